@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+/// One stored dictation: a row of table `sessions`, fields in column order.
+struct DictationSession
+{
+    QString id;
+    QDateTime createdAt;
+    std::optional<QString> appBundleId;
+    std::optional<QString> appName;
+    std::optional<QString> windowTitle;
+    QString rawText;
+    QString cleanedText;
+    bool cleanupApplied = false;
+    double changeRatio = 0;
+    qint64 durationMs = 0;
+    qint64 wordCount = 0;
+    double wordsPerMinute = 0;
+    QString language;
+    bool insertionSucceeded = false;
+    QString engine;
+    std::optional<QString> topic;
+    bool starred = false;
+
+    bool operator==(const DictationSession &) const = default;
+};

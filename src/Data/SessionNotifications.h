@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+/// The one notification between subsystems: `quilletSessionSaved`, emitted on the GUI thread after a
+/// dictation row was written and after all data was deleted. Pages reload when it arrives.
+class SessionNotifications : public QObject
+{
+    Q_OBJECT
+public:
+    static SessionNotifications &shared();
+
+    /// Emits `quilletSessionSaved` on the GUI thread, whichever thread calls.
+    void postSessionSaved();
+
+Q_SIGNALS:
+    void quilletSessionSaved();
+
+private:
+    SessionNotifications() = default;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+/// Dates in the database: UTC text "yyyy-MM-dd HH:mm:ss.SSS". The fixed width makes text order
+/// time order, so filters bind dates in the same form.
+namespace StoredDate {
+
+QString toText(const QDateTime &date);
+/// An invalid QDateTime when the text is not in the stored form.
+QDateTime fromText(const QString &text);
+
+} // namespace StoredDate

@@ -1,0 +1,9 @@
+#include "App/QuilletApplication.h"
+
+int main(int argc, char **argv)
+{
+    QuilletApplication app(argc, argv);
+    if (!app.launch())
+        return 0;
+    return app.exec();
+}
