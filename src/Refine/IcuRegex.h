@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+/// One compiled ICU regular expression, applied the way cleanup needs it: no options (case-insensitivity
+/// comes from a leading "(?i)"), "$1" templates, non-overlapping matches over the whole text. A pattern
+/// that does not compile is kept as invalid: it matches nothing and leaves every text unchanged.
+///
+/// The compiled pattern is immutable, so one instance may be shared by any number of threads.
+class IcuRegex
+{
+public:
+    explicit IcuRegex(const QString &pattern);
+
+    bool isValid() const { return m_pattern != nullptr; }
+
+    /// Whether the expression matches anywhere in the text.
+    bool contains(const QString &text) const;
+    /// The number of non-overlapping matches over the whole text (0 for an invalid expression).
+    int count(const QString &text) const;
+    /// Every match replaced by the template, where "$1" names the first group and "\" quotes the next
+    /// character. An invalid expression or template gives the text unchanged.
+    QString replaceAll(const QString &text, const QString &replacementTemplate) const;
+
+    /// A new matcher over `text`, which must outlive it; null for an invalid expression.
+    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString &text) const;
+
+    /// The text quoted so that it matches itself literally inside a pattern.
+    static QString escapedPattern(const QString &text);
+    /// The text quoted so that it is inserted literally by a replacement template.
+    static QString escapedTemplate(const QString &text);
+
+    static icu::UnicodeString toIcu(const QString &text);
+    static QString fromIcu(const icu::UnicodeString &text);
+
+private:
+    std::shared_ptr<const icu::RegexPattern> m_pattern;
+};

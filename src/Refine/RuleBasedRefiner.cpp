@@ -1,0 +1,76 @@
+#include "Refine/RuleBasedRefiner.h"
+
+#include "Refine/Graphemes.h"
+#include "Refine/IcuRegex.h"
+#include "Refine/RefinerSupport.h"
+
+#include <QFuture>
+
+#include <array>
+
+namespace {
+
+// Fillers this refiner removes, in the order they are removed. "you know" and "i mean" are left to
+// the language model: they often carry meaning.
+const std::array<const char *, 12> fillers = {"um", "uh", "uhm", "erm", "hmm", "mhm",
+                                              "este", "pues", "eh", "ehm", "osea", "o sea"};
+
+struct Expressions
+{
+    std::vector<IcuRegex> fillers;
+    IcuRegex runsOfWhitespace{QStringLiteral("\\s{2,}")};
+    IcuRegex spaceBeforePunctuation{QStringLiteral("\\s+([,.!?])")};
+};
+
+const Expressions &expressions()
+{
+    static const Expressions e = [] {
+        Expressions out;
+        for (const char *filler : fillers)
+            out.fillers.emplace_back(QStringLiteral("(?i)(^|[\\s,])") + IcuRegex::escapedPattern(QLatin1String(filler))
+                                     + QStringLiteral("([\\s,.]|$)"));
+        return out;
+    }();
+    return e;
+}
+
+// Lower-case in the sense that upper-casing changes it and lower-casing does not.
+bool isLowercase(const QString &character)
+{
+    return Graphemes::uppercased(character) != character && Graphemes::lowercased(character) == character;
+}
+
+} // namespace
+
+RefineResult RuleBasedRefiner::clean(const QString &text)
+{
+    const Expressions &e = expressions();
+    QString working = text;
+    for (const IcuRegex &filler : e.fillers)
+        working = filler.replaceAll(working, QStringLiteral("$1"));
+    working = e.runsOfWhitespace.replaceAll(working, QStringLiteral(" "));
+    working = e.spaceBeforePunctuation.replaceAll(working, QStringLiteral("$1"));
+    working = working.trimmed();
+
+    if (!working.isEmpty()) {
+        const int firstLength = Graphemes::firstLength(working);
+        const QString first = working.left(firstLength);
+        if (isLowercase(first))
+            working = Graphemes::uppercased(first) + working.mid(firstLength);
+        const QChar last = working.back();
+        if (last != QLatin1Char('?') && last != QLatin1Char('!') && last != QLatin1Char('.'))
+            working += QLatin1Char('.');
+    }
+    return {working, RefinerSupport::changeRatio(text, working)};
+}
+
+QFuture<RefineResult> RuleBasedRefiner::refine(const QString &text, const QString &)
+{
+    return QtFuture::makeReadyFuture(clean(text));
+}
+
+QFuture<RefineResult> RuleBasedRefiner::applyStyle(const QString &text, const QString &, const QString &)
+{
+    // clean() cannot fail, so the guard that would hand the input back is never needed here.
+    return QtFuture::makeReadyFuture(clean(text));
+}
