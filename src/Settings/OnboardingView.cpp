@@ -1,0 +1,246 @@
+#include "Settings/OnboardingView.h"
+
+#include "Settings/Permissions.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The theme's fixed accents.
+const QColor lime = QColor::fromRgbF(0.78f, 0.95f, 0.2f);
+const QColor purple = QColor::fromRgbF(0.8f, 0.72f, 0.97f);
+const QColor ink = QColor::fromRgbF(0.1f, 0.1f, 0.11f);
+
+QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+/// A rounded panel on a translucent fill: the row's card and the permission chip.
+class RoundedPanel : public QFrame
+{
+public:
+    RoundedPanel(QColor fill, qreal radius, QWidget *parent = nullptr)
+        : QFrame(parent)
+        , m_fill(fill)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+};
+
+QLabel *secondaryLabel(const QString &text, int pixelSize)
+{
+    auto *label = new QLabel(text);
+    label->setFont(pixelFont(pixelSize));
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+    , m_permissions(permissions)
+    , m_onClose(std::move(onClose))
+{
+    setFixedWidth(fixedWidthPx);
+    setAutoFillBackground(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(18);
+    column->setContentsMargins(26, 26, 26, 26);
+    column->setAlignment(Qt::AlignHCenter);
+
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("QuilletIcon"));
+    icon->setFixedSize(64, 64);
+    icon->setContentsMargins(0, 8, 0, 0);
+    {
+        QPixmap pixmap(64 * devicePixelRatio(), 64 * devicePixelRatio());
+        pixmap.setDevicePixelRatio(devicePixelRatio());
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(lime);
+        p.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+        p.setPen(ink);
+        p.setFont(pixelFont(30, QFont::Bold));
+        p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral("Q"));
+        icon->setPixmap(pixmap);
+    }
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Welcome to Quillet"));
+    title->setFont(pixelFont(17, QFont::Bold));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto *intro = secondaryLabel(QStringLiteral("Quillet turns your speech into clean text in whatever app you are "
+                                                "using. It needs two permissions to do its work. Your voice and your "
+                                                "words stay on your Mac."),
+                                 12);
+    intro->setAlignment(Qt::AlignHCenter);
+    intro->setContentsMargins(6, 0, 6, 0);
+    column->addWidget(intro);
+
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    rows->addWidget(permissionRow(QStringLiteral("mic.fill"), lime, QStringLiteral("Microphone"),
+                                  QStringLiteral("So Quillet can hear you while you dictate. It listens only while "
+                                                 "your shortcut is active."),
+                                  &m_microphoneSlot));
+    rows->addWidget(permissionRow(QStringLiteral("keyboard.fill"), purple, QStringLiteral("Accessibility"),
+                                  QStringLiteral("So Quillet can place the finished text at your cursor in the app "
+                                                 "you are using. Switch Quillet on in the list."),
+                                  &m_accessibilitySlot));
+    column->addLayout(rows);
+
+    m_done = button(QStringLiteral("Done"), true, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    m_done->setDefault(true);
+    m_done->setAutoDefault(true);
+    column->addWidget(m_done, 0, Qt::AlignHCenter);
+
+    connect(&m_permissions, &Permissions::microphoneStatusChanged, this, &OnboardingView::update);
+    connect(&m_permissions, &Permissions::accessibilityGrantedChanged, this, &OnboardingView::update);
+    update();
+}
+
+QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip, const QString &title,
+                                       const QString &detail, QHBoxLayout **trailingSlot)
+{
+    auto *row = new RoundedPanel(palette().color(QPalette::Base), 16);
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(14);
+    layout->setContentsMargins(14, 14, 14, 14);
+
+    QColor chipFill = chip;
+    chipFill.setAlphaF(0.9f);
+    auto *chipPanel = new RoundedPanel(chipFill, 10);
+    chipPanel->setFixedSize(38, 38);
+    chipPanel->setProperty("symbol", symbol);
+    auto *chipLayout = new QVBoxLayout(chipPanel);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = new QLabel(symbol == QLatin1String("mic.fill") ? QStringLiteral("🎙") : QStringLiteral("⌨"));
+    glyph->setFont(pixelFont(16, QFont::DemiBold));
+    glyph->setAlignment(Qt::AlignCenter);
+    QPalette glyphPalette = glyph->palette();
+    glyphPalette.setColor(QPalette::WindowText, ink);
+    glyph->setPalette(glyphPalette);
+    chipLayout->addWidget(glyph);
+    layout->addWidget(chipPanel, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *heading = new QLabel(title);
+    heading->setFont(pixelFont(13, QFont::DemiBold));
+    texts->addWidget(heading);
+    texts->addWidget(secondaryLabel(detail, 10));
+    layout->addLayout(texts, 1);
+
+    auto *slot = new QHBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(slot);
+    *trailingSlot = slot;
+    return row;
+}
+
+void OnboardingView::setTrailing(QHBoxLayout *slot, QWidget **current, QWidget *control)
+{
+    if (*current) {
+        slot->removeWidget(*current);
+        (*current)->deleteLater();
+    }
+    *current = control;
+    slot->addWidget(control, 0, Qt::AlignVCenter);
+}
+
+QWidget *OnboardingView::grantedBadge()
+{
+    auto *badge = new QLabel(QStringLiteral("✓ Granted"));
+    badge->setObjectName(QStringLiteral("GrantedBadge"));
+    badge->setFont(pixelFont(12, QFont::DemiBold));
+    badge->setContentsMargins(12, 5, 12, 5);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; }")
+                             .arg(lime.name(), ink.name()));
+    return badge;
+}
+
+QPushButton *OnboardingView::button(const QString &text, bool primary, std::function<void()> action)
+{
+    auto *b = new QPushButton(text);
+    b->setProperty("buttonStyle", primary ? QStringLiteral("lime") : QStringLiteral("quiet"));
+    b->setFont(pixelFont(12, primary ? QFont::DemiBold : QFont::Medium));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                              "border-radius: 14px; padding: 7px 16px; }"
+                                              "QPushButton:pressed { background: %3; }")
+                                   .arg(lime.name(), ink.name(), lime.darker(125).name())
+                             : QStringLiteral("QPushButton { background: rgba(128,128,128,0.16); border: none; "
+                                              "border-radius: 14px; padding: 7px 16px; }"));
+    connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    return b;
+}
+
+void OnboardingView::update()
+{
+    // Controls are rebuilt only when what they stand for changes, not on every poll.
+    Permissions *permissions = &m_permissions;
+    const MicrophoneAuthorization microphone = m_permissions.microphoneStatus();
+    const bool microphoneDenied =
+        microphone == MicrophoneAuthorization::denied || microphone == MicrophoneAuthorization::restricted;
+    const int microphoneKind = microphoneDenied ? int(MicrophoneAuthorization::denied) : int(microphone);
+    if (microphoneKind != m_microphoneKind) {
+        m_microphoneKind = microphoneKind;
+        if (microphone == MicrophoneAuthorization::authorized)
+            setTrailing(m_microphoneSlot, &m_microphoneTrailing, grantedBadge());
+        else if (microphone == MicrophoneAuthorization::notDetermined)
+            setTrailing(m_microphoneSlot, &m_microphoneTrailing,
+                        button(QStringLiteral("Allow"), true, [permissions] { permissions->requestMicrophone(); }));
+        else
+            setTrailing(m_microphoneSlot, &m_microphoneTrailing,
+                        button(QStringLiteral("Open Settings"), false,
+                               [permissions] { permissions->openMicrophoneSettings(); }));
+    }
+    const int accessibilityKind = m_permissions.accessibilityGranted() ? 1 : 0;
+    if (accessibilityKind != m_accessibilityKind) {
+        m_accessibilityKind = accessibilityKind;
+        if (accessibilityKind == 1)
+            setTrailing(m_accessibilitySlot, &m_accessibilityTrailing, grantedBadge());
+        else
+            setTrailing(m_accessibilitySlot, &m_accessibilityTrailing,
+                        button(QStringLiteral("Open Settings"), true,
+                               [permissions] { permissions->requestAccessibility(); }));
+    }
+    const bool doneWasVisible = !m_done->isHidden();
+    m_done->setHidden(!m_permissions.allGranted());
+    if (doneWasVisible != !m_done->isHidden()) {
+        if (QWidget *top = window(); top && top != this)
+            top->adjustSize();
+    }
+}

@@ -1,0 +1,87 @@
+#include "Settings/OnboardingWindowController.h"
+
+#include "Settings/OnboardingView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+std::unique_ptr<OnboardingWindowController> &sharedSlot()
+{
+    static std::unique_ptr<OnboardingWindowController> instance;
+    return instance;
+}
+
+} // namespace
+
+OnboardingWindowController::OnboardingWindowController(PermissionChecks &checks)
+    : m_permissions(checks)
+{
+}
+
+OnboardingWindowController::~OnboardingWindowController()
+{
+    delete m_window.data();
+}
+
+OnboardingWindowController &OnboardingWindowController::shared()
+{
+    if (!sharedSlot())
+        qFatal("OnboardingWindowController::shared() used before the composition root installed it");
+    return *sharedSlot();
+}
+
+bool OnboardingWindowController::hasShared()
+{
+    return bool(sharedSlot());
+}
+
+void OnboardingWindowController::installShared(std::unique_ptr<OnboardingWindowController> controller)
+{
+    sharedSlot() = std::move(controller);
+}
+
+void OnboardingWindowController::show()
+{
+    m_permissions.refresh();
+    m_permissions.startPolling();
+    if (!m_window) {
+        // Titled and closable, neither resizable nor minimisable; closing only hides it.
+        auto *window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                | Qt::WindowCloseButtonHint);
+        window->setWindowTitle(QStringLiteral("Quillet"));
+        window->setObjectName(QStringLiteral("OnboardingWindow"));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        m_view = new OnboardingView(m_permissions, [this] { close(); }, window);
+        layout->addWidget(m_view);
+        window->adjustSize();
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+        m_window = window;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void OnboardingWindowController::showIfNeeded()
+{
+    m_permissions.refresh();
+    if (!m_permissions.allGranted())
+        show();
+}
+
+void OnboardingWindowController::close()
+{
+    m_permissions.stopPolling();
+    if (m_window)
+        m_window->hide();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Settings/Permissions.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class OnboardingView;
+class QWidget;
+
+/// Owns the onboarding window (created on the first `show()`, then reused for the whole run) and
+/// the one `Permissions` object it shows. GUI thread only.
+class OnboardingWindowController
+{
+public:
+    /// `checks` must outlive the controller.
+    explicit OnboardingWindowController(PermissionChecks &checks);
+    ~OnboardingWindowController();
+
+    /// The process-wide controller the composition root installed.
+    static OnboardingWindowController &shared();
+    static bool hasShared();
+    static void installShared(std::unique_ptr<OnboardingWindowController> controller);
+
+    /// Refreshes the permissions, polls them once a second until `close()`, and brings the window
+    /// to the front (creating it the first time).
+    void show();
+    /// Shows the window only when a permission is missing.
+    void showIfNeeded();
+    /// Stops the polling and hides the window; it stays for the next `show()`.
+    void close();
+
+    Permissions &permissions() { return m_permissions; }
+    /// The window, once shown; for tests.
+    QWidget *window() const { return m_window; }
+    OnboardingView *view() const { return m_view; }
+
+private:
+    Permissions m_permissions;
+    QPointer<QWidget> m_window;
+    QPointer<OnboardingView> m_view;
+};
