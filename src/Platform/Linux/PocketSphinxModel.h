@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/SpeechLocale.h"
+
+#include <QString>
+
+#include <mutex>
+#include <vector>
+
+typedef struct ps_decoder_s ps_decoder_t;
+typedef struct cmd_ln_s cmd_ln_t;
+
+/// The files of one locale's PocketSphinx model and a pool of decoders loaded from them.
+///
+/// Loading a decoder takes about half a second, so decoders are kept and lent to one run at a time.
+/// The cepstral-mean estimate is carried from the last finished run into the next: recognition
+/// that starts from the model's default estimate loses words at the start of speech, while the
+/// estimate of the same voice and microphone a moment ago fits. Thread-safe.
+class PocketSphinxModel
+{
+public:
+    struct Files
+    {
+        QString acousticModel; ///< folder holding mdef, means, ...
+        QString languageModel; ///< .lm.bin, .lm or .lm.DMP
+        QString dictionary;    ///< pronunciation dictionary
+    };
+
+    PocketSphinxModel(SpeechLocale locale, Files files);
+    ~PocketSphinxModel();
+
+    const SpeechLocale &locale() const { return m_locale; }
+
+    /// Whether a decoder has been loaded at least once.
+    bool isLoaded() const;
+
+    /// Loads one decoder into the pool unless one was loaded before. Throws PlatformError.
+    void load();
+
+    /// Lends a decoder (loading one when the pool is empty), primed with the latest cepstral-mean
+    /// estimate. Throws PlatformError.
+    ps_decoder_t *acquire();
+
+    /// Takes back a decoder whose utterance has ended, keeping its cepstral-mean estimate. A decoder
+    /// that failed is freed instead.
+    void release(ps_decoder_t *decoder, bool healthy);
+
+    PocketSphinxModel(const PocketSphinxModel &) = delete;
+    PocketSphinxModel &operator=(const PocketSphinxModel &) = delete;
+
+private:
+    ps_decoder_t *loadDecoder();
+
+    const SpeechLocale m_locale;
+    const Files m_files;
+    std::mutex m_loadMutex; // one decoder loads at a time; loading does not block lending
+    mutable std::mutex m_mutex;
+    cmd_ln_t *m_config = nullptr;
+    std::vector<ps_decoder_t *> m_idle;
+    std::vector<float> m_cepstralMean; // empty until a run has ended
+    bool m_loaded = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/AudioBuffer.h"
+
+#include <QStringList>
+
+/// One independent recognition run for one locale: audio goes in, in order, and the final results
+/// come out in speech order. Started by SpeechService::startRun().
+///
+/// Threads: append() may be called from one producer thread at a time (it never blocks on
+/// recognition and never drops input); finishThroughEndOfInput() and cancel() from any thread, after
+/// the producer has stopped appending.
+class SpeechRun
+{
+public:
+    virtual ~SpeechRun() = default;
+
+    /// Vocabulary hints for this run, in the caller's order. Throws PlatformError when refused. A
+    /// recogniser that cannot use them accepts and ignores them.
+    virtual void setContextualStrings(const QStringList &strings) = 0;
+
+    /// Queues one buffer, which must be in SpeechService::audioFormat() of the run's locale.
+    virtual void append(const AudioPCMBufferPtr &buffer) = 0;
+
+    /// Ends the input, waits until every appended buffer has been recognised, and gives the final
+    /// results in speech order. Joined with no separator they make the transcript: every result but
+    /// the first starts with the space that separated it from the one before. Throws PlatformError.
+    /// Called at most once.
+    virtual QStringList finishThroughEndOfInput() = 0;
+
+    /// Abandons the run: queued input is dropped and nothing more is recognised. Returns promptly.
+    virtual void cancel() = 0;
+};

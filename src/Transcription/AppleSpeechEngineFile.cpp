@@ -1,0 +1,75 @@
+// File transcription: the first audio track of a local audio or video file.
+
+#include "Transcription/AppleSpeechEngine.h"
+
+#include "App/Log.h"
+#include "Platform/LocalizedError.h"
+#include "Platform/PlatformError.h"
+#include "Transcription/BufferConverter.h"
+#include "Transcription/TranscriptionError.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &path, const QString &localeIdentifier,
+                                                               ProgressHandler progress)
+{
+    return QtConcurrent::run([platform = m_platform, path, id = localeIdentifier, progress = std::move(progress)] {
+        const auto report = [&progress](double fraction) {
+            if (progress)
+                progress(fraction);
+        };
+        const std::optional<SpeechLocale> locale = AppleSpeechEngine(platform).resolveSupportedLocale(id);
+        if (!locale)
+            throw TranscriptionError::unsupportedLocale(id);
+        if (!platform.mediaReaders || !platform.speech)
+            throw PlatformError(QStringLiteral("Media files cannot be read on this system."));
+
+        const std::unique_ptr<MediaFileReader> reader = platform.mediaReaders();
+        reader->open(path);
+        if (!reader->hasAudioTrack())
+            throw TranscriptionError::noAudioTrack();
+        const std::optional<double> duration = reader->duration();
+
+        SpeechService &speech = *platform.speech;
+        if (!speech.isInstalled(*locale)) {
+            Log::shared().append(QStringLiteral("engine: file, downloading speech model for ") + locale->identifier);
+            speech.install(*locale);
+        }
+        const AudioFormat format = speech.audioFormat(*locale);
+        if (!format.isValid())
+            throw TranscriptionError::noAudioFormat();
+        const std::unique_ptr<SpeechRun> run = speech.startRun(*locale);
+
+        try {
+            reader->startReading();
+        } catch (const LocalizedError &) {
+            throw TranscriptionError::noAudioFormat();
+        }
+        BufferConverter converter(format, platform.converters);
+        while (std::optional<MediaFileReader::Chunk> chunk = reader->readNext()) {
+            if (!chunk->buffer || chunk->buffer->frameLength() <= 0)
+                continue;
+            AudioPCMBufferPtr converted;
+            try {
+                converted = converter.convert(chunk->buffer);
+            } catch (const LocalizedError &) {
+                continue;
+            }
+            if (!converted)
+                continue;
+            run->append(converted);
+            if (duration && *duration > 0 && std::isfinite(*duration) && chunk->presentationTime)
+                report(std::clamp(*chunk->presentationTime / *duration, 0.0, 1.0));
+        }
+        if (const std::optional<QString> failure = reader->failure())
+            throw PlatformError(*failure);
+        const QString text = run->finishThroughEndOfInput().join(QString()).trimmed();
+        report(1.0);
+        if (text.isEmpty())
+            throw TranscriptionError::emptyResult();
+        return TranscriptionResult{text, locale->identifier};
+    });
+}
