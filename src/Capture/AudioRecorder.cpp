@@ -117,13 +117,5 @@ std::optional<Recording> AudioRecorder::stop()
 
 float AudioRecorder::peakLevel(const QList<AudioPCMBufferPtr> &of)
 {
-    float peak = 0;
-    for (const AudioPCMBufferPtr &buffer : of) {
-        if (!buffer || buffer->frameLength() == 0)
-            continue;
-        const int channels = buffer->format.channelCount;
-        for (size_t i = 0; i < buffer->samples.size(); i += size_t(channels))
-            peak = std::max(peak, std::fabs(buffer->samples[i]));
-    }
-    return peak;
+    return ::peakLevel(of);
 }

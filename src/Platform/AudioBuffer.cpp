@@ -1,5 +1,8 @@
 #include "Platform/AudioBuffer.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::vector<float> AudioPCMBuffer::channel(int index) const
 {
     std::vector<float> out;
@@ -10,4 +13,17 @@ std::vector<float> AudioPCMBuffer::channel(int index) const
     for (qint64 f = 0; f < frames; ++f)
         out.push_back(samples[size_t(f * format.channelCount + index)]);
     return out;
+}
+
+float peakLevel(const QList<AudioPCMBufferPtr> &buffers)
+{
+    float peak = 0;
+    for (const AudioPCMBufferPtr &buffer : buffers) {
+        if (!buffer || buffer->frameLength() == 0)
+            continue;
+        const size_t channels = size_t(buffer->format.channelCount);
+        for (size_t i = 0; i < buffer->samples.size(); i += channels)
+            peak = std::max(peak, std::fabs(buffer->samples[i]));
+    }
+    return peak;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <memory>
@@ -32,3 +33,6 @@ struct AudioPCMBuffer
 };
 
 using AudioPCMBufferPtr = std::shared_ptr<const AudioPCMBuffer>;
+
+/// The largest absolute sample of the first channel over all the buffers (0 for none).
+float peakLevel(const QList<AudioPCMBufferPtr> &buffers);

@@ -27,15 +27,6 @@ SpeechService &service(const SpeechPlatform &platform)
     return *platform.speech;
 }
 
-float peakLevel(const QList<AudioPCMBufferPtr> &buffers)
-{
-    float peak = 0;
-    for (const AudioPCMBufferPtr &buffer : buffers) {
-        for (float sample : buffer->samples)
-            peak = std::max(peak, std::fabs(sample));
-    }
-    return peak;
-}
 
 } // namespace
 
