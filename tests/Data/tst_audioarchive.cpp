@@ -143,13 +143,10 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QVERIFY(AppPaths::ensureDataFolder());
         const QString victim = QDir(AppPaths::dataFolder()).filePath(QStringLiteral("victim.caf"));
-        AudioArchive::save(monoRecording(300, [](qint64 f) { return f % 2 ? 0.5f : -0.5f; }), RecordId::make());
+        const QString real = RecordId::make();
+        AudioArchive::save(monoRecording(300, [](qint64 f) { return f % 2 ? 0.5f : -0.5f; }), real);
         QFile::remove(victim);
-        QVERIFY(QFile::copy(AudioArchive::fileURL(QDir(AppPaths::recordingsFolder())
-                                                      .entryList({QStringLiteral("*.caf")})
-                                                      .first()
-                                                      .chopped(4)),
-                            victim));
+        QVERIFY(QFile::copy(AudioArchive::fileURL(real), victim)); // a readable recording outside the folder
 
         QCOMPARE(AudioArchive::fileURL(id), QString());
         AudioArchive::remove(id);
