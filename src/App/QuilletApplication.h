@@ -2,13 +2,30 @@
 
 #include <QApplication>
 
-/// The application object: names the application and runs the launch sequence.
+class SingleInstance;
+class TrayItem;
+
+/// The application object and composition root: settles the single running copy, builds the tray
+/// item and runs the launch steps.
 class QuilletApplication : public QApplication
 {
     Q_OBJECT
 public:
     QuilletApplication(int &argc, char **argv);
+    ~QuilletApplication() override;
 
-    /// Runs the launch steps; returns false when this process should exit at once.
+    /// Runs the launch steps; returns false when this process should exit at once (it handed
+    /// "reopen" to the copy already running).
     bool launch();
+
+    TrayItem *trayItem() const { return m_tray; }
+
+    /// The argument a relaunched copy is started with: it takes over from the running copy.
+    static QString relaunchArgument();
+
+private:
+    void reopen();
+
+    SingleInstance *m_instance = nullptr;
+    TrayItem *m_tray = nullptr;
 };

@@ -1,0 +1,100 @@
+#include "App/MenuContent.h"
+
+#include "App/Settings.h"
+#include "Main/MainWindowController.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+
+MenuContent::MenuContent(QObject *parent)
+    : QObject(parent)
+    , m_menu(new QMenu)
+{
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    m_versionLine = addLine();
+    m_countLine = addLine();
+    m_summaryLine = addLine();
+    m_menu->addSeparator();
+
+    m_languageMenu = m_menu->addMenu(QStringLiteral("Language"));
+    connect(m_languageMenu, &QMenu::aboutToShow, this, &MenuContent::loadLanguages);
+
+    m_cleanup = m_menu->addAction(QStringLiteral("Clean Up Text"));
+    m_cleanup->setCheckable(true);
+    connect(m_cleanup, &QAction::triggered, this,
+            [](bool on) { Settings::shared().setBool(Settings::cleanupEnabled, on); });
+
+    m_copyTranscript = m_menu->addAction(QStringLiteral("Copy Last Transcript"));
+    m_menu->addSeparator();
+
+    connect(m_menu->addAction(QStringLiteral("Open Quillet")), &QAction::triggered, this,
+            [] { MainWindowController::shared().show(MainSection::dashboard); });
+    m_menu->addAction(QStringLiteral("Transcribe a File\u2026"));
+    connect(m_menu->addAction(QStringLiteral("Settings\u2026")), &QAction::triggered, this,
+            [] { MainWindowController::shared().show(MainSection::settings); });
+    m_menu->addAction(QStringLiteral("Permissions\u2026"));
+    m_menu->addAction(QStringLiteral("Check for Updates\u2026"));
+    m_menu->addSeparator();
+    QAction *quit = m_menu->addAction(QStringLiteral("Quit Quillet"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    connect(m_menu, &QMenu::aboutToShow, this, &MenuContent::refresh);
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+        if (key == QLatin1String(Settings::cleanupEnabled) || key == QLatin1String(Settings::dictationLanguage))
+            refresh();
+    });
+    refresh();
+}
+
+MenuContent::~MenuContent()
+{
+    delete m_menu;
+}
+
+QString MenuContent::versionLine()
+{
+    const QString version = QStringLiteral(QUILLET_VERSION);
+    return QStringLiteral("Quillet ") + (version.isEmpty() ? QStringLiteral("0.1.0") : version);
+}
+
+QAction *MenuContent::addLine()
+{
+    // Plain lines: enabled like every entry, but they do nothing.
+    return m_menu->addAction(QString());
+}
+
+void MenuContent::refresh()
+{
+    m_versionLine->setText(versionLine());
+    const int count = 0;
+    m_countLine->setText(QString::number(count) + QStringLiteral(" sessions saved"));
+    m_summaryLine->setVisible(false);
+    m_copyTranscript->setVisible(false);
+    m_cleanup->setChecked(Settings::shared().boolValue(Settings::cleanupEnabled));
+    rebuildLanguageActions();
+}
+
+void MenuContent::loadLanguages()
+{
+    const QString language = Settings::shared().stringValue(Settings::dictationLanguage);
+    if (m_languages.isEmpty())
+        m_languages.append({language, language});
+    rebuildLanguageActions();
+}
+
+void MenuContent::rebuildLanguageActions()
+{
+    const QString language = Settings::shared().stringValue(Settings::dictationLanguage);
+    m_languageMenu->clear();
+    for (const Option &option : std::as_const(m_languages)) {
+        QAction *action = m_languageMenu->addAction(option.label);
+        action->setCheckable(true);
+        action->setChecked(option.id == language);
+        action->setData(option.id);
+        const QString id = option.id;
+        connect(action, &QAction::triggered, this,
+                [id] { Settings::shared().setString(Settings::dictationLanguage, id); });
+    }
+}

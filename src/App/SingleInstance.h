@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+/// One running Quillet per user, found through a local socket in the user's runtime folder (never by
+/// process name).
+///
+/// A new process calls `claim()` before anything else:
+/// - nobody listens: it becomes the running copy and answers later starts;
+/// - the running copy is the same executable (path and version): the new process hands it "reopen"
+///   and should exit (`Outcome::HandedOff`);
+/// - the running copy is another executable, or the new process was started by a relaunch: it asks the
+///   running copy to quit, waits until that copy has let go of the socket, and takes its place.
+///
+/// Signals fire on the thread that owns the object (the GUI thread).
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Primary,   ///< this process is the running copy now
+        HandedOff, ///< "reopen" was handed to the running copy; this process should exit
+    };
+
+    /// `socketPath` is the full path of the socket; `executable` and `version` identify this build.
+    SingleInstance(QString socketPath, QString executable, QString version, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    /// The default socket: "quillet-instance" in the user's runtime folder (XDG_RUNTIME_DIR).
+    static QString defaultSocketPath();
+
+    /// Settles which process runs; blocks for at most a few seconds. `forceTakeOver` (a relaunch)
+    /// always asks a running copy to quit, even the same executable.
+    Outcome claim(bool forceTakeOver);
+
+    /// Stops answering: the socket file is removed so that a new copy can take the name.
+    void release();
+
+Q_SIGNALS:
+    /// Another start of the same executable: show the main window.
+    void reopenRequested();
+    /// Another copy (a different executable, or a relaunched one) has taken over: quit now.
+    /// The socket was already released when this fires.
+    void quitRequested(qint64 requesterPid);
+
+private:
+    bool listen();
+    void onNewConnection();
+    void onRequest(QLocalSocket *socket);
+
+    QString m_socketPath;
+    QString m_executable;
+    QString m_version;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+
+/// Covers the main window for the first moments after it first opens: the artwork, the name and the
+/// motto on the canvas. It swallows every click while shown, then fades out once and is gone.
+class SplashOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SplashOverlay(QWidget *parent);
+
+    void setColors(const QColor &canvas, const QColor &primary, const QColor &secondary);
+    /// Starts the fade after `delayMs`; the overlay hides itself when the fade ends.
+    void dismissAfter(int delayMs, int fadeMs);
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QColor m_canvas;
+    QLabel *m_name = nullptr;
+    QLabel *m_motto = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
+    bool m_dismissing = false;
+};
