@@ -20,17 +20,12 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
 
 QuilletApplication::~QuilletApplication() = default;
 
-QString QuilletApplication::relaunchArgument()
-{
-    return QStringLiteral("--relaunch");
-}
-
 bool QuilletApplication::launch()
 {
     // One running copy per user: a second start of this build hands "reopen" to the first.
     const QString executable = QFileInfo(applicationFilePath()).canonicalFilePath();
     m_instance = new SingleInstance(SingleInstance::defaultSocketPath(), executable, applicationVersion(), this);
-    const bool relaunched = arguments().contains(relaunchArgument());
+    const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
     if (m_instance->claim(relaunched) == SingleInstance::Outcome::HandedOff)
         return false;
     connect(m_instance, &SingleInstance::reopenRequested, this, &QuilletApplication::reopen);

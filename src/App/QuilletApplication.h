@@ -20,9 +20,6 @@ public:
 
     TrayItem *trayItem() const { return m_tray; }
 
-    /// The argument a relaunched copy is started with: it takes over from the running copy.
-    static QString relaunchArgument();
-
 private:
     void reopen();
 

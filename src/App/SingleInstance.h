@@ -30,6 +30,9 @@ public:
     SingleInstance(QString socketPath, QString executable, QString version, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    /// The argument a relaunched copy is started with: it takes over from the running copy.
+    static QString relaunchArgument() { return QStringLiteral("--relaunch"); }
+
     /// The default socket: "quillet-instance" in the user's runtime folder (XDG_RUNTIME_DIR).
     static QString defaultSocketPath();
 

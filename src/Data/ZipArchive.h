@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// Zip archives through libzip, for backups. Writing names every entry explicitly; reading refuses
+/// anything that could land outside the destination folder.
+namespace ZipArchive {
+
+struct Entry {
+    QString name;     ///< path inside the archive, "/"-separated; a trailing "/" makes a folder
+    QString source;   ///< file to store; empty for a folder
+};
+
+/// Writes the entries to `archivePath` (replaced as a whole when libzip commits). Returns an empty
+/// string on success, else the error's description.
+QString write(const QString &archivePath, const QList<Entry> &entries);
+
+enum class ExtractResult { ok, cannotOpen, unsafeEntry, writeFailed };
+
+/// Unpacks `archivePath` into the existing folder `destination`. Entries with an absolute path, a
+/// ".." component, a symbolic link or any other special file are refused before anything is
+/// written; only regular files and folders are created, and only inside `destination`.
+ExtractResult extract(const QString &archivePath, const QString &destination, QString *error = nullptr);
+
+/// True when `name` is a relative path without "." or ".." components that stays inside the folder.
+bool isSafeEntryName(const QString &name);
+
+} // namespace ZipArchive
