@@ -1,10 +1,15 @@
 #include "App/MenuContent.h"
 
 #include "App/Settings.h"
+#include "Data/SessionStore.h"
 #include "Main/MainWindowController.h"
+#include "Settings/OnboardingView.h"
+#include "Settings/OnboardingWindowController.h"
+#include "Transcription/SupportedLanguages.h"
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QFutureWatcher>
 #include <QMenu>
 
 MenuContent::MenuContent(QObject *parent)
@@ -33,7 +38,8 @@ MenuContent::MenuContent(QObject *parent)
     m_menu->addAction(QStringLiteral("Transcribe a File\u2026"));
     connect(m_menu->addAction(QStringLiteral("Settings\u2026")), &QAction::triggered, this,
             [] { MainWindowController::shared().show(MainSection::settings); });
-    m_menu->addAction(QStringLiteral("Permissions\u2026"));
+    connect(m_menu->addAction(QStringLiteral("Permissions\u2026")), &QAction::triggered, this,
+            [] { OnboardingWindowController::shared().show(); });
     m_menu->addAction(QStringLiteral("Check for Updates\u2026"));
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("Quit Quillet"));
@@ -68,7 +74,8 @@ QAction *MenuContent::addLine()
 void MenuContent::refresh()
 {
     m_versionLine->setText(versionLine());
-    const int count = 0;
+    SessionStore *store = SessionStore::shared();
+    const qint64 count = store ? store->count() : 0;
     m_countLine->setText(QString::number(count) + QStringLiteral(" sessions saved"));
     m_summaryLine->setVisible(false);
     m_copyTranscript->setVisible(false);
@@ -79,16 +86,27 @@ void MenuContent::refresh()
 void MenuContent::loadLanguages()
 {
     const QString language = Settings::shared().stringValue(Settings::dictationLanguage);
+    // The current choice shows at once with its proper label; the full list replaces it on arrival.
     if (m_languages.isEmpty())
-        m_languages.append({language, language});
+        m_languages.append({language, SupportedLanguages::label(language)});
     rebuildLanguageActions();
+    auto *watcher = new QFutureWatcher<QList<LanguageOption>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QList<LanguageOption> options = watcher->result();
+        if (options.isEmpty())
+            return;
+        m_languages = options;
+        rebuildLanguageActions();
+    });
+    watcher->setFuture(SupportedLanguages::available());
 }
 
 void MenuContent::rebuildLanguageActions()
 {
     const QString language = Settings::shared().stringValue(Settings::dictationLanguage);
     m_languageMenu->clear();
-    for (const Option &option : std::as_const(m_languages)) {
+    for (const LanguageOption &option : std::as_const(m_languages)) {
         QAction *action = m_languageMenu->addAction(option.label);
         action->setCheckable(true);
         action->setChecked(option.id == language);

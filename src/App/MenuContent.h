@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Transcription/LanguageOption.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -38,9 +41,5 @@ private:
     QAction *m_summaryLine = nullptr;
     QAction *m_cleanup = nullptr;
     QAction *m_copyTranscript = nullptr;
-    struct Option {
-        QString id;
-        QString label;
-    };
-    QList<Option> m_languages;
+    QList<LanguageOption> m_languages;
 };

@@ -4,8 +4,17 @@
 #include "App/SingleInstance.h"
 #include "App/TrayItem.h"
 #include "Main/MainWindowController.h"
+#include "Platform/Linux/FfmpegMediaFileReader.h"
+#include "Platform/Linux/LinuxPermissionChecks.h"
+#include "Platform/Linux/PocketSphinxSpeechService.h"
+#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Settings/OnboardingView.h"
+#include "Settings/OnboardingWindowController.h"
+#include "Transcription/SpeechPlatform.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -22,7 +31,8 @@ QuilletApplication::~QuilletApplication() = default;
 
 bool QuilletApplication::launch()
 {
-    // One running copy per user: a second start of this build hands "reopen" to the first.
+    // One running copy per user: a second start of this build hands "reopen" to the first, any
+    // other build (or a relaunch) asks the running copy to quit and stays.
     const QString executable = QFileInfo(applicationFilePath()).canonicalFilePath();
     m_instance = new SingleInstance(SingleInstance::defaultSocketPath(), executable, applicationVersion(), this);
     const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
@@ -32,8 +42,26 @@ bool QuilletApplication::launch()
     connect(m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
             Qt::QueuedConnection);
 
+    installServices();
     m_tray = new TrayItem(this);
+
+    // Launch steps, in this order.
+    OnboardingWindowController::shared().showIfNeeded();
+    QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
     return true;
+}
+
+void QuilletApplication::installServices()
+{
+    SpeechPlatform speech;
+    speech.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
+    speech.converters = SampleRateAudioConverter::factory();
+    speech.mediaReaders = FfmpegMediaFileReader::factory();
+    SpeechPlatform::setShared(std::move(speech));
+
+    m_audioHardware = std::make_shared<PulseAudioHardware>();
+    m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
+    OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
 }
 
 void QuilletApplication::reopen()

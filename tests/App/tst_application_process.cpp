@@ -197,14 +197,23 @@ private Q_SLOTS:
         QVERIFY(StatusNotifierWatcher::click(item, cleanupEntry->id));
         QTRY_COMPARE(userSettings().value(QStringLiteral("cleanupEnabled")).toString(), QStringLiteral("false"));
 
-        // The language submenu shows the current choice, checked.
+        // The language submenu lists "Automatic" and the installed languages, the current one checked;
+        // choosing one stores it.
         const auto *language = StatusNotifierWatcher::find(menu, QStringLiteral("Language"));
         StatusNotifierWatcher::aboutToShow(item, language->id);
         QTRY_VERIFY([&] {
             menu = StatusNotifierWatcher::menuOf(item);
             const auto *l = StatusNotifierWatcher::find(menu, QStringLiteral("Language"));
-            return l && !l->children.isEmpty() && l->children.constFirst().toggleState == 1;
+            return l && l->children.size() >= 2;
         }());
+        const auto *picker = StatusNotifierWatcher::find(menu, QStringLiteral("Language"));
+        QCOMPARE(picker->children.constFirst().label, QStringLiteral("Automatic"));
+        QCOMPARE(picker->children.constFirst().toggleState, 0);
+        QCOMPARE(std::count_if(picker->children.cbegin(), picker->children.cend(),
+                               [](const auto &entry) { return entry.toggleState == 1; }),
+                 1);
+        QVERIFY(StatusNotifierWatcher::click(item, picker->children.constFirst().id));
+        QTRY_COMPARE(userSettings().value(QStringLiteral("dictationLanguage")).toString(), QStringLiteral("auto"));
 
         // "Open Quillet" brings up the main window.
         QVERIFY(!windowVisible());
