@@ -14,6 +14,16 @@ cmn_t *cepstralMean(ps_decoder_t *decoder)
     return feat ? feat->cmn_struct : nullptr;
 }
 
+std::vector<float> readMean(ps_decoder_t *decoder)
+{
+    cmn_t *cmn = cepstralMean(decoder);
+    if (!cmn || cmn->veclen <= 0)
+        return {};
+    std::vector<mfcc_t> vec(size_t(cmn->veclen));
+    cmn_live_get(cmn, vec.data());
+    return std::vector<float>(vec.begin(), vec.end());
+}
+
 } // namespace
 
 PocketSphinxModel::PocketSphinxModel(SpeechLocale locale, Files files)
@@ -55,7 +65,9 @@ ps_decoder_t *PocketSphinxModel::acquire()
             decoder = m_idle.back();
             m_idle.pop_back();
         }
-        mean = m_cepstralMean;
+        // A pooled decoder holds the estimate of whatever it ran last, cancelled runs included:
+        // always start from the latest completed run, or from the model's own estimate.
+        mean = m_cepstralMean.empty() ? m_initialMean : m_cepstralMean;
     }
     if (!decoder)
         decoder = loadDecoder();
@@ -67,7 +79,7 @@ ps_decoder_t *PocketSphinxModel::acquire()
     return decoder;
 }
 
-void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy)
+void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy, bool completed)
 {
     if (!decoder)
         return;
@@ -75,12 +87,7 @@ void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy)
         ps_free(decoder);
         return;
     }
-    std::vector<float> mean;
-    if (cmn_t *cmn = cepstralMean(decoder); cmn && cmn->veclen > 0) {
-        std::vector<mfcc_t> vec(size_t(cmn->veclen));
-        cmn_live_get(cmn, vec.data());
-        mean.assign(vec.begin(), vec.end());
-    }
+    std::vector<float> mean = completed ? readMean(decoder) : std::vector<float>();
     std::lock_guard lock(m_mutex);
     if (!mean.empty())
         m_cepstralMean = std::move(mean);
@@ -112,6 +119,8 @@ ps_decoder_t *PocketSphinxModel::loadDecoder()
     if (!decoder)
         throw PlatformError(QStringLiteral("The speech model for %1 could not be loaded.").arg(m_locale.bcp47));
     std::lock_guard lock(m_mutex);
+    if (m_initialMean.empty())
+        m_initialMean = readMean(decoder);
     m_loaded = true;
     return decoder;
 }

@@ -41,9 +41,10 @@ public:
     /// estimate. Throws PlatformError.
     ps_decoder_t *acquire();
 
-    /// Takes back a decoder whose utterance has ended, keeping its cepstral-mean estimate. A decoder
-    /// that failed is freed instead.
-    void release(ps_decoder_t *decoder, bool healthy);
+    /// Takes back a decoder whose utterance has ended. The cepstral-mean estimate of a completed run
+    /// is kept for the next; that of a cancelled one, which may have stopped anywhere, is not. A
+    /// decoder that failed is freed instead.
+    void release(ps_decoder_t *decoder, bool healthy, bool completed);
 
     PocketSphinxModel(const PocketSphinxModel &) = delete;
     PocketSphinxModel &operator=(const PocketSphinxModel &) = delete;
@@ -57,6 +58,7 @@ private:
     mutable std::mutex m_mutex;
     cmd_ln_t *m_config = nullptr;
     std::vector<ps_decoder_t *> m_idle;
-    std::vector<float> m_cepstralMean; // empty until a run has ended
+    std::vector<float> m_initialMean;  // the model's own estimate, read from the first decoder
+    std::vector<float> m_cepstralMean; // empty until a run has completed
     bool m_loaded = false;
 };

@@ -131,7 +131,7 @@ void PocketSphinxSpeechRun::decode()
     }
     if (started && !endUtterance(!cancelled && !error) && !error)
         error = QStringLiteral("The recogniser failed at the end of speech.");
-    m_model->release(m_decoder, !error);
+    m_model->release(m_decoder, !error, !cancelled);
     {
         std::lock_guard lock(m_mutex);
         m_error = error;
