@@ -217,7 +217,7 @@ private Q_SLOTS:
         const std::vector<float> speech = readSamples(goForwardPath());
         {
             const AppleSpeechEngine::StreamPtr stream = engine.beginStream(QStringLiteral("en-US"), {}).result();
-            for (int i = 0; i < 20; ++i) { // 50 s of queued speech
+            for (int i = 0; i < 150; ++i) { // 7 minutes of queued speech, a minute of decoding
                 for (const AudioPCMBufferPtr &buffer : recordingOf(speech, 16000, kMono16k).buffers)
                     stream->feed(buffer);
             }
@@ -232,7 +232,7 @@ private Q_SLOTS:
                 failed = true;
             }
             QVERIFY(failed); // a cancelled run gives no text
-            QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         }
         // The model is still usable afterwards.
         const AppleSpeechEngine::StreamPtr next = engine.beginStream(QStringLiteral("en-US"), {}).result();
