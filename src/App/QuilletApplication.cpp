@@ -6,6 +6,7 @@
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
+#include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/SampleRateAudioConverter.h"
@@ -25,6 +26,8 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
     setDesktopFileName(QStringLiteral("quillet"));
     // A tray application keeps running with every window closed.
     setQuitOnLastWindowClosed(false);
+    // The desktop backends every shared service is built on.
+    LinuxPlatform::install();
 }
 
 QuilletApplication::~QuilletApplication() = default;

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <X11/Xlib.h>
 
 LinuxPermissionChecks::LinuxPermissionChecks(std::shared_ptr<const AudioHardware> hardware)
     : m_hardware(std::move(hardware))
@@ -28,15 +27,7 @@ MicrophoneAuthorization LinuxPermissionChecks::microphoneAuthorization()
 
 bool LinuxPermissionChecks::accessibilityTrusted()
 {
-    if (!PlatformInfo::hasX11Display())
-        return false;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    int opcode = 0, event = 0, error = 0;
-    const bool xtest = XQueryExtension(display, "XTEST", &opcode, &event, &error);
-    XCloseDisplay(display);
-    return xtest;
+    return PlatformInfo::syntheticKeysUnavailableReason().isEmpty();
 }
 
 void LinuxPermissionChecks::requestMicrophoneAccess(std::function<void()> answered)

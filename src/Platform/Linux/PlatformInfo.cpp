@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <X11/Xlib.h>
+
 namespace PlatformInfo {
 
 bool hasX11Display()
@@ -21,6 +23,21 @@ QString x11UnavailableReason()
     if (!hasX11Display())
         return QStringLiteral("the session does not run on X11");
     return {};
+}
+
+QString syntheticKeysUnavailableReason()
+{
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+        return QStringLiteral("the session runs on Wayland");
+    if (!hasX11Display())
+        return x11UnavailableReason();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return QStringLiteral("the X display could not be opened");
+    int opcode = 0, event = 0, error = 0;
+    const bool xtest = XQueryExtension(display, "XTEST", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return xtest ? QString() : QStringLiteral("the X server has no XTEST extension");
 }
 
 } // namespace PlatformInfo

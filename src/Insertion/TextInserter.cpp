@@ -1,0 +1,77 @@
+#include "Insertion/TextInserter.h"
+
+#include "App/Settings.h"
+#include "Platform/KeySynthesizer.h"
+#include "Platform/PlatformServices.h"
+
+TextInserter::TextInserter(KeySynthesizer *keys, Pasteboard *pasteboard, Settings *settings, QObject *parent)
+    : QObject(parent)
+    , m_keys(keys)
+    , m_pasteboard(pasteboard)
+    , m_settings(settings)
+{
+    m_restoreTimer.setSingleShot(true);
+    m_restoreTimer.setInterval(restoreDelayMs);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &TextInserter::restore);
+}
+
+TextInserter &TextInserter::shared()
+{
+    static TextInserter instance(PlatformServices::installed().keySynthesizer,
+                                 PlatformServices::installed().pasteboard);
+    return instance;
+}
+
+TextInserter::Mode TextInserter::mode() const
+{
+    const Settings &settings = m_settings ? *m_settings : Settings::shared();
+    return settings.stringValue(Settings::insertionMode) == QLatin1String("type") ? Mode::type : Mode::paste;
+}
+
+bool TextInserter::insert(const QString &text)
+{
+    return mode() == Mode::type ? insertByTyping(text) : insertByPaste(text);
+}
+
+bool TextInserter::insertByPaste(const QString &text)
+{
+    if (!m_pasteboard)
+        return false;
+    // A paste while the previous one's restore is still due would otherwise save our own dictated
+    // text as "the user's clipboard" and lose theirs for good: keep the first snapshot, unless the
+    // user copied something in between (then that is what they want back).
+    if (!m_saved || !m_pasteboard->holdsOurString(m_placed))
+        m_saved = m_pasteboard->snapshot();
+    m_pasteboard->setString(text);
+    m_placed = text;
+    const bool posted = m_keys && m_keys->postPasteChord();
+    // The restore is due whatever the chord gave; a later paste pushes it back so the target
+    // application can still fetch the newer text.
+    m_restoreTimer.start();
+    return posted;
+}
+
+bool TextInserter::insertByTyping(const QString &text)
+{
+    if (!m_keys)
+        return false;
+    return m_keys->typeText(text);
+}
+
+void TextInserter::restore()
+{
+    if (!m_saved || !m_pasteboard)
+        return;
+    const PasteboardSnapshot saved = *m_saved;
+    m_saved.reset();
+    // An empty clipboard before the paste keeps the dictated text. Anything the user copied since
+    // the paste is theirs and stays.
+    if (saved.isEmpty() || !m_pasteboard->holdsOurString(m_placed))
+        return;
+    m_pasteboard->restore(saved);
+}
+
+QString toString(TextInserter::Mode mode)
+{
+    return mode == TextInserter::Mode::type ? QStringLiteral("type") : QStringLiteral("paste");
+}

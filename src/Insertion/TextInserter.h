@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/Pasteboard.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class KeySynthesizer;
+class Settings;
+
+/// Puts the finished text of a dictation at the cursor of the focused application, by paste (the
+/// default: text on the clipboard, the paste chord, the user's clipboard put back 0.8 s later) or by
+/// typing, following the `insertionMode` setting. GUI thread only.
+class TextInserter : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode { paste, type };
+
+    static constexpr int restoreDelayMs = 800;
+
+    /// `keys` and `pasteboard` may be null (no such facility here); inserting then gives false.
+    TextInserter(KeySynthesizer *keys, Pasteboard *pasteboard, Settings *settings = nullptr,
+                 QObject *parent = nullptr);
+
+    /// Built on the installed platform backends at first use.
+    static TextInserter &shared();
+
+    /// "type" types; "paste", any other value and no value paste.
+    Mode mode() const;
+    /// Types or pastes `text`; true when the key events could be made and posted (whether the
+    /// application took the text cannot be known).
+    bool insert(const QString &text);
+
+    /// Whether a clipboard restore is still due.
+    bool restorePending() const { return m_restoreTimer.isActive(); }
+
+private:
+    bool insertByPaste(const QString &text);
+    bool insertByTyping(const QString &text);
+    void restore();
+
+    KeySynthesizer *m_keys;
+    Pasteboard *m_pasteboard;
+    Settings *m_settings;
+    QTimer m_restoreTimer;
+    // The user's clipboard from before the first of a run of pastes, and what we last put there.
+    std::optional<PasteboardSnapshot> m_saved;
+    QString m_placed;
+};
+
+QString toString(TextInserter::Mode mode);

@@ -1,0 +1,27 @@
+#include "Platform/Linux/LinuxPlatform.h"
+
+#include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Linux/X11AppCatalog.h"
+#include "Platform/Linux/X11GlobalKeySource.h"
+#include "Platform/Linux/X11KeySynthesizer.h"
+#include "Platform/PlatformServices.h"
+
+namespace LinuxPlatform {
+
+void install()
+{
+    // Each backend checks at use whether its desktop facility is there and degrades on its own.
+    static X11AppCatalog appCatalog;
+    static X11KeySynthesizer keySynthesizer;
+    static ClipboardPasteboard pasteboard;
+    static X11GlobalKeySource *globalKeys = new X11GlobalKeySource; // a QObject: outlives the app object
+
+    PlatformServices services;
+    services.appCatalog = &appCatalog;
+    services.keySynthesizer = &keySynthesizer;
+    services.pasteboard = &pasteboard;
+    services.globalKeys = globalKeys;
+    PlatformServices::install(services);
+}
+
+} // namespace LinuxPlatform

@@ -1,0 +1,268 @@
+#include "Platform/Linux/X11GlobalKeySource.h"
+
+#include "Capture/Hotkey.h"
+#include "Platform/Linux/PlatformInfo.h"
+#include "Platform/Linux/X11ErrorTrap.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+
+X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
+    : GlobalKeySource(parent)
+{
+}
+
+X11GlobalKeySource::~X11GlobalKeySource()
+{
+    stop();
+    m_notifier.reset();
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool X11GlobalKeySource::ensureDisplay()
+{
+    if (m_display)
+        return true;
+    if (!PlatformInfo::hasX11Display()) {
+        m_lastError = PlatformInfo::x11UnavailableReason();
+        return false;
+    }
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        m_lastError = QStringLiteral("the X display could not be opened");
+        return false;
+    }
+    readModifierMapping();
+    // Keys held down repeat as presses only, without the release that plain X sends before each one.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &supported);
+
+    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalKeySource::processEvents);
+    // Xlib reads ahead into its own queue during any request, after which the socket stays quiet:
+    // drain that queue too before the event loop sleeps.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_display && XEventsQueued(m_display, QueuedAlready) > 0)
+                processEvents();
+        });
+    return true;
+}
+
+void X11GlobalKeySource::readModifierMapping()
+{
+    XModifierKeymap *map = XGetModifierMapping(m_display);
+    if (!map)
+        return;
+    const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
+    const KeyCode super = XKeysymToKeycode(m_display, XK_Super_L);
+    const KeyCode numLock = XKeysymToKeycode(m_display, XK_Num_Lock);
+    for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            const KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+            if (code == 0)
+                continue;
+            if (code == alt)
+                m_masks.option = 1u << mod;
+            if (code == super)
+                m_masks.command = 1u << mod;
+            if (code == numLock)
+                m_masks.numLock = 1u << mod;
+        }
+    }
+    XFreeModifiermap(map);
+}
+
+bool X11GlobalKeySource::watchModifiers()
+{
+    m_lastError.clear();
+    if (!ensureDisplay())
+        return false;
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error)) {
+        m_lastError = QStringLiteral("the X server has no XInput extension");
+        return false;
+    }
+    int major = 2;
+    int minor = 2;
+    if (XIQueryVersion(m_display, &major, &minor) != Success || major < 2) {
+        m_lastError = QStringLiteral("the X server has no XInput 2");
+        return false;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof(bits);
+    mask.mask = bits;
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    XFlush(m_display);
+    m_heldModifiers.clear();
+    XkbStateRec state;
+    if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
+        m_capsLocked = state.locked_mods & LockMask;
+    m_watching = true;
+    return true;
+}
+
+int X11GlobalKeySource::grabCombination(quint16 keyCode, quint64 modifiers)
+{
+    m_lastError.clear();
+    if (!ensureDisplay())
+        return noDisplayStatus;
+    const auto keysym = X11KeyTable::keysymForKeyCode(keyCode);
+    const KeyCode keycode = keysym ? XKeysymToKeycode(m_display, *keysym) : 0;
+    if (keycode == 0) {
+        m_lastError = QStringLiteral("no key on this keyboard for key code ") + QString::number(keyCode);
+        return noSuchKeyStatus;
+    }
+    const unsigned mods = X11KeyTable::modifierMaskForFlags(modifiers, m_masks);
+    const Window root = DefaultRootWindow(m_display);
+    // The grab must match whatever Caps Lock and Num Lock happen to be.
+    const unsigned variants[] = {0, LockMask, m_masks.numLock, LockMask | m_masks.numLock};
+    X11ErrorTrap trap(m_display);
+    for (unsigned extra : variants) {
+        XGrabKey(m_display, keycode, mods | extra, root, False, GrabModeAsync, GrabModeAsync);
+        m_grabs.append({keycode, mods | extra});
+    }
+    // A refused grab (another program holds the combination) arrives as BadAccess.
+    const int status = trap.sync();
+    if (status != 0) {
+        m_lastError = QStringLiteral("the combination is held by another program");
+        for (const Grab &g : std::as_const(m_grabs))
+            XUngrabKey(m_display, g.keycode, g.modifiers, root);
+        m_grabs.clear();
+        XFlush(m_display);
+        return status;
+    }
+    m_grabKeycode = keycode;
+    m_combinationDown = false;
+    return 0;
+}
+
+void X11GlobalKeySource::stop()
+{
+    if (!m_display)
+        return;
+    if (m_watching) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask mask;
+        mask.deviceid = XIAllMasterDevices;
+        mask.mask_len = sizeof(bits);
+        mask.mask = bits;
+        XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+        m_watching = false;
+    }
+    for (const Grab &g : std::as_const(m_grabs))
+        XUngrabKey(m_display, g.keycode, g.modifiers, DefaultRootWindow(m_display));
+    m_grabs.clear();
+    m_grabKeycode = 0;
+    m_combinationDown = false;
+    m_heldModifiers.clear();
+    XFlush(m_display);
+    // Drop what was already queued for the old binding.
+    while (XPending(m_display)) {
+        XEvent ev;
+        XNextEvent(m_display, &ev);
+        if (ev.type == GenericEvent && XGetEventData(m_display, &ev.xcookie))
+            XFreeEventData(m_display, &ev.xcookie);
+    }
+}
+
+void X11GlobalKeySource::processEvents()
+{
+    if (!m_display)
+        return;
+    while (XPending(m_display)) {
+        XEvent ev;
+        XNextEvent(m_display, &ev);
+        if (ev.type == GenericEvent && ev.xcookie.extension == m_xiOpcode) {
+            if (XGetEventData(m_display, &ev.xcookie)) {
+                const auto *raw = static_cast<const XIRawEvent *>(ev.xcookie.data);
+                const bool repeat = raw->flags & XIKeyRepeat;
+                if (m_watching && !repeat && (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
+                    handleRawKey(raw->detail, ev.xcookie.evtype == XI_RawKeyPress);
+                XFreeEventData(m_display, &ev.xcookie);
+            }
+        } else if (ev.type == KeyPress || ev.type == KeyRelease) {
+            handleGrabbedKey(ev.type, static_cast<int>(ev.xkey.keycode), ev.xkey.time);
+        } else if (ev.type == MappingNotify) {
+            XRefreshKeyboardMapping(&ev.xmapping);
+            if (ev.xmapping.request == MappingModifier)
+                readModifierMapping();
+        }
+    }
+}
+
+void X11GlobalKeySource::handleRawKey(int keycode, bool pressed)
+{
+    const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
+    const auto code = X11KeyTable::keyCodeForKeysym(static_cast<quint32>(keysym));
+    if (!code || Hotkey::flagForModifierKey(*code) == 0)
+        return;
+    if (pressed)
+        m_heldModifiers.insert(keycode);
+    else
+        m_heldModifiers.remove(keycode);
+    if (*code == 57) {
+        XkbStateRec state;
+        if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
+            m_capsLocked = state.locked_mods & LockMask;
+    }
+    // The flags say which modifiers are down, not which side: a twin key still held keeps the flag.
+    quint64 flags = m_capsLocked ? Hotkey::capsLockFlag : 0;
+    for (int held : std::as_const(m_heldModifiers)) {
+        const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(held), 0, 0);
+        const auto heldCode = X11KeyTable::keyCodeForKeysym(static_cast<quint32>(sym));
+        if (heldCode && *heldCode != 57)
+            flags |= Hotkey::flagForModifierKey(*heldCode);
+    }
+    Q_EMIT modifierFlagsChanged(*code, flags);
+}
+
+void X11GlobalKeySource::handleGrabbedKey(int type, int keycode, unsigned long time)
+{
+    if (m_grabKeycode == 0 || keycode != m_grabKeycode)
+        return;
+    if (type == KeyRelease) {
+        // Without detectable auto-repeat a held key sends a release and a press with the same time;
+        // that pair is auto-repeat, not the user.
+        if (XEventsQueued(m_display, QueuedAfterReading)) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && static_cast<int>(next.xkey.keycode) == keycode && next.xkey.time == time) {
+                XNextEvent(m_display, &next);
+                return;
+            }
+        }
+        if (!m_combinationDown)
+            return;
+        m_combinationDown = false;
+        Q_EMIT combinationEvent(false);
+        return;
+    }
+    if (m_combinationDown)
+        return; // auto-repeat
+    m_combinationDown = true;
+    Q_EMIT combinationEvent(true);
+}
+
+std::optional<quint16> X11GlobalKeySource::keyCodeForNativeKey(quint32 nativeVirtualKey) const
+{
+    return X11KeyTable::keyCodeForKeysym(nativeVirtualKey);
+}
+
+quint64 X11GlobalKeySource::modifierFlagsForNative(quint32 nativeModifiers) const
+{
+    return X11KeyTable::flagsForModifierMask(nativeModifiers, m_masks);
+}

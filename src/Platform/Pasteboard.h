@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+/// One item of the clipboard: every type it offers, mapped to its data.
+using PasteboardItem = QMap<QString, QByteArray>;
+/// The clipboard's items in order (empty when the clipboard held nothing).
+using PasteboardSnapshot = QList<PasteboardItem>;
+
+/// The general clipboard. GUI thread only.
+class Pasteboard
+{
+public:
+    virtual ~Pasteboard() = default;
+
+    /// Every item with every type that has data. Types without data are left out.
+    virtual PasteboardSnapshot snapshot() = 0;
+    /// Clears the clipboard and puts `text` on it as plain text.
+    virtual void setString(const QString &text) = 0;
+    /// Clears the clipboard and writes the snapshot's items back, each with all its types.
+    virtual void restore(const PasteboardSnapshot &snapshot) = 0;
+    /// True while the clipboard still holds exactly what our last `setString(text)` put there, i.e.
+    /// nobody copied anything since.
+    virtual bool holdsOurString(const QString &text) = 0;
+};
