@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Data/AppRule.h"
+#include "Data/DashboardData.h"
+#include "Data/DashboardPeriod.h"
 #include "Data/DictationSession.h"
 #include "Data/DictionaryTerm.h"
 #include "Data/HistorySort.h"
@@ -19,6 +21,7 @@
 namespace SQLite {
 class Database;
 }
+class Calendar;
 
 /// The one connection to the database file, for the life of the process. Every read and write of
 /// the system goes through it, from the GUI thread and from pool threads alike: one mutex lets one
@@ -90,6 +93,17 @@ public:
     QList<DictionaryTerm> fetchTerms();
     /// Every rule, by appName under the localized case-insensitive collation.
     QList<AppRule> fetchAppRules();
+
+    // Insights (SessionStoreInsights.cpp): computed from the stored rows on every call.
+
+    /// The dashboard of a period in the local calendar at the current time. Runs on the caller's
+    /// thread (off the GUI thread: it reads the whole period); never fails, a failed read counts as
+    /// no dictations.
+    DashboardData dashboardData(DashboardPeriod period);
+    /// The same at a given time in a given calendar.
+    DashboardData dashboardData(DashboardPeriod period, const Calendar &calendar, const QDateTime &now);
+    /// Habit counts over the raw transcripts of `sessions` (see DashboardAggregation::habits).
+    static QList<DashboardData::HabitCount> habits(const QList<DictationSession> &sessions);
 
     // For backup and restore.
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Data/DashboardData.h"
+#include "Data/DashboardPeriod.h"
+#include "Data/DictationSession.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class Calendar;
+struct SessionFigures;
+
+/// The dashboard computation over stored dictations. The session store runs it with its own reads,
+/// the local calendar and the current time; tests hand in a calendar, a "now" and a read of their
+/// own. Pure apart from the reads; runs wholly on the calling thread (large windows are measured on
+/// the pool and waited for).
+namespace DashboardAggregation {
+
+/// Dictations created at or after `from` and before `to` (each bound only when given), oldest
+/// first; an empty list when the read fails.
+using SessionRead =
+    std::function<QList<DictationSession>(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)>;
+
+DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QDateTime &now, const SessionRead &read);
+
+/// Habit counts over the raw transcripts: ("Filler words", "Hedging words", "Repeated words",
+/// "Very long sentences"), zero counts dropped, highest count first, ties in that order.
+QList<DashboardData::HabitCount> habits(const QList<DictationSession> &sessions);
+QList<DashboardData::HabitCount> habits(const QList<SessionFigures> &figures);
+
+} // namespace DashboardAggregation

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Data/CommunicationScore.h"
+#include "Data/DictationSession.h"
+
+#include <QDateTime>
+#include <QString>
+
+/// Stored dictations for insight tests: only the fields a test names differ from a plain default.
+namespace Dictations {
+
+/// A dictation of `raw` cleaned to `cleaned` (the raw text when empty), with `wordCount` the
+/// whitespace words of the cleaned text, created at `createdAt` (a fixed instant when invalid).
+DictationSession make(const QString &raw, const QString &cleaned = QString(), const QDateTime &createdAt = QDateTime());
+
+/// `count` distinct filler-free words ("w1 w2 ..."), for padding a raw text to a known length.
+QString padding(int count, int from = 1);
+
+/// A score of one dictation with these values in dimension order (pace, fluency, directness,
+/// concision, clarity, vocabulary) and this overall value.
+CommunicationScore scoreWithValues(const QList<int> &values, int overall);
+
+} // namespace Dictations
