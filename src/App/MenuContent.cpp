@@ -2,6 +2,7 @@
 
 #include "App/Settings.h"
 #include "Data/SessionStore.h"
+#include "Main/FileTranscribeWindowController.h"
 #include "Main/MainWindowController.h"
 #include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
@@ -35,7 +36,8 @@ MenuContent::MenuContent(QObject *parent)
 
     connect(m_menu->addAction(QStringLiteral("Open Quillet")), &QAction::triggered, this,
             [] { MainWindowController::shared().show(MainSection::dashboard); });
-    m_menu->addAction(QStringLiteral("Transcribe a File\u2026"));
+    connect(m_menu->addAction(QStringLiteral("Transcribe a File\u2026")), &QAction::triggered, this,
+            [] { FileTranscribeWindowController::shared().show(); });
     connect(m_menu->addAction(QStringLiteral("Settings\u2026")), &QAction::triggered, this,
             [] { MainWindowController::shared().show(MainSection::settings); });
     connect(m_menu->addAction(QStringLiteral("Permissions\u2026")), &QAction::triggered, this,

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Refine/DictionaryPass.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppleSpeechEngine;
+
+/// Runs one file transcription at a time with its own speech engine, applies the dictionary pass
+/// and the rule cleanup (nothing else), and saves the text. Leaves nothing in the stored data.
+/// GUI thread only; the engine works off it.
+class FileTranscribeController : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Phase { idle, working, done, failed };
+
+    /// The personal dictionary's rules, read when a run needs them.
+    using RulesSource = std::function<QList<DictionaryPass::Rule>()>;
+    /// Asks where to save; gets the suggested file name, returns a path or nothing.
+    using SavePathChooser = std::function<QString(const QString &suggestedName)>;
+
+    /// The engine is this controller's own. `language` starts from `dictationLanguage` ("auto" and
+    /// never set read as "en-US") and is never written back.
+    FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules,
+                             SavePathChooser chooser, QObject *parent = nullptr);
+    ~FileTranscribeController() override;
+
+    Phase phase() const { return m_phase; }
+    /// The failure's description while `phase()` is failed.
+    QString failureMessage() const { return m_failure; }
+    double progress() const { return m_progress; }
+    QString fileName() const { return m_fileName; }
+    QString rawText() const { return m_rawText; }
+    QString text() const { return m_text; }
+    bool cleanup() const { return m_cleanup; }
+    QString language() const { return m_language; }
+
+    void setText(const QString &text);
+    void setCleanup(bool cleanup);
+    void setLanguage(const QString &language);
+
+    /// Starts transcribing the file unless a run is in flight.
+    void run(const QString &path);
+    /// After a finished run, computes `text` again from `rawText` (edits are replaced).
+    void recleanFromRaw();
+    /// Asks where to save and writes `text` as UTF-8.
+    void saveToFile();
+
+    /// The suggested name of the saved text: the file's name without its last extension, ".txt".
+    static QString suggestedTextName(const QString &fileName);
+    /// The text shown: the dictionary pass (when there are rules) then the rule cleanup, or the raw
+    /// transcript with cleanup off.
+    static QString finalText(const QString &raw, bool cleanup, const QList<DictionaryPass::Rule> &rules);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setProgress(double progress);
+
+    std::shared_ptr<AppleSpeechEngine> m_engine;
+    RulesSource m_rules;
+    SavePathChooser m_chooser;
+    Phase m_phase = Phase::idle;
+    QString m_failure;
+    double m_progress = 0;
+    QString m_fileName;
+    QString m_rawText;
+    QString m_text;
+    bool m_cleanup = true;
+    QString m_language;
+    quint64 m_run = 0; // progress reports of an earlier run are dropped
+};
