@@ -7,6 +7,7 @@
 #include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
 #include "Transcription/SupportedLanguages.h"
+#include "Updater/AppUpdater.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -42,7 +43,8 @@ MenuContent::MenuContent(QObject *parent)
             [] { MainWindowController::shared().show(MainSection::settings); });
     connect(m_menu->addAction(QStringLiteral("Permissions\u2026")), &QAction::triggered, this,
             [] { OnboardingWindowController::shared().show(); });
-    m_menu->addAction(QStringLiteral("Check for Updates\u2026"));
+    connect(m_menu->addAction(QStringLiteral("Check for Updates\u2026")), &QAction::triggered, this,
+            [] { AppUpdater::shared().checkForUpdates(); });
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("Quit Quillet"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

@@ -13,6 +13,7 @@
 #include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
 #include "Transcription/SpeechPlatform.h"
+#include "Updater/AppUpdater.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -51,6 +52,7 @@ bool QuilletApplication::launch()
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
     QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
+    AppUpdater::shared();
     return true;
 }
 

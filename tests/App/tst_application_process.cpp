@@ -59,12 +59,13 @@ private:
         return QTest::qWaitFor([this] { return QFile::exists(socketPath()); }, 10000);
     }
 
-    static bool windowVisible()
+    static bool windowVisible() { return windowNamed(QStringLiteral("^Quillet$")); }
+
+    static bool windowNamed(const QString &pattern)
     {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^Quillet$")});
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
         search.waitForFinished(5000);
         return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
     }
@@ -219,6 +220,14 @@ private Q_SLOTS:
         QVERIFY(!windowVisible());
         QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Open Quillet"))->id));
         QTRY_VERIFY_WITH_TIMEOUT(windowVisible(), 5000);
+
+        // "Check for Updates…" asks the package manager and says what it found.
+        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Check for Updates\u2026"))->id));
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("app: update check, ")), 10000);
+
+        // "Transcribe a File…" opens its window.
+        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Transcribe a File\u2026"))->id));
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^Transcribe a File$")), 5000);
 
         // "Quit Quillet" ends the process.
         QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Quit Quillet"))->id));

@@ -3,6 +3,7 @@
 #include "App/TrayItem.h"
 #include "Data/RecordId.h"
 #include "Data/SessionStore.h"
+#include "Updater/AppUpdater.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -121,6 +122,28 @@ private Q_SLOTS:
         tray.setSymbol(state);
         QCOMPARE(tray.symbolName(), symbol);
         QVERIFY(!tray.trayIcon()->icon().isNull());
+    }
+
+    void updateCheckReadsThePackageManager_data()
+    {
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not packaged") << QString() << QStringLiteral(
+            "This copy of Quillet was not installed by the package manager, so it cannot check for updates.");
+        QTest::newRow("none installed") << QStringLiteral("quillet:\n  Installed: (none)\n  Candidate: 0.2.0\n")
+                                        << QStringLiteral("This copy of Quillet was not installed by the package "
+                                                          "manager, so it cannot check for updates.");
+        QTest::newRow("up to date") << QStringLiteral("quillet:\n  Installed: 0.1.0-1\n  Candidate: 0.1.0-1\n")
+                                    << QStringLiteral("Quillet is up to date.");
+        QTest::newRow("newer") << QStringLiteral("quillet:\n  Installed: 0.1.0-1\n  Candidate: 0.2.0-1\n")
+                               << QStringLiteral("Quillet 0.2.0-1 is available. Install it with your package manager.");
+    }
+
+    void updateCheckReadsThePackageManager()
+    {
+        QFETCH(QString, policy);
+        QFETCH(QString, message);
+        QCOMPARE(AppUpdater::message(AppUpdater::parsePolicy(policy)), message);
     }
 };
 
