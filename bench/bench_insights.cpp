@@ -2,12 +2,16 @@
 #include "Data/Calendar.h"
 #include "Data/CommunicationScore.h"
 #include "Data/DashboardAggregation.h"
+#include "Data/SessionStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace {
 
@@ -84,7 +88,43 @@ void dashboardDataAll(benchmark::State &state)
         benchmark::DoNotOptimize(data.commScore.overall);
     }
 }
-BENCHMARK(dashboardDataAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(dashboardDataAll)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+/// A database file holding the same 100,000 dictations.
+SessionStore &storedHistory()
+{
+    static QTemporaryDir dir;
+    static SessionStore *store = [] {
+        auto *s = new SessionStore(dir.filePath(QStringLiteral("quillet.sqlite")));
+        s->withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = OFF"); });
+        for (const DictationSession &d : history(kNow))
+            s->save(d);
+        s->withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = FULL"); });
+        return s;
+    }();
+    return *store;
+}
+
+void dashboardDataAllStored(benchmark::State &state)
+{
+    SessionStore &store = storedHistory();
+    const Calendar calendar(QTimeZone("Europe/Berlin"));
+    for (auto _ : state) {
+        const DashboardData data = store.dashboardData(DashboardPeriod::all, calendar, kNow);
+        benchmark::DoNotOptimize(data.commScore.overall);
+    }
+}
+BENCHMARK(dashboardDataAllStored)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void fetchAllStored(benchmark::State &state)
+{
+    SessionStore &store = storedHistory();
+    for (auto _ : state) {
+        const QList<DictationSession> rows = store.fetchSessions(std::optional<QDateTime>(), std::optional<QDateTime>());
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(fetchAllStored)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void communicationScoreBuild(benchmark::State &state)
 {
@@ -94,7 +134,7 @@ void communicationScoreBuild(benchmark::State &state)
         benchmark::DoNotOptimize(score.overall);
     }
 }
-BENCHMARK(communicationScoreBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(communicationScoreBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -31,9 +31,14 @@ bool RegexCounter::isValid() const
 
 int RegexCounter::count(QStringView text)
 {
+    return count(text, m_ascii && AsciiMatcher::isAscii(text));
+}
+
+int RegexCounter::count(QStringView text, bool isAscii)
+{
     if (!m_matcher || text.isEmpty())
         return 0;
-    if (m_ascii && AsciiMatcher::isAscii(text))
+    if (m_ascii && isAscii)
         return m_ascii->count(text);
     // A read-only alias: the text is not copied, and the matcher lets go of it before returning.
     const icu::UnicodeString input(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));

@@ -29,6 +29,8 @@ public:
 
     bool isValid() const;
     int count(QStringView text);
+    /// The same for a text the caller already knows to be pure ASCII (or not).
+    int count(QStringView text, bool isAscii);
 
 private:
     std::unique_ptr<IcuRegex> m_regex;

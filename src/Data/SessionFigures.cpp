@@ -63,21 +63,31 @@ void countAsciiLetterWords(QStringView text, SessionFigures &f)
     f.letterWords = int(words.size());
     if (f.letterWords < 5)
         return;
-    const auto less = [](QStringView a, QStringView b) {
-        const qsizetype n = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t x = asciiLower(a[i]);
-            const char16_t y = asciiLower(b[i]);
-            if (x != y)
-                return x < y;
-        }
-        return a.size() < b.size();
-    };
-    std::sort(words.begin(), words.end(), less);
+    // Sorted by a hash of the lower-cased word; words are compared only where hashes meet.
+    std::vector<std::pair<quint64, QStringView>> keyed;
+    keyed.reserve(size_t(words.size()));
+    for (QStringView w : std::as_const(words)) {
+        quint64 h = 1469598103934665603ull;
+        for (QChar c : w)
+            h = (h ^ asciiLower(c)) * 1099511628211ull;
+        keyed.emplace_back(h, w);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto same = [](QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     int distinct = 0;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i == 0 || less(words[i - 1], words[i]))
-            ++distinct;
+    for (size_t i = 0; i < keyed.size();) {
+        size_t end = i;
+        while (end < keyed.size() && keyed[end].first == keyed[i].first)
+            ++end;
+        // Within one hash, count the different words (almost always a single one).
+        for (size_t j = i; j < end; ++j) {
+            bool seen = false;
+            for (size_t k = i; k < j && !seen; ++k)
+                seen = same(keyed[k].second, keyed[j].second);
+            if (!seen)
+                ++distinct;
+        }
+        i = end;
     }
     f.distinctLetterWords = distinct;
 }
@@ -94,12 +104,13 @@ SessionFigures SessionFigureCounter::measure(const DictationSession &session)
     f.changeRatio = std::isfinite(session.changeRatio) ? session.changeRatio : 0;
 
     const QStringView raw = session.rawText;
+    const bool ascii = AsciiMatcher::isAscii(raw);
+    f.fillers = m_filler.count(raw, ascii);
+    f.repeats = m_repeat.count(raw, ascii);
+    f.hedges = m_hedge.count(raw, ascii);
+    f.habitHedges = m_habitHedge.count(raw, ascii);
+    f.windUps = m_windUp.count(raw, ascii);
     f.rawWords = int(TextMeasures::wordCount(raw));
-    f.fillers = m_filler.count(raw);
-    f.repeats = m_repeat.count(raw);
-    f.hedges = m_hedge.count(raw);
-    f.habitHedges = m_habitHedge.count(raw);
-    f.windUps = m_windUp.count(raw);
     TextMeasures::forEachSentence(raw, [&](QStringView, qsizetype words) {
         if (words > 30)
             ++f.rawLongSentences;

@@ -245,6 +245,8 @@ private Q_SLOTS:
         QCOMPARE(one.averageSentenceLength, 1.5);
         QCOMPARE(one.wpmSpread, 0.0);
         QCOMPARE(PeriodStats::from(QList<DictationSession>{}), PeriodStats());
+        // "a.b" is one raw word although it holds two sentences.
+        QCOMPARE(PeriodStats::from({Dictations::make(QStringLiteral("um a.b"))}).fillerPer100, 50.0);
         const PeriodStats onlyUntimed = PeriodStats::from({untimed});
         QCOMPARE(onlyUntimed.averageWPM, 0.0);
         QCOMPARE(onlyUntimed.words, 2);

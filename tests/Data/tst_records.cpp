@@ -18,6 +18,13 @@ private Q_SLOTS:
         QCOMPARE(back, local);
         QCOMPARE(back.timeSpec(), Qt::UTC);
         QVERIFY(!StoredDate::fromText(QStringLiteral("yesterday")).isValid());
+        QVERIFY(!StoredDate::fromText(QStringLiteral("2026-02-30 10:00:00.000")).isValid());
+        QVERIFY(!StoredDate::fromText(QStringLiteral("2026-02-03 24:00:00.000")).isValid());
+        QVERIFY(!StoredDate::fromText(QStringLiteral("2026-02-03T10:00:00.000")).isValid());
+        QCOMPARE(StoredDate::fromText(QStringLiteral("2026-02-03 10:00:00")),
+                 QDateTime(QDate(2026, 2, 3), QTime(10, 0), Qt::UTC));
+        QCOMPARE(StoredDate::fromText(QStringLiteral("0999-12-31 23:59:59.999")),
+                 QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
         // Text order is time order.
         QVERIFY(StoredDate::toText(local) < StoredDate::toText(local.addMSecs(1)));
     }
