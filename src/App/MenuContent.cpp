@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QFutureWatcher>
 #include <QMenu>
+#include <QTimer>
 
 MenuContent::MenuContent(QObject *parent)
     : QObject(parent)
@@ -56,6 +57,8 @@ MenuContent::MenuContent(QObject *parent)
             refresh();
     });
     refresh();
+    // Opening the database is left out of the start-up path: the count follows at once after it.
+    QTimer::singleShot(0, this, [this] { refreshCount(); });
 }
 
 MenuContent::~MenuContent()
@@ -69,6 +72,13 @@ QString MenuContent::versionLine()
     return QStringLiteral("Quillet ") + (version.isEmpty() ? QStringLiteral("0.1.0") : version);
 }
 
+void MenuContent::refreshCount()
+{
+    SessionStore *store = SessionStore::shared();
+    const qint64 count = store ? store->count() : 0;
+    m_countLine->setText(QString::number(count) + QStringLiteral(" sessions saved"));
+}
+
 QAction *MenuContent::addLine()
 {
     // Plain lines: enabled like every entry, but they do nothing.
@@ -78,9 +88,10 @@ QAction *MenuContent::addLine()
 void MenuContent::refresh()
 {
     m_versionLine->setText(versionLine());
-    SessionStore *store = SessionStore::shared();
-    const qint64 count = store ? store->count() : 0;
-    m_countLine->setText(QString::number(count) + QStringLiteral(" sessions saved"));
+    if (m_countLine->text().isEmpty())
+        m_countLine->setText(QStringLiteral("0 sessions saved"));
+    else
+        refreshCount();
     m_summaryLine->setVisible(false);
     m_copyTranscript->setVisible(false);
     m_cleanup->setChecked(Settings::shared().boolValue(Settings::cleanupEnabled));

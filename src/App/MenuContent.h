@@ -32,6 +32,7 @@ public:
 
 private:
     QAction *addLine();
+    void refreshCount();
     void rebuildLanguageActions();
 
     QMenu *m_menu = nullptr;

@@ -47,12 +47,14 @@ bool QuilletApplication::launch()
             Qt::QueuedConnection);
 
     installServices();
-    m_tray = new TrayItem(this);
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
     QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
     AppUpdater::shared();
+
+    // The tray item comes last, so once it shows every launch step above has run.
+    m_tray = new TrayItem(this);
     return true;
 }
 
