@@ -7,6 +7,7 @@
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/SampleRateAudioConverter.h"
@@ -60,6 +61,8 @@ bool QuilletApplication::launch()
 
 void QuilletApplication::installServices()
 {
+    LinuxPlatform::install();
+
     SpeechPlatform speech;
     speech.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
     speech.converters = SampleRateAudioConverter::factory();

@@ -174,6 +174,8 @@ private Q_SLOTS:
         writeFile(QDir(data()).filePath(QStringLiteral("Recordings/") + RecordId::make() + QStringLiteral(".caf")), "new");
         Log::shared().append(QStringLiteral("test: after the backup"));
         Log::shared().waitForIdle();
+        // A journal left beside the current database must not meet the restored one.
+        writeFile(QDir(data()).filePath(QStringLiteral("quillet.sqlite-journal")), QByteArray(512, '\x5a'));
 
         BackupManager::restore(archive);
 
