@@ -1,5 +1,7 @@
 #include "Data/LocalizedCollation.h"
 
+#include <QByteArray>
+
 #include <sqlite3.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -34,8 +36,13 @@ void destroy(void *context)
 
 bool install(sqlite3 *db)
 {
+    // Under LANG=C ICU's default is en_US_POSIX, whose order is ASCII order with letter case
+    // first; the root order is what a user of that setting expects of a list of names.
+    icu::Locale locale = icu::Locale::getDefault();
+    if (qstrcmp(locale.getVariant(), "POSIX") == 0)
+        locale = icu::Locale::getRoot();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator)
         return false;
     collator->setStrength(icu::Collator::SECONDARY);
