@@ -1,5 +1,6 @@
 #include "Main/FileTranscribeWindowController.h"
 
+#include "Data/DictionaryStore.h"
 #include "Main/FileTranscribeView.h"
 #include "Transcription/AppleSpeechEngine.h"
 
@@ -21,8 +22,10 @@ QWidget *FileTranscribeWindowController::window() const
 void FileTranscribeWindowController::show()
 {
     if (!m_view) {
+        // The dictionary's rules as they are when a run or a reclean needs them.
+        FileTranscribeController::RulesSource rules = m_rules ? m_rules : [] { return DictionaryStore::shared().rules(); };
         auto *controller = new FileTranscribeController(
-            std::make_shared<AppleSpeechEngine>(), m_rules, [this](const QString &suggested) {
+            std::make_shared<AppleSpeechEngine>(), std::move(rules), [this](const QString &suggested) {
                 return QFileDialog::getSaveFileName(m_view, QStringLiteral("Save as Text"), suggested,
                                                     QStringLiteral("Plain text (*.txt)"));
             });

@@ -18,7 +18,7 @@ public:
     /// Creates the window on first use, brings it to the front and activates it.
     void show();
 
-    /// Where the dictionary rules come from; installed by the composition root.
+    /// Where the dictionary rules come from (by default the personal dictionary); for tests.
     void setRulesSource(FileTranscribeController::RulesSource rules) { m_rules = std::move(rules); }
 
     QWidget *window() const;
