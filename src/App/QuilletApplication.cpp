@@ -4,15 +4,13 @@
 #include "App/SingleInstance.h"
 #include "App/TrayItem.h"
 #include "Main/MainWindowController.h"
-#include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
 #include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
+#include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/SpeechPlatform.h"
 #include "Updater/AppUpdater.h"
 
@@ -63,11 +61,7 @@ void QuilletApplication::installServices()
 {
     LinuxPlatform::install();
 
-    SpeechPlatform speech;
-    speech.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
-    speech.converters = SampleRateAudioConverter::factory();
-    speech.mediaReaders = FfmpegMediaFileReader::factory();
-    SpeechPlatform::setShared(std::move(speech));
+    SpeechPlatform::setShared(LinuxSpeechPlatform::create());
 
     m_audioHardware = std::make_shared<PulseAudioHardware>();
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);

@@ -21,8 +21,6 @@ struct SpeechPlatform
     MediaFileReaderFactory mediaReaders;
     std::shared_ptr<const LanguageRecognizer> languageRecognizer;
     std::shared_ptr<const SpellChecker> spellChecker;
-    /// The user's preferred languages, most preferred first, as locale identifiers.
-    std::function<QStringList()> preferredLanguages;
 
     /// The process-wide facilities; members are empty until setShared() was called.
     static SpeechPlatform shared();

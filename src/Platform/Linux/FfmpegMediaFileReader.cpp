@@ -17,6 +17,13 @@ namespace {
 
 const char *const kOnlyFiles = "file";
 
+// The container formats of audio and video files. Formats that stand for other files (playlists,
+// concatenation lists, image sequences, manifests) are left out: FFmpeg opens those with fresh
+// contexts of their own that the open guard below never sees.
+const char *const kMediaFormats =
+    "wav,w64,mp3,flac,ogg,matroska,mov,aac,ac3,eac3,aiff,caf,au,avi,asf,mpeg,mpegts,flv,amr,amrnb,amrwb,"
+    "wv,ape,tta,dts,truehd,mlp,voc,rm,gsm,xwma,dsf,mpc,mpc8,shn,loas,latm,aea,wsaud";
+
 QString cannotRead()
 {
     return QStringLiteral("The file could not be read as audio or video.");
@@ -76,6 +83,7 @@ void FfmpegMediaFileReader::open(const QString &path)
     context->io_open = openOnlyTheChosenFile;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kOnlyFiles, 0);
+    av_dict_set(&options, "format_whitelist", kMediaFormats, 0);
     const int opened = avformat_open_input(&context, m_url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) // avformat_open_input frees the context on failure

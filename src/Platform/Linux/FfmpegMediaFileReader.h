@@ -15,7 +15,8 @@ struct SwrContext;
 ///
 /// Only the chosen file is ever opened. FFmpeg's playlist and concatenation formats (HLS, ffconcat,
 /// image sequences, references inside QuickTime files) open further files and URLs named inside the
-/// file; every such open is refused, and only the file protocol is allowed at all.
+/// file: those formats are not accepted, every other open through the file's context is refused, and
+/// only the file protocol is allowed at all.
 class FfmpegMediaFileReader : public MediaFileReader
 {
 public:
