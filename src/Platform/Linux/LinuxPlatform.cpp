@@ -1,6 +1,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
 #include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Linux/MprisMediaRemote.h"
 #include "Platform/Linux/X11AppCatalog.h"
 #include "Platform/Linux/X11GlobalKeySource.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
@@ -14,12 +15,14 @@ void install()
     static X11AppCatalog appCatalog;
     static X11KeySynthesizer keySynthesizer;
     static ClipboardPasteboard pasteboard;
+    static MprisMediaRemote mediaRemote;
     static X11GlobalKeySource *globalKeys = new X11GlobalKeySource; // a QObject: outlives the app object
 
     PlatformServices services;
     services.appCatalog = &appCatalog;
     services.keySynthesizer = &keySynthesizer;
     services.pasteboard = &pasteboard;
+    services.mediaRemote = &mediaRemote;
     services.globalKeys = globalKeys;
     PlatformServices::install(services);
 }
