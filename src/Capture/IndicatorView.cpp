@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 IndicatorView::IndicatorView()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::WindowTransparentForInput)
@@ -14,18 +16,15 @@ IndicatorView::IndicatorView()
     setFixedSize(panelWidth, panelHeight);
     setWindowTitle(QStringLiteral("Quillet"));
 
-    // Between resting size and full size, eased both ways, for ever.
-    m_pulse.setStartValue(restingScale);
+    // One cycle is 700 ms out to full size and 700 ms back, eased in and out both ways (a sine
+    // ease each half), repeated for ever.
+    m_pulse.setStartValue(0.0);
     m_pulse.setEndValue(1.0);
-    m_pulse.setDuration(pulseMs);
-    m_pulse.setEasingCurve(QEasingCurve::InOutSine);
+    m_pulse.setDuration(2 * pulseMs);
     m_pulse.setLoopCount(-1);
-    connect(&m_pulse, &QVariantAnimation::currentLoopChanged, this, [this] {
-        m_pulse.setDirection(m_pulse.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                 : QAbstractAnimation::Forward);
-    });
     connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_scale = value.toReal();
+        const qreal phase = value.toReal();
+        m_scale = restingScale + (1.0 - restingScale) * (1.0 - std::cos(2 * M_PI * phase)) / 2;
         update();
     });
 }
@@ -35,7 +34,6 @@ void IndicatorView::setContent(const QString &label, const QColor &color)
     m_label = label;
     m_color = color;
     m_pulse.stop();
-    m_pulse.setDirection(QAbstractAnimation::Forward);
     m_scale = restingScale;
     m_pulse.start();
     update();
