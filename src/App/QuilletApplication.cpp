@@ -6,7 +6,6 @@
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
@@ -26,8 +25,6 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
     setDesktopFileName(QStringLiteral("quillet"));
     // A tray application keeps running with every window closed.
     setQuitOnLastWindowClosed(false);
-    // The desktop backends every shared service is built on.
-    LinuxPlatform::install();
 }
 
 QuilletApplication::~QuilletApplication() = default;

@@ -1,9 +1,12 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
 #include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Linux/MprisMediaRemote.h"
+#include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Linux/X11AppCatalog.h"
 #include "Platform/Linux/X11GlobalKeySource.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
+#include "Platform/Linux/X11WindowHints.h"
 #include "Platform/PlatformServices.h"
 
 namespace LinuxPlatform {
@@ -14,12 +17,18 @@ void install()
     static X11AppCatalog appCatalog;
     static X11KeySynthesizer keySynthesizer;
     static ClipboardPasteboard pasteboard;
+    static MprisMediaRemote mediaRemote;
+    static X11WindowHints windowHints;
+    static auto *appearance = new PortalAppearance; // a QObject: outlives the app object
     static X11GlobalKeySource *globalKeys = new X11GlobalKeySource; // a QObject: outlives the app object
 
     PlatformServices services;
     services.appCatalog = &appCatalog;
     services.keySynthesizer = &keySynthesizer;
     services.pasteboard = &pasteboard;
+    services.mediaRemote = &mediaRemote;
+    services.windowHints = &windowHints;
+    services.desktopAppearance = appearance;
     services.globalKeys = globalKeys;
     PlatformServices::install(services);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DesktopAppearance;
+class Settings;
+
+/// The user's window-appearance choice, stored under `appearanceMode` by its raw value.
+enum class AppearanceMode {
+    light,  ///< "light"
+    dark,   ///< "dark"
+    system, ///< "system": follows the desktop's colour scheme
+};
+
+/// Every case, in the order the settings page offers them.
+QList<AppearanceMode> allAppearanceModes();
+QString rawValue(AppearanceMode mode);
+/// The case for "light", "dark" or "system"; nothing for any other text.
+std::optional<AppearanceMode> appearanceModeFromRawValue(const QString &raw);
+
+/// The stored choice, read afresh: "light" and "system" as such, anything else (never set, "Light",
+/// "auto") dark.
+AppearanceMode currentAppearanceMode();
+AppearanceMode currentAppearanceMode(const Settings &settings);
+
+/// Whether windows draw dark under `mode`; "system" asks the desktop (no answer reads as light).
+bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+
+class QPalette;
+
+/// A colour with one value for light surroundings and one for dark, chosen each time it is drawn.
+struct DynamicColor
+{
+    QColor light;
+    QColor dark;
+
+    QColor resolve(bool isDark) const { return isDark ? dark : light; }
+    /// The value for a widget drawn with `palette` (dark when its window colour is dark).
+    QColor resolve(const QPalette &palette) const;
+};
+
+/// The shared colour vocabulary: a lime accent, a purple second accent, near-black ink on lime and
+/// surface colours that follow light or dark. Built once on first use; safe to read from any thread.
+namespace Theme {
+
+const QColor &lime();
+const QColor &purple();
+const QColor &ink();
+/// Six colours for topics; the topic at position i takes entry i modulo 6.
+const QList<QColor> &topicPalette();
+
+const DynamicColor &canvas();
+const DynamicColor &sidebarFill();
+const DynamicColor &cardFill();
+const DynamicColor &cardStroke();
+const DynamicColor &chipFill();
+const DynamicColor &subtleFill();
+const DynamicColor &gridLine();
+const DynamicColor &waveIdle();
+const DynamicColor &chartLime();
+const DynamicColor &chartPurple();
+
+/// Whether a palette is a dark one: its window colour is darker than middle grey. Anything that is
+/// not clearly dark draws with the light values.
+bool isDark(const QPalette &palette);
+
+} // namespace Theme

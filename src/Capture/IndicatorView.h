@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+/// The recording indicator's window: a capsule with a pulsing coloured dot and a short text. It
+/// never takes the focus, lets clicks through to the window below and stays above other windows.
+class IndicatorView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 170;
+    static constexpr int panelHeight = 44;
+    static constexpr qreal restingScale = 0.55;
+    static constexpr int pulseMs = 700;
+
+    IndicatorView();
+
+    /// Replaces the content and restarts the pulse from its resting size.
+    void setContent(const QString &label, const QColor &color);
+
+    QString label() const { return m_label; }
+    QColor color() const { return m_color; }
+    qreal dotScale() const { return m_scale; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    QColor m_color;
+    qreal m_scale = restingScale;
+    QVariantAnimation m_pulse;
+};
