@@ -8,6 +8,7 @@
 #include "Data/DictionaryStore.h"
 #include "Refine/CleanupFeedback.h"
 #include "Refine/DictionaryPass.h"
+#include "Refine/Graphemes.h"
 #include "Refine/Refiner.h"
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
@@ -80,9 +81,16 @@ DictationProcessing::DictationProcessing(DictationController *controller, Inputs
 
 QString DictationProcessing::preview(const QString &text)
 {
-    if (text.size() <= 60)
+    // Characters as the user sees them: an emoji or an accented letter is one.
+    int characters = 0;
+    qsizetype cut = -1;
+    Graphemes::forEach(text, [&](int start, int) {
+        if (characters++ == 60)
+            cut = start;
+    });
+    if (cut < 0)
         return text;
-    return text.left(60) + QStringLiteral("…");
+    return text.left(cut) + QStringLiteral("…");
 }
 
 void DictationProcessing::start()

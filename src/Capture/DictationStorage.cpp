@@ -7,6 +7,7 @@
 #include "Data/RecordId.h"
 #include "Data/SessionNotifications.h"
 #include "Data/SessionStore.h"
+#include "Refine/CleanupFeedback.h"
 #include "Refine/Refiner.h"
 #include "Refine/RuleBasedRefiner.h"
 
@@ -94,19 +95,6 @@ void deepClean(StoreProvider store, std::shared_ptr<Refiner> refiner, const QStr
 
 } // namespace
 
-qint64 wordCount(const QString &text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 DictationSession makeSession(const Dictation &dictation, const QDateTime &createdAt)
 {
     DictationSession session;
@@ -122,7 +110,7 @@ DictationSession makeSession(const Dictation &dictation, const QDateTime &create
     session.cleanupApplied = dictation.cleanupApplied;
     session.changeRatio = dictation.changeRatio;
     session.durationMs = qint64(std::trunc(dictation.recording.duration * 1000));
-    session.wordCount = wordCount(dictation.cleaned);
+    session.wordCount = CleanupFeedback::wordCount(dictation.cleaned);
     session.wordsPerMinute = double(session.wordCount) / std::max(dictation.recording.duration / 60.0, 0.001);
     session.language = dictation.language;
     session.insertionSucceeded = dictation.inserted;

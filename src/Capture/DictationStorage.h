@@ -40,9 +40,6 @@ struct Dictation
 /// The row of a finished dictation, stamped `createdAt`, with a new id.
 DictationSession makeSession(const Dictation &dictation, const QDateTime &createdAt);
 
-/// Words of a stored text: runs of non-whitespace characters.
-qint64 wordCount(const QString &text);
-
 /// Starts the save task and returns the new session id at once. The task writes the audio file,
 /// then the row, then announces it; only once the row exists does it start the deep clean, so the
 /// upgrade can never reach the store before the row it updates.

@@ -454,6 +454,10 @@ private Q_SLOTS:
         QCOMPARE(DictationProcessing::preview(QString(60, QLatin1Char('a'))), QString(60, QLatin1Char('a')));
         QCOMPARE(DictationProcessing::preview(QString(61, QLatin1Char('a'))),
                  QString(60, QLatin1Char('a')) + QStringLiteral("…"));
+        // An emoji is one character, not two halves.
+        const QString emoji = QStringLiteral("🎙") + QString(59, QLatin1Char('a'));
+        QCOMPARE(DictationProcessing::preview(emoji), emoji);
+        QCOMPARE(DictationProcessing::preview(emoji + QStringLiteral("🎙")), emoji + QStringLiteral("…"));
     }
 
     void copyLastTranscript()
