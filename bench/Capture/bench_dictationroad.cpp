@@ -10,8 +10,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/SpeechPlatform.h"
 #include "support/TestMicrophone.h"
@@ -114,12 +113,7 @@ int main(int argc, char **argv)
     Settings::shared().setBool(Settings::pauseMediaEnabled, false);
     Settings::shared().setBool(Settings::playSounds, false);
     LinuxPlatform::install();
-    { // the speech platform, as the application's composition root installs it
-        SpeechPlatform speech;
-        speech.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
-        speech.converters = SampleRateAudioConverter::factory();
-        SpeechPlatform::setShared(speech);
-    }
+    SpeechPlatform::setShared(LinuxSpeechPlatform::create()); // as the application's composition root
     AppleSpeechEngine().prepare(QStringLiteral("en-US")).waitForFinished();
     // The composition root of this test: the same parts as the application's.
     static auto hardware = std::make_shared<PulseAudioHardware>();

@@ -3,6 +3,8 @@
 #include "App/Log.h"
 #include "App/SingleInstance.h"
 #include "App/TrayItem.h"
+#include "Capture/DesktopDictation.h"
+#include "Capture/DictationController.h"
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
@@ -52,6 +54,7 @@ bool QuilletApplication::launch()
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
     QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
+    DictationController::shared().activate();
     AppUpdater::shared();
 
     // The tray item comes last, so once it shows every launch step above has run.
@@ -72,6 +75,7 @@ void QuilletApplication::installServices()
     m_audioHardware = std::make_shared<PulseAudioHardware>();
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
+    DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks));
 }
 
 void QuilletApplication::reopen()

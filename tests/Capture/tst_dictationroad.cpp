@@ -11,8 +11,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Settings/OnboardingWindowController.h"
 #include "Transcription/AppleSpeechEngine.h"
@@ -66,12 +65,7 @@ private Q_SLOTS:
             QSKIP("needs the X server of scripts/with-test-services");
         Settings::shared().setBool(Settings::pauseMediaEnabled, false);
         LinuxPlatform::install();
-        { // the speech platform, as the application's composition root installs it
-            SpeechPlatform speech;
-            speech.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
-            speech.converters = SampleRateAudioConverter::factory();
-            SpeechPlatform::setShared(speech);
-        }
+        SpeechPlatform::setShared(LinuxSpeechPlatform::create()); // as the application's composition root
         // Load the speech model now, as a user's first dictation finds it loaded at launch.
         AppleSpeechEngine().prepare(QStringLiteral("en-US")).waitForFinished();
         // The composition root of this test: the same parts as the application's.
