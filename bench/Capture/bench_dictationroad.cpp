@@ -10,6 +10,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
+#include "Refine/AppleFoundationRefiner.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/SpeechPlatform.h"
@@ -119,7 +120,7 @@ int main(int argc, char **argv)
     static auto hardware = std::make_shared<PulseAudioHardware>();
     static LinuxPermissionChecks checks(hardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-    DictationController::installShared(DesktopDictation::makeController(hardware, checks));
+    DictationController::installShared(DesktopDictation::makeController(hardware, checks, std::make_shared<AppleFoundationRefiner>()));
     DictationController::shared().activate();
 
     QLineEdit window;

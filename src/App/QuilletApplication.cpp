@@ -5,6 +5,7 @@
 #include "App/TrayItem.h"
 #include "Capture/DesktopDictation.h"
 #include "Capture/DictationController.h"
+#include "Refine/AppleFoundationRefiner.h"
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
@@ -75,7 +76,8 @@ void QuilletApplication::installServices()
     m_audioHardware = std::make_shared<PulseAudioHardware>();
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
-    DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks));
+    DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks,
+                                                                          std::make_shared<AppleFoundationRefiner>()));
 }
 
 void QuilletApplication::reopen()

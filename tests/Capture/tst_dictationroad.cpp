@@ -11,6 +11,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
+#include "Refine/AppleFoundationRefiner.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Settings/OnboardingWindowController.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
         static auto hardware = std::make_shared<PulseAudioHardware>();
         static LinuxPermissionChecks checks(hardware);
         OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-        DictationController::installShared(DesktopDictation::makeController(hardware, checks));
+        DictationController::installShared(DesktopDictation::makeController(hardware, checks, std::make_shared<AppleFoundationRefiner>()));
         m_controller = &DictationController::shared();
         m_controller->activate();
 
