@@ -10,6 +10,8 @@
 #include "Platform/PlatformServices.h"
 #include "Settings/OnboardingWindowController.h"
 
+#include <QGuiApplication>
+
 DesktopDictationEnvironment::DesktopDictationEnvironment(PermissionChecks &checks)
     : m_checks(checks)
 {
@@ -72,7 +74,7 @@ void DesktopDictationEnvironment::showIndicator(const QString &text, IndicatorTo
         color = Theme::purple();
         break;
     case IndicatorTone::chartPurple:
-        color = Theme::chartPurple();
+        color = Theme::chartPurple().resolve(QGuiApplication::palette());
         break;
     }
     IndicatorPanel::shared().show(text, color);
