@@ -10,6 +10,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/AppleSpeechEngine.h"
@@ -120,7 +121,8 @@ int main(int argc, char **argv)
     static auto hardware = std::make_shared<PulseAudioHardware>();
     static LinuxPermissionChecks checks(hardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-    DictationController::installShared(DesktopDictation::makeController(hardware, checks, std::make_shared<AppleFoundationRefiner>()));
+    auto refiner = std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>());
+    DictationController::installShared(DesktopDictation::makeController(hardware, checks, refiner));
     DictationController::shared().activate();
 
     QLineEdit window;

@@ -5,6 +5,7 @@
 #include "App/TrayItem.h"
 #include "Capture/DesktopDictation.h"
 #include "Capture/DictationController.h"
+#include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
@@ -77,7 +78,7 @@ void QuilletApplication::installServices()
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
     DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks,
-                                                                          std::make_shared<AppleFoundationRefiner>()));
+                                                                          std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>())));
 }
 
 void QuilletApplication::reopen()

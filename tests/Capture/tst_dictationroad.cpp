@@ -11,6 +11,7 @@
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Refine/RuleBasedRefiner.h"
@@ -73,7 +74,9 @@ private Q_SLOTS:
         static auto hardware = std::make_shared<PulseAudioHardware>();
         static LinuxPermissionChecks checks(hardware);
         OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-        DictationController::installShared(DesktopDictation::makeController(hardware, checks, std::make_shared<AppleFoundationRefiner>()));
+        // Cleanup on, no language model configured: the model refiner falls back to the rules.
+        auto refiner = std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>());
+        DictationController::installShared(DesktopDictation::makeController(hardware, checks, refiner));
         m_controller = &DictationController::shared();
         m_controller->activate();
 
