@@ -3,6 +3,10 @@
 #include "App/Log.h"
 #include "App/SingleInstance.h"
 #include "App/TrayItem.h"
+#include "Capture/DesktopDictation.h"
+#include "Capture/DictationController.h"
+#include "Platform/OpenAICompatibleModel.h"
+#include "Refine/AppleFoundationRefiner.h"
 #include "Main/MainWindowController.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
@@ -47,6 +51,7 @@ bool QuilletApplication::launch()
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
     QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
+    DictationController::shared().activate();
     AppUpdater::shared();
 
     // The tray item comes last, so once it shows every launch step above has run.
@@ -63,6 +68,8 @@ void QuilletApplication::installServices()
     m_audioHardware = std::make_shared<PulseAudioHardware>();
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
+    DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks,
+                                                                          std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>())));
 }
 
 void QuilletApplication::reopen()

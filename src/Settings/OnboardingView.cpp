@@ -1,5 +1,8 @@
 #include "Settings/OnboardingView.h"
 
+#include "App/LimeButtonStyle.h"
+#include "App/QuietButtonStyle.h"
+#include "App/Theme.h"
 #include "Settings/Permissions.h"
 
 #include <QFrame>
@@ -10,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The theme's fixed accents.
-const QColor lime = QColor::fromRgbF(0.78f, 0.95f, 0.2f);
-const QColor purple = QColor::fromRgbF(0.8f, 0.72f, 0.97f);
-const QColor ink = QColor::fromRgbF(0.1f, 0.1f, 0.11f);
 
 QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -67,7 +65,11 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
     , m_onClose(std::move(onClose))
 {
     setFixedWidth(fixedWidthPx);
+    // The window's surface: the theme's canvas (there is no behind-window blur on X11).
     setAutoFillBackground(true);
+    QPalette surface = palette();
+    surface.setColor(QPalette::Window, Theme::canvas().resolve(surface));
+    setPalette(surface);
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(18);
@@ -85,9 +87,9 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(lime);
+        p.setBrush(Theme::lime());
         p.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
-        p.setPen(ink);
+        p.setPen(Theme::ink());
         p.setFont(pixelFont(30, QFont::Bold));
         p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral("Q"));
         icon->setPixmap(pixmap);
@@ -108,11 +110,11 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
 
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
-    rows->addWidget(permissionRow(QStringLiteral("mic.fill"), lime, QStringLiteral("Microphone"),
+    rows->addWidget(permissionRow(QStringLiteral("mic.fill"), Theme::lime(), QStringLiteral("Microphone"),
                                   QStringLiteral("So Quillet can hear you while you dictate. It listens only while "
                                                  "your shortcut is active."),
                                   &m_microphoneSlot));
-    rows->addWidget(permissionRow(QStringLiteral("keyboard.fill"), purple, QStringLiteral("Accessibility"),
+    rows->addWidget(permissionRow(QStringLiteral("keyboard.fill"), Theme::purple(), QStringLiteral("Accessibility"),
                                   QStringLiteral("So Quillet can place the finished text at your cursor in the app "
                                                  "you are using. Switch Quillet on in the list."),
                                   &m_accessibilitySlot));
@@ -134,7 +136,7 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
 QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip, const QString &title,
                                        const QString &detail, QHBoxLayout **trailingSlot)
 {
-    auto *row = new RoundedPanel(palette().color(QPalette::Base), 16);
+    auto *row = new RoundedPanel(Theme::cardFill().resolve(palette()), 16);
     auto *layout = new QHBoxLayout(row);
     layout->setSpacing(14);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -150,7 +152,7 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
     glyph->setFont(pixelFont(16, QFont::DemiBold));
     glyph->setAlignment(Qt::AlignCenter);
     QPalette glyphPalette = glyph->palette();
-    glyphPalette.setColor(QPalette::WindowText, ink);
+    glyphPalette.setColor(QPalette::WindowText, Theme::ink());
     glyph->setPalette(glyphPalette);
     chipLayout->addWidget(glyph);
     layout->addWidget(chipPanel, 0, Qt::AlignVCenter);
@@ -187,7 +189,7 @@ QWidget *OnboardingView::grantedBadge()
     badge->setFont(pixelFont(12, QFont::DemiBold));
     badge->setContentsMargins(12, 5, 12, 5);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; }")
-                             .arg(lime.name(), ink.name()));
+                             .arg(Theme::lime().name(), Theme::ink().name()));
     return badge;
 }
 
@@ -195,14 +197,11 @@ QPushButton *OnboardingView::button(const QString &text, bool primary, std::func
 {
     auto *b = new QPushButton(text);
     b->setProperty("buttonStyle", primary ? QStringLiteral("lime") : QStringLiteral("quiet"));
-    b->setFont(pixelFont(12, primary ? QFont::DemiBold : QFont::Medium));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                              "border-radius: 14px; padding: 7px 16px; }"
-                                              "QPushButton:pressed { background: %3; }")
-                                   .arg(lime.name(), ink.name(), lime.darker(125).name())
-                             : QStringLiteral("QPushButton { background: rgba(128,128,128,0.16); border: none; "
-                                              "border-radius: 14px; padding: 7px 16px; }"));
+    if (primary)
+        LimeButtonStyle::apply(b);
+    else
+        QuietButtonStyle::apply(b);
     connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     return b;
 }

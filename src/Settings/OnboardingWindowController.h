@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Settings/OnboardingView.h"
 #include "Settings/Permissions.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
-
-class OnboardingView;
-class QWidget;
 
 /// Owns the onboarding window (created on the first `show()`, then reused for the whole run) and
 /// the one `Permissions` object it shows. GUI thread only.

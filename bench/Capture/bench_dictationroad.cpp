@@ -1,0 +1,141 @@
+// Key release to text in a window, for a spoken sentence of about three seconds, on the real road:
+// XTest key events, the PulseAudio pipe-source microphone, live PocketSphinx streams, rule cleanup
+// (no language model), paste into a Qt text field, and storing in the background.
+// Run under scripts/with-test-services:  scripts/with-test-services build/bench/bench_dictationroad
+#include "App/Settings.h"
+#include "Capture/DesktopDictation.h"
+#include "Capture/DictationController.h"
+#include "Data/SessionNotifications.h"
+#include "Settings/OnboardingWindowController.h"
+#include "Platform/Linux/LinuxPermissionChecks.h"
+#include "Platform/Linux/LinuxPlatform.h"
+#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/OpenAICompatibleModel.h"
+#include "Refine/AppleFoundationRefiner.h"
+#include "Platform/Linux/LinuxSpeechPlatform.h"
+#include "Transcription/AppleSpeechEngine.h"
+#include "Transcription/SpeechPlatform.h"
+#include "support/TestMicrophone.h"
+#include "support/XTestKeyboard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace {
+
+QLineEdit *field = nullptr;
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void ReleaseToText(benchmark::State &state)
+{
+    DictationController &controller = DictationController::shared();
+    XTestKeyboard keyboard;
+    TestMicrophone mic;
+    std::vector<double> releaseToText, finalPass, cleanup, insertion, stored;
+    bool saved = false;
+    QObject::connect(&SessionNotifications::shared(), &SessionNotifications::quilletSessionSaved, [&saved] { saved = true; });
+    const QByteArray speech = TestMicrophone::silence(0.2) + TestMicrophone::goForward();
+
+    for (auto _ : state) {
+        field->clear();
+        saved = false;
+        keyboard.press(XK_Alt_R);
+        if (!waitFor([&] { return controller.state() == DictationController::State::recording; }, 3000)) {
+            state.SkipWithError("the recording did not start");
+            break;
+        }
+        mic.play(speech);
+        waitFor([] { return false; }, int(speech.size() / 32)); // 16 kHz, two bytes a sample
+        mic.wait();
+        waitFor([] { return false; }, 200); // the speaker lets go a moment after the last word
+        QElapsedTimer clock;
+        keyboard.release(XK_Alt_R);
+        clock.start();
+        if (!waitFor([] { return !field->text().isEmpty(); }, 10000)) {
+            state.SkipWithError("no text arrived");
+            break;
+        }
+        const double textMs = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(textMs / 1000.0);
+        releaseToText.push_back(textMs);
+        waitFor([&] { return saved; }, 5000);
+        stored.push_back(double(clock.elapsed()));
+        const auto &t = controller.lastTimings();
+        finalPass.push_back(double(t.transcribed));
+        cleanup.push_back(double(t.cleaned - t.transcribed));
+        insertion.push_back(double(t.inserted - t.cleaned));
+        waitFor([&] { return controller.state() == DictationController::State::idle; }, 5000);
+    }
+    state.counters["median_ms"] = median(releaseToText);
+    state.counters["final_pass_ms"] = median(finalPass);
+    state.counters["cleanup_ms"] = median(cleanup);
+    state.counters["insertion_ms"] = median(insertion);
+    state.counters["stored_after_release_ms"] = median(stored);
+}
+BENCHMARK(ReleaseToText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!TestMicrophone::available()) {
+        fprintf(stderr, "run under scripts/with-test-services\n");
+        return 1;
+    }
+    // Never touch the user's own data: a private data and config folder for this run.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    Settings::shared().setBool(Settings::pauseMediaEnabled, false);
+    Settings::shared().setBool(Settings::playSounds, false);
+    LinuxPlatform::install();
+    SpeechPlatform::setShared(LinuxSpeechPlatform::create()); // as the application's composition root
+    AppleSpeechEngine().prepare(QStringLiteral("en-US")).waitForFinished();
+    // The composition root of this test: the same parts as the application's.
+    static auto hardware = std::make_shared<PulseAudioHardware>();
+    static LinuxPermissionChecks checks(hardware);
+    OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
+    auto refiner = std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>());
+    DictationController::installShared(DesktopDictation::makeController(hardware, checks, refiner));
+    DictationController::shared().activate();
+
+    QLineEdit window;
+    field = &window;
+    window.setWindowTitle(QStringLiteral("Bench Notes"));
+    window.resize(500, 40);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        fprintf(stderr, "the bench window did not become active\n");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
