@@ -12,51 +12,111 @@ namespace {
 
 // A quick "certainly absent" test for correction terms. A case-insensitive match of a term folds to
 // the folded term, so the folded term must occur in the folded text; the filter remembers every run
-// of three folded code units (hashed) and rules a term out as soon as one of its runs is missing.
-class FoldedText
+// of one, two and three folded code units (hashed) and rules a term out as soon as one of its runs is
+// missing. After a replacement it only learns the runs around the new text: a superset stays sound.
+class GramFilter
 {
 public:
-    explicit FoldedText(const QString &text) { reset(text); }
+    explicit GramFilter(const QString &text) { learn(fold(text)); }
 
-    void reset(const QString &text)
+    void learn(const QString &folded)
     {
-        m_folded = fold(text);
-        m_grams.reset();
-        const char16_t *p = reinterpret_cast<const char16_t *>(m_folded.utf16());
-        for (qsizetype i = 0; i + 2 < m_folded.size(); ++i)
-            m_grams.set(hash(p + i));
+        const char16_t *p = reinterpret_cast<const char16_t *>(folded.utf16());
+        const qsizetype n = folded.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            m_bits.set(hash(p + i, 1));
+            if (i + 1 < n)
+                m_bits.set(hash(p + i, 2));
+            if (i + 2 < n)
+                m_bits.set(hash(p + i, 3));
+        }
     }
 
     bool mayContain(const QString &foldedTerm) const
     {
-        if (foldedTerm.size() < 3)
-            return m_folded.contains(foldedTerm);
         const char16_t *p = reinterpret_cast<const char16_t *>(foldedTerm.utf16());
-        for (qsizetype i = 0; i + 2 < foldedTerm.size(); ++i) {
-            if (!m_grams.test(hash(p + i)))
+        const qsizetype n = foldedTerm.size();
+        if (n < 3)
+            return n == 0 || m_bits.test(hash(p, int(n)));
+        for (qsizetype i = 0; i + 2 < n; ++i) {
+            if (!m_bits.test(hash(p + i, 3)))
                 return false;
         }
         return true;
     }
 
-    static QString fold(const QString &text)
+    static QString fold(QStringView text)
     {
-        icu::UnicodeString u = IcuRegex::toIcu(text);
+        icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
         u.foldCase(U_FOLD_CASE_DEFAULT);
         return IcuRegex::fromIcu(u);
     }
 
 private:
-    static constexpr size_t bits = size_t(1) << 20;
-    static size_t hash(const char16_t *p)
+    static constexpr size_t bits = size_t(1) << 18;
+    static size_t hash(const char16_t *p, int length)
     {
-        const uint64_t key = (uint64_t(p[0]) << 32) | (uint64_t(p[1]) << 16) | uint64_t(p[2]);
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> 44) & (bits - 1);
+        uint64_t key = uint64_t(length) << 48;
+        for (int i = 0; i < length; ++i)
+            key |= uint64_t(p[i]) << (16 * i);
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 46) & (bits - 1);
     }
 
-    QString m_folded;
-    std::bitset<bits> m_grams;
+    std::bitset<bits> m_bits;
 };
+
+int backOneCodePoint(const QString &text, int at)
+{
+    if (at <= 0)
+        return 0;
+    --at;
+    if (at > 0 && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        --at;
+    return at;
+}
+
+int forwardOneCodePoint(const QString &text, int at)
+{
+    if (at >= text.size())
+        return int(text.size());
+    ++at;
+    if (at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        ++at;
+    return at;
+}
+
+// Every match replaced by the literal replacement; the filter learns the text around each one.
+QString replaceMatches(const IcuRegex &expression, const QString &text, const QString &replacement, GramFilter &filter)
+{
+    const icu::UnicodeString u = IcuRegex::toIcu(text);
+    auto matcher = expression.matcher(u);
+    if (!matcher)
+        return text;
+    QString out;
+    std::vector<std::pair<int, int>> placed;
+    int last = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const int start = matcher->start(status);
+        const int end = matcher->end(status);
+        if (U_FAILURE(status) || start < last || end < start)
+            return text;
+        out += QStringView(text).mid(last, start - last);
+        placed.emplace_back(int(out.size()), int(out.size() + replacement.size()));
+        out += replacement;
+        last = end;
+    }
+    if (U_FAILURE(status) || placed.empty())
+        return text;
+    out += QStringView(text).mid(last);
+    for (const auto &[start, end] : placed) {
+        // A run of three folded units reaches at most two code points beyond the new text.
+        const int from = backOneCodePoint(out, backOneCodePoint(out, start));
+        const int to = forwardOneCodePoint(out, forwardOneCodePoint(out, end));
+        filter.learn(GramFilter::fold(QStringView(out).mid(from, to - from)));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -67,22 +127,21 @@ DictionaryPass::Result DictionaryPass::apply(const QString &text, const QList<Ru
         return result;
 
     // Corrections: each rule on the output of the earlier ones.
-    std::unique_ptr<FoldedText> folded;
+    std::unique_ptr<GramFilter> filter;
     for (const Rule &rule : rules) {
         // An empty term would match at every word boundary and spray the replacement through the text.
         if (!rule.isCorrection() || rule.term.isEmpty())
             continue;
-        if (!folded)
-            folded = std::make_unique<FoldedText>(result.text);
-        if (!folded->mayContain(FoldedText::fold(rule.term)))
+        if (!filter)
+            filter = std::make_unique<GramFilter>(result.text);
+        if (!filter->mayContain(GramFilter::fold(rule.term)))
             continue;
         const IcuRegex expression(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b"));
-        const QString replaced = expression.replaceAll(result.text, IcuRegex::escapedTemplate(*rule.replacement));
+        const QString replaced = replaceMatches(expression, result.text, *rule.replacement, *filter);
         if (replaced != result.text) {
             result.text = replaced;
             result.corrections += 1;
             result.usedTerms.append(rule.term);
-            folded->reset(result.text);
         }
     }
 

@@ -181,6 +181,28 @@ int Graphemes::distance(const std::vector<uint32_t> &av, const std::vector<uint3
     }
 }
 
+bool Graphemes::withinDistance(const uint32_t *a, int m, const uint32_t *b, int n, int limit)
+{
+    // Common ends never change the distance; what is left is tried edit by edit.
+    while (m > 0 && n > 0 && a[0] == b[0]) {
+        ++a;
+        ++b;
+        --m;
+        --n;
+    }
+    while (m > 0 && n > 0 && a[m - 1] == b[n - 1]) {
+        --m;
+        --n;
+    }
+    if (m == 0 || n == 0)
+        return std::max(m, n) <= limit;
+    if (limit == 0 || std::abs(m - n) > limit)
+        return false;
+    return withinDistance(a + 1, m - 1, b + 1, n - 1, limit - 1) // substitution
+        || withinDistance(a + 1, m - 1, b, n, limit - 1)         // deletion
+        || withinDistance(a, m, b + 1, n - 1, limit - 1);        // insertion
+}
+
 QString Graphemes::lowercased(const QString &text)
 {
     icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));

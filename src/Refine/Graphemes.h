@@ -37,6 +37,8 @@ public:
     /// The Levenshtein distance between two key sequences: every insertion, deletion and
     /// substitution costs 1.
     static int distance(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b);
+    /// Whether that distance is at most `limit`; quick for small limits.
+    static bool withinDistance(const uint32_t *a, int m, const uint32_t *b, int n, int limit);
 
     /// The text split into its characters' texts.
     static std::vector<QString> split(const QString &text);

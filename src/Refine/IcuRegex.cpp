@@ -20,6 +20,18 @@ std::unique_ptr<icu::RegexMatcher> IcuRegex::matcher(const icu::UnicodeString &t
     return m;
 }
 
+int IcuRegex::indexIn(const icu::UnicodeString &text, int from) const
+{
+    auto m = matcher(text);
+    if (!m || from > text.length())
+        return -1;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!m->find(from, status) || U_FAILURE(status))
+        return -1;
+    const int32_t start = m->start(status);
+    return U_SUCCESS(status) ? start : -1;
+}
+
 bool IcuRegex::contains(const QString &text) const
 {
     const icu::UnicodeString u = toIcu(text);
@@ -65,18 +77,6 @@ QString IcuRegex::escapedPattern(const QString &text)
     out.reserve(text.size() * 2);
     for (const QChar c : text) {
         if (special.contains(c))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
-QString IcuRegex::escapedTemplate(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('$'))
             out += QLatin1Char('\\');
         out += c;
     }

@@ -27,13 +27,15 @@ public:
     /// character. An invalid expression or template gives the text unchanged.
     QString replaceAll(const QString &text, const QString &replacementTemplate) const;
 
+    /// The start of the first match at or after `from` (-1 when there is none). Text before `from`
+    /// still counts for anchors and word boundaries.
+    int indexIn(const icu::UnicodeString &text, int from = 0) const;
+
     /// A new matcher over `text`, which must outlive it; null for an invalid expression.
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString &text) const;
 
     /// The text quoted so that it matches itself literally inside a pattern.
     static QString escapedPattern(const QString &text);
-    /// The text quoted so that it is inserted literally by a replacement template.
-    static QString escapedTemplate(const QString &text);
 
     static icu::UnicodeString toIcu(const QString &text);
     static QString fromIcu(const icu::UnicodeString &text);

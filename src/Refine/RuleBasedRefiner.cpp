@@ -15,9 +15,15 @@ namespace {
 const std::array<const char *, 12> fillers = {"um", "uh", "uhm", "erm", "hmm", "mhm",
                                               "este", "pues", "eh", "ehm", "osea", "o sea"};
 
+struct Filler
+{
+    IcuRegex expression;
+    IcuRegex probe; ///< the bare word: every match of the expression holds one
+};
+
 struct Expressions
 {
-    std::vector<IcuRegex> fillers;
+    std::vector<Filler> fillers;
     IcuRegex runsOfWhitespace{QStringLiteral("\\s{2,}")};
     IcuRegex spaceBeforePunctuation{QStringLiteral("\\s+([,.!?])")};
 };
@@ -26,9 +32,11 @@ const Expressions &expressions()
 {
     static const Expressions e = [] {
         Expressions out;
-        for (const char *filler : fillers)
-            out.fillers.emplace_back(QStringLiteral("(?i)(^|[\\s,])") + IcuRegex::escapedPattern(QLatin1String(filler))
-                                     + QStringLiteral("([\\s,.]|$)"));
+        for (const char *filler : fillers) {
+            const QString word = IcuRegex::escapedPattern(QLatin1String(filler));
+            out.fillers.push_back({IcuRegex(QStringLiteral("(?i)(^|[\\s,])") + word + QStringLiteral("([\\s,.]|$)")),
+                                   IcuRegex(QStringLiteral("(?i)") + word)});
+        }
         return out;
     }();
     return e;
@@ -46,8 +54,12 @@ RefineResult RuleBasedRefiner::clean(const QString &text)
 {
     const Expressions &e = expressions();
     QString working = text;
-    for (const IcuRegex &filler : e.fillers)
-        working = filler.replaceAll(working, QStringLiteral("$1"));
+    for (const Filler &filler : e.fillers) {
+        // The full expression tries every position; the bare word is found much faster, and most
+        // fillers are absent from most dictations.
+        if (filler.probe.indexIn(IcuRegex::toIcu(working)) >= 0)
+            working = filler.expression.replaceAll(working, QStringLiteral("$1"));
+    }
     working = e.runsOfWhitespace.replaceAll(working, QStringLiteral(" "));
     working = e.spaceBeforePunctuation.replaceAll(working, QStringLiteral("$1"));
     working = working.trimmed();

@@ -64,6 +64,7 @@ VocabularyMatcher::VocabularyMatcher(const QString &text)
     // Words are runs of letters, digits and apostrophes.
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const int n = int(text.size());
+    m_words.reserve(size_t(n / 4 + 1));
     int i = 0;
     while (i < n) {
         UChar32 c;
@@ -205,14 +206,21 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
             const int lengthDifference = std::abs(candidateLength - targetLength);
             bool matches = false;
             if (lengthDifference <= maxEdits) {
-                const std::vector<uint32_t> candidate = windowKeys(first, n);
-                if (candidate == targetKeys)
-                    matches = true;
-                else if (candidate.front() == targetKeys.front())
-                    matches = Graphemes::distance(candidate, targetKeys) <= maxEdits;
+                std::vector<uint32_t> joined;
+                const std::vector<uint32_t> *candidate = &m_words[size_t(first)].keys;
+                if (n > 1) {
+                    joined = windowKeys(first, n);
+                    candidate = &joined;
+                }
+                // Equal, or a few edits away with the same first character.
+                matches = candidate->front() == targetKeys.front()
+                    && Graphemes::withinDistance(candidate->data(), int(candidate->size()), targetKeys.data(),
+                                                 targetLength, maxEdits);
             }
-            if (!matches && bySkeleton && lengthDifference < 4)
-                matches = windowSkeleton(first, n) == targetSkeleton;
+            if (!matches && bySkeleton && lengthDifference < 4) {
+                matches = n == 1 ? m_words[size_t(first)].skeleton == targetSkeleton
+                                 : windowSkeleton(first, n) == targetSkeleton;
+            }
             if (!matches)
                 continue;
 
