@@ -42,6 +42,21 @@ int fullDistance(const uint32_t *a, int m, const uint32_t *b, int n)
     return previous[n];
 }
 
+// Common ends never change the distance.
+void stripCommonEnds(const uint32_t *&a, int &m, const uint32_t *&b, int &n)
+{
+    while (m > 0 && n > 0 && a[0] == b[0]) {
+        ++a;
+        ++b;
+        --m;
+        --n;
+    }
+    while (m > 0 && n > 0 && a[m - 1] == b[n - 1]) {
+        --m;
+        --n;
+    }
+}
+
 } // namespace
 
 int Graphemes::followingBoundary(const QString &text, int offset)
@@ -123,17 +138,7 @@ int Graphemes::distance(const std::vector<uint32_t> &av, const std::vector<uint3
     const uint32_t *b = bv.data();
     int m = int(av.size());
     int n = int(bv.size());
-    // Common ends cost nothing.
-    while (m > 0 && n > 0 && a[0] == b[0]) {
-        ++a;
-        ++b;
-        --m;
-        --n;
-    }
-    while (m > 0 && n > 0 && a[m - 1] == b[n - 1]) {
-        --m;
-        --n;
-    }
+    stripCommonEnds(a, m, b, n);
     if (m == 0 || n == 0)
         return std::max(m, n);
 
@@ -183,17 +188,8 @@ int Graphemes::distance(const std::vector<uint32_t> &av, const std::vector<uint3
 
 bool Graphemes::withinDistance(const uint32_t *a, int m, const uint32_t *b, int n, int limit)
 {
-    // Common ends never change the distance; what is left is tried edit by edit.
-    while (m > 0 && n > 0 && a[0] == b[0]) {
-        ++a;
-        ++b;
-        --m;
-        --n;
-    }
-    while (m > 0 && n > 0 && a[m - 1] == b[n - 1]) {
-        --m;
-        --n;
-    }
+    // What is left after the common ends is tried edit by edit.
+    stripCommonEnds(a, m, b, n);
     if (m == 0 || n == 0)
         return std::max(m, n) <= limit;
     if (limit == 0 || std::abs(m - n) > limit)
