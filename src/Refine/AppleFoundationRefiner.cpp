@@ -1,0 +1,138 @@
+#include "Refine/AppleFoundationRefiner.h"
+
+#include "App/Log.h"
+#include "Platform/LanguageModel.h"
+#include "Refine/AppleFoundationRefinerCore.h"
+#include "Refine/RefinerSupport.h"
+#include "Refine/RuleBasedRefiner.h"
+
+#include <charconv>
+
+const QString AppleFoundationRefiner::cleanupInstructions = QStringLiteral(
+    "You lightly clean dictated speech into written text. You may ONLY do these things.\n"
+    "1. Delete filler words: um, uh, you know, I mean, like (when meaningless), este, pues, o sea, eh.\n"
+    "2. Delete a repeated or abandoned false start when the speaker restarts the sentence.\n"
+    "3. Fix capitalisation and punctuation, including joining fragments the transcriber split mid-sentence.\n"
+    "4. Fix an obviously mis-heard word only when the intended word is certain.\n"
+    "You must NOT shorten, rephrase, reorder, summarise, or improve the wording. Every remaining word must be the "
+    "speaker's own word, in the speaker's language. If unsure, leave it as it is.\n"
+    "Each message is a separate dictation. Clean only the latest message.\n"
+    "Example input: So I was thinking that. Maybe we should. You know, finish the report tomorrow and, um, send it to "
+    "the client.\n"
+    "Example output: So I was thinking that maybe we should finish the report tomorrow and send it to the client.\n"
+    "Respond with the cleaned text only, no explanations, no quotation marks.");
+
+namespace {
+
+// What a style rewrite that came back empty reports, as a task that was called off would.
+const QString cancelledDescription = QStringLiteral("the operation was cancelled");
+
+QFuture<RefineResult> rules(const QString &text)
+{
+    return QtFuture::makeReadyFuture(RuleBasedRefiner::clean(text));
+}
+
+void log(const QString &line)
+{
+    Log::shared().append(line);
+}
+
+// The shortest decimal that reads back as the same double, always with a fractional part ("1.0").
+QString shortestDecimal(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = error == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(value);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// The model's cleanup answer, or the rules when it cannot be trusted.
+RefineResult judged(const QString &text, const LanguageModelReply &reply)
+{
+    if (!reply.succeeded) {
+        log(QStringLiteral("refiner: apple model failed, ") + reply.error + QStringLiteral(", using rules"));
+        return RuleBasedRefiner::clean(text);
+    }
+    const QString answer = reply.text.trimmed();
+    if (answer.isEmpty()) {
+        log(QStringLiteral("refiner: apple model returned empty, using rules"));
+        return RuleBasedRefiner::clean(text);
+    }
+    const double ratio = RefinerSupport::changeRatio(text, answer);
+    if (ratio < AppleFoundationRefiner::maximumChangeRatio)
+        return {answer, ratio};
+    log(QStringLiteral("refiner: apple model changed too much (") + shortestDecimal(ratio) + QStringLiteral("), using rules"));
+    return RuleBasedRefiner::clean(text);
+}
+
+} // namespace
+
+QString AppleFoundationRefiner::styleInstructions(const QString &instruction)
+{
+    return QStringLiteral("You rewrite one dictated message according to a single instruction, always in the speaker's "
+                          "own language.\nInstruction: ")
+        + instruction + QStringLiteral("\nRespond with the rewritten text only, no explanations, no quotation marks.");
+}
+
+AppleFoundationRefiner::AppleFoundationRefiner(std::shared_ptr<LanguageModel> model)
+    : m_model(model)
+    , m_core(std::make_shared<Core>(std::move(model)))
+{
+}
+
+void AppleFoundationRefiner::prewarm()
+{
+    std::shared_ptr<Core> core = m_core;
+    m_model->availability().then([core](bool available) {
+        if (available)
+            core->prewarm();
+    });
+}
+
+QFuture<RefineResult> AppleFoundationRefiner::refine(const QString &text, const QString &)
+{
+    if (!RefinerSupport::needsModel(text)) {
+        log(QStringLiteral("refiner: input clean, model skipped"));
+        return rules(text);
+    }
+    std::shared_ptr<Core> core = m_core;
+    return m_model->availability()
+        .then([core, text](bool available) -> QFuture<RefineResult> {
+            if (!available) {
+                log(QStringLiteral("refiner: apple model unavailable, using rules"));
+                return rules(text);
+            }
+            return core->respond(text).then([text](LanguageModelReply reply) { return judged(text, reply); });
+        })
+        .unwrap();
+}
+
+QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, const QString &instruction, const QString &)
+{
+    AppleFoundationRefiner self = *this;
+    return m_model->availability()
+        .then([self, text, instruction](bool available) mutable -> QFuture<RefineResult> {
+            if (!available) {
+                log(QStringLiteral("refiner: style requested but model unavailable, standard cleanup"));
+                return self.refine(text, QString());
+            }
+            // A one-off conversation: the cleanup conversation is not touched.
+            return self.m_model->respond(styleInstructions(instruction), {}, text)
+                .then([self, text](LanguageModelReply reply) mutable -> QFuture<RefineResult> {
+                    QString failure = reply.error;
+                    if (reply.succeeded) {
+                        const QString answer = reply.text.trimmed();
+                        if (!answer.isEmpty())
+                            return QtFuture::makeReadyFuture(RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
+                        failure = cancelledDescription;
+                    }
+                    log(QStringLiteral("refiner: style failed, ") + failure + QStringLiteral(", standard cleanup"));
+                    return self.refine(text, QString());
+                })
+                .unwrap();
+        })
+        .unwrap()
+        .onFailed([text] { return RefineResult{text, 0}; });
+}

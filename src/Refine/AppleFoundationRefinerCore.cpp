@@ -1,0 +1,57 @@
+#include "Refine/AppleFoundationRefinerCore.h"
+
+#include "App/Log.h"
+#include "Platform/LanguageModelSession.h"
+#include "Refine/Graphemes.h"
+
+#include <QMutexLocker>
+
+AppleFoundationRefiner::Core::Core(std::shared_ptr<LanguageModel> model)
+    : m_model(std::move(model))
+{
+}
+
+void AppleFoundationRefiner::Core::prewarm()
+{
+    auto session = std::make_shared<LanguageModelSession>(m_model, AppleFoundationRefiner::cleanupInstructions);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_session = session;
+        m_usedCharacters = 0;
+    }
+    session->prewarm();
+}
+
+QFuture<LanguageModelReply> AppleFoundationRefiner::Core::respond(const QString &prompt)
+{
+    std::shared_ptr<LanguageModelSession> session;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_session || m_usedCharacters > AppleFoundationRefiner::contextBudget) {
+            Log::shared().append(QStringLiteral("refiner: starting fresh model session"));
+            m_session = std::make_shared<LanguageModelSession>(m_model, AppleFoundationRefiner::cleanupInstructions);
+            m_usedCharacters = 0;
+        }
+        session = m_session;
+    }
+    std::shared_ptr<Core> self = shared_from_this();
+    return session->respond(prompt).then([self, session, prompt](LanguageModelReply reply) {
+        QMutexLocker lock(&self->m_mutex);
+        // A conversation replaced meanwhile (by prewarm) keeps its own fresh count.
+        if (self->m_session == session) {
+            if (reply.succeeded) {
+                self->m_usedCharacters += Graphemes::count(prompt) + Graphemes::count(reply.text);
+            } else {
+                self->m_session.reset();
+                self->m_usedCharacters = 0;
+            }
+        }
+        return reply;
+    });
+}
+
+int AppleFoundationRefiner::Core::usedCharacters() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_usedCharacters;
+}

@@ -1,0 +1,109 @@
+#include "support/FakeModelServer.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+FakeModelServer::FakeModelServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    handler = chat([](const Request &) { return chatAnswer(QString()); });
+    m_server->listen(QHostAddress::LocalHost);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+    });
+}
+
+quint16 FakeModelServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl FakeModelServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/v1").arg(port()));
+}
+
+QList<FakeModelServer::Request> FakeModelServer::chatRequests() const
+{
+    QList<Request> out;
+    for (const Request &r : requests) {
+        if (r.path.endsWith(QLatin1String("/chat/completions")))
+            out.append(r);
+    }
+    return out;
+}
+
+void FakeModelServer::serve(QTcpSocket *socket)
+{
+    // Wait for the whole request: headers, then Content-Length bytes of body.
+    QByteArray buffered = socket->property("buffered").toByteArray() + socket->readAll();
+    socket->setProperty("buffered", buffered);
+    const qsizetype headerEnd = buffered.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QList<QByteArray> lines = buffered.left(headerEnd).split('\n');
+    qsizetype length = 0;
+    for (const QByteArray &line : lines) {
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    }
+    if (buffered.size() < headerEnd + 4 + length)
+        return;
+    socket->setProperty("buffered", QByteArray());
+
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    Request request{first.value(0), QString::fromUtf8(first.value(1)),
+                    QJsonDocument::fromJson(buffered.mid(headerEnd + 4, length)).object()};
+    requests.append(request);
+    const Response response = handler(request);
+    if (response.hang)
+        return;
+    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\nContent-Type: application/json\r\n"
+                  + "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n"
+                  + response.body);
+    socket->disconnectFromHost();
+}
+
+FakeModelServer::Response FakeModelServer::models()
+{
+    return {200, QByteArrayLiteral(R"({"object":"list","data":[{"id":"fake","object":"model"}]})"), false};
+}
+
+FakeModelServer::Response FakeModelServer::chatAnswer(const QString &text)
+{
+    const QJsonObject message{{QLatin1String("role"), QLatin1String("assistant")}, {QLatin1String("content"), text}};
+    const QJsonObject body{{QLatin1String("object"), QLatin1String("chat.completion")},
+                           {QLatin1String("choices"), QJsonArray{QJsonObject{{QLatin1String("index"), 0},
+                                                                             {QLatin1String("message"), message}}}}};
+    return {200, QJsonDocument(body).toJson(QJsonDocument::Compact), false};
+}
+
+FakeModelServer::Response FakeModelServer::status(int code)
+{
+    return {code, QByteArrayLiteral(R"({"error":{"message":"failed"}})"), false};
+}
+
+FakeModelServer::Response FakeModelServer::malformed()
+{
+    return {200, QByteArrayLiteral(R"({"choices":[{"message":{"content":)"), false};
+}
+
+FakeModelServer::Response FakeModelServer::hanging()
+{
+    return {0, {}, true};
+}
+
+std::function<FakeModelServer::Response(const FakeModelServer::Request &)>
+FakeModelServer::chat(std::function<Response(const Request &)> chat)
+{
+    return [chat](const Request &request) {
+        if (request.method == "GET" && request.path.endsWith(QLatin1String("/models")))
+            return models();
+        return chat(request);
+    };
+}

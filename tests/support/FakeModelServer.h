@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+/// A tiny OpenAI-compatible chat server on 127.0.0.1, standing in for the local language model. It
+/// answers `GET <base>/models` and `POST <base>/chat/completions` with whatever `handler` decides, and
+/// records every request. Runs on the thread that creates it: wait with QTest::qWaitFor.
+class FakeModelServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        bool hang = false; ///< never answer (the connection stays open)
+    };
+
+    explicit FakeModelServer(QObject *parent = nullptr);
+
+    /// http://127.0.0.1:<port>/v1
+    QUrl baseUrl() const;
+    quint16 port() const;
+
+    /// Decides the answer to each request; by default the models list and an empty chat answer.
+    std::function<Response(const Request &)> handler;
+    QList<Request> requests;
+    /// The chat requests among `requests`.
+    QList<Request> chatRequests() const;
+
+    static Response models();
+    static Response chatAnswer(const QString &text);
+    static Response status(int code);
+    static Response malformed();
+    static Response hanging();
+    /// Models listed; every chat request answered by `chat`.
+    static std::function<Response(const Request &)> chat(std::function<Response(const Request &)> chat);
+
+private:
+    void serve(QTcpSocket *socket);
+
+    QTcpServer *m_server = nullptr;
+};
