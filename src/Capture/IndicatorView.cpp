@@ -14,7 +14,8 @@ IndicatorView::IndicatorView()
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(panelWidth, panelHeight);
-    setWindowTitle(QStringLiteral("Quillet"));
+    // Its own title, so window searches for the main window never find the indicator.
+    setWindowTitle(QStringLiteral("Quillet Indicator"));
 
     // One cycle is 700 ms out to full size and 700 ms back, eased in and out both ways (a sine
     // ease each half), repeated for ever.
