@@ -5,6 +5,7 @@
 #include "App/TrayItem.h"
 #include "Capture/DesktopDictation.h"
 #include "Capture/DictationController.h"
+#include "Data/TopicTagger.h"
 #include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Main/MainWindowController.h"
@@ -53,6 +54,7 @@ bool QuilletApplication::launch()
     QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
     DictationController::shared().activate();
     AppUpdater::shared();
+    QTimer::singleShot(5000, this, [] { TopicTagger::shared().tagPending(); });
 
     // The tray item comes last, so once it shows every launch step above has run.
     m_tray = new TrayItem(this);
@@ -68,8 +70,11 @@ void QuilletApplication::installServices()
     m_audioHardware = std::make_shared<PulseAudioHardware>();
     m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
     OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
+    // One local model client serves cleanup and topic tagging.
+    const auto model = std::make_shared<OpenAICompatibleModel>();
+    TopicTagger::install(model);
     DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks,
-                                                                          std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>())));
+                                                                          std::make_shared<AppleFoundationRefiner>(model)));
 }
 
 void QuilletApplication::reopen()
