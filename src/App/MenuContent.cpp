@@ -1,6 +1,7 @@
 #include "App/MenuContent.h"
 
 #include "App/Settings.h"
+#include "Capture/DictationController.h"
 #include "Data/SessionStore.h"
 #include "Main/FileTranscribeWindowController.h"
 #include "Main/MainWindowController.h"
@@ -34,6 +35,7 @@ MenuContent::MenuContent(QObject *parent)
             [](bool on) { Settings::shared().setBool(Settings::cleanupEnabled, on); });
 
     m_copyTranscript = m_menu->addAction(QStringLiteral("Copy Last Transcript"));
+    connect(m_copyTranscript, &QAction::triggered, this, [] { DictationController::shared().copyLastTranscript(); });
     m_menu->addSeparator();
 
     connect(m_menu->addAction(QStringLiteral("Open Quillet")), &QAction::triggered, this,
@@ -56,6 +58,11 @@ MenuContent::MenuContent(QObject *parent)
         if (key == QLatin1String(Settings::cleanupEnabled) || key == QLatin1String(Settings::dictationLanguage))
             refresh();
     });
+    if (DictationController::hasShared()) {
+        connect(&DictationController::shared(), &DictationController::lastSummaryChanged, this, &MenuContent::refresh);
+        connect(&DictationController::shared(), &DictationController::lastTranscriptChanged, this,
+                &MenuContent::refresh);
+    }
     refresh();
     // Opening the database is left out of the start-up path: the count follows at once after it.
     QTimer::singleShot(0, this, [this] { refreshCount(); });
@@ -92,8 +99,11 @@ void MenuContent::refresh()
         m_countLine->setText(QStringLiteral("0 sessions saved"));
     else
         refreshCount();
-    m_summaryLine->setVisible(false);
-    m_copyTranscript->setVisible(false);
+    // Without a controller (menu tests) there is no dictation to report.
+    const bool dictating = DictationController::hasShared();
+    m_summaryLine->setText(dictating ? DictationController::shared().lastSummaryText() : QString());
+    m_summaryLine->setVisible(dictating && DictationController::shared().lastSummary().has_value());
+    m_copyTranscript->setVisible(dictating && DictationController::shared().lastTranscript().has_value());
     m_cleanup->setChecked(Settings::shared().boolValue(Settings::cleanupEnabled));
     rebuildLanguageActions();
 }

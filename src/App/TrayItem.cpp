@@ -2,6 +2,7 @@
 
 #include "App/MenuContent.h"
 #include "App/Settings.h"
+#include "Capture/DictationController.h"
 #include "Main/Symbols.h"
 
 #include <QMenu>
@@ -15,6 +16,15 @@ TrayItem::TrayItem(QObject *parent)
     m_icon->setToolTip(QStringLiteral("Quillet"));
     m_icon->setContextMenu(m_content->menu());
     setSymbol(Symbol::idle);
+    if (DictationController::hasShared())
+        connect(&DictationController::shared(), &DictationController::stateChanged, this,
+            [this](DictationController::State state) {
+                switch (state) {
+                case DictationController::State::idle: setSymbol(Symbol::idle); break;
+                case DictationController::State::recording: setSymbol(Symbol::recording); break;
+                case DictationController::State::processing: setSymbol(Symbol::processing); break;
+                }
+            });
     connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
         if (key == QLatin1String(Settings::showMenuBar))
             followSetting();
