@@ -21,24 +21,6 @@ std::shared_ptr<LanguageModel> &installedModel()
     return model;
 }
 
-/// Letters in the wide sense (with their combining marks, so a decomposed accent stays).
-bool isLetterOrMark(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 const QString TopicTagger::topicInstructions = QStringLiteral(
@@ -82,7 +64,7 @@ QString TopicTagger::sanitise(const QString &reply)
     const QString trimmed = reply.trimmed();
     QString kept;
     for (const char32_t c : trimmed.toUcs4()) {
-        if (c == U' ' || isLetterOrMark(c))
+        if (c == U' ' || Graphemes::isLetterOrMark(c))
             kept.append(QString::fromUcs4(&c, 1));
     }
     const QStringList words = kept.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2);

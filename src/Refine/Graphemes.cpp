@@ -212,3 +212,20 @@ QString Graphemes::uppercased(const QString &text)
     u.toUpper(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
 }
+
+bool Graphemes::isLetterOrMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}

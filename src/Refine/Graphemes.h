@@ -19,6 +19,8 @@ public:
 
     /// The number of characters.
     static int count(const QString &text);
+    /// A letter in the wide sense, or a combining mark (so a decomposed accent stays with its letter).
+    static bool isLetterOrMark(char32_t c);
     /// The UTF-16 length of the first character (0 for an empty text).
     static int firstLength(const QString &text);
 

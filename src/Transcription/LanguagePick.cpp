@@ -22,21 +22,7 @@ constexpr double kNeutralSpelling = 0.25;
 
 bool isWordCharacter(char32_t c)
 {
-    if (c == U'\'')
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
+    return c == U'\'' || Graphemes::isLetterOrMark(c);
 }
 
 // "%.2f" with a full stop whatever the locale.
