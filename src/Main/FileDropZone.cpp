@@ -1,5 +1,6 @@
 #include "Main/FileDropZone.h"
 
+#include "App/Theme.h"
 #include "Main/Symbols.h"
 
 #include <QDragEnterEvent>
@@ -8,10 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-const QColor lime = QColor::fromRgbF(0.78f, 0.95f, 0.2f);
-} // namespace
 
 FileDropZone::FileDropZone(QWidget *parent)
     : QWidget(parent)
@@ -46,7 +43,7 @@ void FileDropZone::setTargeted(bool targeted)
 {
     m_targeted = targeted;
     const QColor secondary = palette().color(QPalette::WindowText);
-    m_symbol->setPixmap(Symbols::pixmap(QStringLiteral("waveform.and.mic"), 26, targeted ? lime : secondary,
+    m_symbol->setPixmap(Symbols::pixmap(QStringLiteral("waveform.and.mic"), 26, targeted ? Theme::lime() : secondary,
                                         devicePixelRatioF()));
     update();
 }
@@ -57,7 +54,7 @@ void FileDropZone::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = palette().color(QPalette::WindowText);
     border.setAlphaF(0.5f);
-    QPen pen(m_targeted ? lime : border, 2);
+    QPen pen(m_targeted ? Theme::lime() : border, 2);
     pen.setDashPattern({7.0 / 2, 6.0 / 2}); // in pen widths
     painter.setPen(pen);
     QPainterPath path;

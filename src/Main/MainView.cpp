@@ -1,10 +1,15 @@
 #include "Main/MainView.h"
 
+#include "App/AppearanceMode.h"
+#include "App/Settings.h"
+#include "App/Theme.h"
 #include "Main/MainPages.h"
 #include "Main/MainWindowState.h"
 #include "Main/SidebarRow.h"
 #include "Main/SplashOverlay.h"
 #include "Main/Symbols.h"
+#include "Platform/DesktopAppearance.h"
+#include "Platform/PlatformServices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +44,7 @@ void fill(QWidget *widget, const QColor &color)
 MainView::MainView(MainWindowState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_desktop(PlatformServices::installed().desktopAppearance)
 {
     setObjectName(QStringLiteral("mainView"));
     setMinimumSize(1240, 700);
@@ -67,7 +73,15 @@ MainView::MainView(MainWindowState &state, QWidget *parent)
 
     connect(&m_state, &MainWindowState::sectionChanged, this, &MainView::showSection);
     showSection(m_state.section());
-    setDark(true);
+
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+        if (key == QLatin1StringView(Settings::appearanceMode))
+            applyAppearance();
+    });
+    // Only "system" depends on the desktop; the other choices draw the same after the check.
+    if (m_desktop)
+        connect(m_desktop.data(), &DesktopAppearance::changed, this, &MainView::applyAppearance);
+    applyAppearance();
 }
 
 QWidget *MainView::buildSidebar()
@@ -130,18 +144,20 @@ void MainView::showSection(MainSection section)
         it.value()->setCurrent(it.key() == section);
 }
 
+void MainView::applyAppearance()
+{
+    setDark(appearanceIsDark(currentAppearanceMode(), m_desktop.data()));
+}
+
 void MainView::setDark(bool dark)
 {
     m_dark = dark;
-    // Colour tokens of the window: light and dark values.
-    const QColor lime = QColor::fromRgbF(0.78f, 0.95f, 0.2f);
-    const QColor ink = QColor::fromRgbF(0.1f, 0.1f, 0.11f);
-    const QColor canvas = dark ? QColor::fromRgbF(0.075f, 0.08f, 0.095f) : QColor::fromRgbF(0.945f, 0.95f, 0.96f);
-    const QColor sidebarFill = dark ? QColor::fromRgbF(0.055f, 0.06f, 0.072f) : QColor::fromRgbF(0.9f, 0.91f, 0.93f);
+    const QColor canvas = Theme::canvas().resolve(dark);
+    // Text has no shared token: near-white or near-black with the system's primary and secondary weights.
     const QColor primary = dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
     const QColor secondary = dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
 
-    fill(m_sidebar, sidebarFill);
+    fill(m_sidebar, Theme::sidebarFill().resolve(dark));
     fill(m_pageArea, canvas);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, primary);
@@ -152,8 +168,8 @@ void MainView::setDark(bool dark)
     m_motto->setStyleSheet(secondaryStyle);
     m_footer->setStyleSheet(secondaryStyle);
     for (SidebarRow *rowButton : std::as_const(m_rows))
-        rowButton->setColors(lime, ink, primary);
-    m_splash->setColors(canvas, primary, secondary);
+        rowButton->setTextColor(primary);
+    m_splash->setColors(dark, primary, secondary);
 }
 
 void MainView::showEvent(QShowEvent *event)

@@ -3,8 +3,10 @@
 #include "Main/MainSection.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
+class DesktopAppearance;
 class MainWindowState;
 class QLabel;
 class QStackedWidget;
@@ -14,6 +16,9 @@ class SplashOverlay;
 /// The main window's content: a sidebar of the six pages beside the page area, covered by the splash
 /// the first time it shows. All six pages are built at once and kept; choosing a page only changes
 /// which one is visible, so hidden pages keep their state.
+///
+/// It follows the `appearanceMode` setting on its own, and under "system" the desktop's preference
+/// (the installed `DesktopAppearance`), redrawing as soon as either changes.
 class MainView : public QWidget
 {
     Q_OBJECT
@@ -26,6 +31,8 @@ public:
     /// True while the splash covers the window.
     bool splashShown() const;
 
+    /// Redraws with the colours the current appearance choice gives.
+    void applyAppearance();
     /// Redraws with the light or the dark colours.
     void setDark(bool dark);
     bool isDark() const { return m_dark; }
@@ -42,6 +49,7 @@ private:
     void showSection(MainSection section);
 
     MainWindowState &m_state;
+    QPointer<DesktopAppearance> m_desktop;
     QWidget *m_sidebar = nullptr;
     QWidget *m_pageArea = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -77,10 +77,8 @@ void MainWindowController::create()
 
 void MainWindowController::applyAppearance()
 {
-    if (!m_view)
-        return;
-    const QString mode = Settings::shared().stringValue(Settings::appearanceMode);
-    m_view->setDark(mode != QLatin1String("light"));
+    if (m_view)
+        m_view->applyAppearance();
 }
 
 bool MainWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #include "Main/SidebarRow.h"
 
+#include "App/Theme.h"
 #include "Main/Symbols.h"
 
 #include <QPainter>
@@ -34,10 +35,8 @@ void SidebarRow::setCurrent(bool current)
     update();
 }
 
-void SidebarRow::setColors(const QColor &plate, const QColor &ink, const QColor &text)
+void SidebarRow::setTextColor(const QColor &text)
 {
-    m_plate = plate;
-    m_ink = ink;
     m_text = text;
     update();
 }
@@ -64,9 +63,9 @@ void SidebarRow::paintEvent(QPaintEvent *)
     if (m_current) {
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), 9, 9);
-        painter.fillPath(plate, m_plate);
+        painter.fillPath(plate, Theme::lime());
     }
-    const QColor foreground = m_current ? m_ink : m_text;
+    const QColor foreground = m_current ? Theme::ink() : m_text;
     const QRect symbolRect(insetX, (height() - symbolFrame) / 2, symbolFrame, symbolFrame);
     const QPixmap symbol = Symbols::pixmap(MainSections::symbol(m_section), symbolSize, foreground, devicePixelRatioF());
     painter.drawPixmap(symbolRect.center() - QPoint(symbolSize / 2, symbolSize / 2), symbol);

@@ -16,8 +16,9 @@ public:
     MainSection section() const { return m_section; }
     bool isCurrent() const { return m_current; }
     void setCurrent(bool current);
-    /// Colours of the row: the lime plate, the ink on it and the text of other rows.
-    void setColors(const QColor &plate, const QColor &ink, const QColor &text);
+    /// Colour of the symbol and title when the row is not the current page (the current one is
+    /// ink on lime whatever the appearance).
+    void setTextColor(const QColor &text);
 
     QSize sizeHint() const override;
 
@@ -29,7 +30,5 @@ private:
 
     MainSection m_section;
     bool m_current = false;
-    QColor m_plate;
-    QColor m_ink;
     QColor m_text;
 };

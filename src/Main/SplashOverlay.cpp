@@ -1,5 +1,6 @@
 #include "Main/SplashOverlay.h"
 
+#include "App/Theme.h"
 #include "Main/Symbols.h"
 
 #include <QGraphicsOpacityEffect>
@@ -35,9 +36,9 @@ SplashOverlay::SplashOverlay(QWidget *parent)
     column->addStretch(1);
 }
 
-void SplashOverlay::setColors(const QColor &canvas, const QColor &primary, const QColor &secondary)
+void SplashOverlay::setColors(bool dark, const QColor &primary, const QColor &secondary)
 {
-    m_canvas = canvas;
+    m_dark = dark;
     m_name->setStyleSheet(QStringLiteral("color: %1").arg(primary.name(QColor::HexArgb)));
     m_motto->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb)));
     update();
@@ -68,7 +69,7 @@ void SplashOverlay::dismissAfter(int delayMs, int fadeMs)
 void SplashOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_canvas);
+    painter.fillRect(rect(), Theme::canvas().resolve(m_dark));
 }
 
 // Clicks on the splash select nothing beneath it.

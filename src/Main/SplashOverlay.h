@@ -14,7 +14,8 @@ class SplashOverlay : public QWidget
 public:
     explicit SplashOverlay(QWidget *parent);
 
-    void setColors(const QColor &canvas, const QColor &primary, const QColor &secondary);
+    /// Draws on the light or dark canvas, the name in `primary` and the motto in `secondary`.
+    void setColors(bool dark, const QColor &primary, const QColor &secondary);
     /// Starts the fade after `delayMs`; the overlay hides itself when the fade ends.
     void dismissAfter(int delayMs, int fadeMs);
 
@@ -29,7 +30,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    QColor m_canvas;
+    bool m_dark = true;
     QLabel *m_name = nullptr;
     QLabel *m_motto = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;

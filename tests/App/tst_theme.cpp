@@ -3,7 +3,7 @@
 #include "App/QuietButtonStyle.h"
 #include "App/Settings.h"
 #include "App/Theme.h"
-#include "Platform/DesktopAppearance.h"
+#include "support/FakeDesktopAppearance.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,19 +13,6 @@
 #include <QTest>
 
 namespace {
-
-class FixedAppearance : public DesktopAppearance
-{
-public:
-    explicit FixedAppearance(bool dark)
-        : m_dark(dark)
-    {
-    }
-    bool prefersDark() const override { return m_dark; }
-
-private:
-    bool m_dark;
-};
 
 QPalette paletteWithWindow(const QColor &window)
 {
@@ -108,8 +95,8 @@ private Q_SLOTS:
                  (QList<AppearanceMode>{AppearanceMode::light, AppearanceMode::dark, AppearanceMode::system}));
         QVERIFY(!appearanceModeFromRawValue(QStringLiteral("Dark")));
         QVERIFY(appearanceModeFromRawValue(QStringLiteral("system")) == AppearanceMode::system);
-        const FixedAppearance darkDesktop(true);
-        const FixedAppearance lightDesktop(false);
+        const FakeDesktopAppearance darkDesktop(true);
+        const FakeDesktopAppearance lightDesktop(false);
         QVERIFY(appearanceIsDark(AppearanceMode::system, &darkDesktop));
         QVERIFY(!appearanceIsDark(AppearanceMode::system, &lightDesktop));
         QVERIFY(!appearanceIsDark(AppearanceMode::system, nullptr));

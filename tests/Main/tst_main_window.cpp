@@ -1,10 +1,14 @@
 #include "App/Settings.h"
+#include "App/Theme.h"
 #include "Main/MainView.h"
 #include "Main/MainWindowController.h"
 #include "Main/MainWindowState.h"
 #include "Main/PagePlaceholder.h"
 #include "Main/SidebarRow.h"
+#include "Platform/PlatformServices.h"
+#include "support/FakeDesktopAppearance.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -20,7 +24,31 @@ private:
     static MainSection current() { return MainWindowState::shared().section(); }
     static MainView *view() { return controller().view(); }
 
+    // What the window draws, read back from a rendering of it: a spot of the page area away from
+    // any page content, and a spot of the sidebar below its rows.
+    static QColor drawnCanvas()
+    {
+        const QImage image = view()->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() - 4);
+    }
+    static QColor drawnSidebar()
+    {
+        const QImage image = view()->grab().toImage();
+        return image.pixelColor(4, image.height() / 2);
+    }
+    static QColor expectedCanvas(bool dark) { return QColor(Theme::canvas().resolve(dark).rgb()); }
+    static QColor expectedSidebar(bool dark) { return QColor(Theme::sidebarFill().resolve(dark).rgb()); }
+
+    FakeDesktopAppearance m_desktop;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        PlatformServices services;
+        services.desktopAppearance = &m_desktop;
+        PlatformServices::install(services);
+    }
+
     void sectionsRoundTrip()
     {
         QCOMPARE(MainSections::allCases().size(), 6);
@@ -36,6 +64,20 @@ private Q_SLOTS:
         QVERIFY(!controller().window());
         controller().applyAppearance(); // nothing to apply to yet
         QCOMPARE(current(), MainSection::dashboard);
+    }
+
+    // The first show draws with the choice of that moment; under "system" the desktop's preference,
+    // also when it changes later. (The splash covers the window here and draws the canvas too.)
+    void firstShowTakesTheAppearance()
+    {
+        Settings::shared().setString(Settings::appearanceMode, QStringLiteral("system"));
+        m_desktop.setPrefersDark(true);
+        controller().show(MainSection::dashboard);
+        QVERIFY(view()->isDark());
+        QCOMPARE(drawnCanvas(), expectedCanvas(true));
+        m_desktop.setPrefersDark(false);
+        QVERIFY(!view()->isDark());
+        QCOMPARE(drawnCanvas(), expectedCanvas(false));
     }
 
     void showOpensAtThePage_data()
@@ -141,20 +183,47 @@ private Q_SLOTS:
 
     void appearanceFollowsTheSetting_data()
     {
-        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("mode"); // empty: never set
+        QTest::addColumn<bool>("desktopDark");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << QStringLiteral("light") << false;
-        QTest::newRow("dark") << QStringLiteral("dark") << true;
-        QTest::newRow("anything else") << QStringLiteral("sepia") << true;
+        QTest::newRow("light on a dark desktop") << QStringLiteral("light") << true << false;
+        QTest::newRow("dark on a light desktop") << QStringLiteral("dark") << false << true;
+        QTest::newRow("system, dark desktop") << QStringLiteral("system") << true << true;
+        QTest::newRow("system, light desktop") << QStringLiteral("system") << false << false;
+        QTest::newRow("anything else") << QStringLiteral("Light") << false << true;
+        QTest::newRow("never set") << QString() << false << true;
     }
 
+    // Switching the setting while the window is open redraws it at once, without a call to
+    // applyAppearance(); under "system" the window follows the desktop when it changes, under
+    // the other choices it stays as it is, also after being closed and shown again.
     void appearanceFollowsTheSetting()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, desktopDark);
         QFETCH(bool, dark);
-        Settings::shared().setString(Settings::appearanceMode, mode);
-        controller().applyAppearance();
+        controller().show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->splashShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        m_desktop.setPrefersDark(desktopDark);
+        // Start from the opposite of the expected drawing, so that the switch has to redraw.
+        Settings::shared().setString(Settings::appearanceMode, dark ? QStringLiteral("light") : QStringLiteral("dark"));
+        QCOMPARE(drawnCanvas(), expectedCanvas(!dark));
+        if (mode.isEmpty())
+            Settings::shared().remove(Settings::appearanceMode);
+        else
+            Settings::shared().setString(Settings::appearanceMode, mode);
         QCOMPARE(view()->isDark(), dark);
+        QCOMPARE(drawnCanvas(), expectedCanvas(dark));
+        QCOMPARE(drawnSidebar(), expectedSidebar(dark));
+
+        m_desktop.setPrefersDark(!desktopDark);
+        const bool follows = mode == QLatin1String("system");
+        const bool after = follows ? !dark : dark;
+        QCOMPARE(drawnCanvas(), expectedCanvas(after));
+        controller().window()->close();
+        controller().show();
+        QCOMPARE(drawnCanvas(), expectedCanvas(after));
+        QCOMPARE(drawnSidebar(), expectedSidebar(after));
     }
 
     void footerNamesTheVersion()

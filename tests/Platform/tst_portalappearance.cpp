@@ -40,6 +40,29 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
     }
 
+    void followsLiveChanges()
+    {
+        FakeSettingsPortal portal(2);
+        QVERIFY(portal.isRegistered());
+        PortalAppearance appearance;
+        QTRY_VERIFY(appearance.hasAnswered());
+        QVERIFY(!appearance.prefersDark());
+        QSignalSpy changed(&appearance, &DesktopAppearance::changed);
+
+        // Another setting, or another group's colour scheme, changes nothing; the light scheme
+        // announced again changes nothing either.
+        portal.emitSettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1);
+        portal.emitSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 1);
+        portal.setScheme(2);
+        portal.setScheme(1);
+        QTRY_VERIFY(appearance.prefersDark());
+        QTest::qWait(100); // room for a stray announcement to arrive
+        QCOMPARE(changed.count(), 1);
+        portal.setScheme(0); // no preference reads as light
+        QTRY_VERIFY(!appearance.prefersDark());
+        QCOMPARE(changed.count(), 2);
+    }
+
     void lightOrNoPreferenceReadsAsLight()
     {
         for (const uint scheme : {0u, 2u}) {

@@ -25,11 +25,25 @@ FakeSettingsPortal::~FakeSettingsPortal()
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
 }
 
+void FakeSettingsPortal::setScheme(uint scheme)
+{
+    m_scheme = scheme;
+    emitSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), scheme);
+}
+
+void FakeSettingsPortal::emitSettingChanged(const QString &group, const QString &key, uint value)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, settings, QStringLiteral("SettingChanged"));
+    signal << group << key << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
+    m_bus.send(signal);
+}
+
 QString FakeSettingsPortal::introspect(const QString &) const
 {
     return QStringLiteral("<interface name=\"org.freedesktop.portal.Settings\"><method name=\"Read\">"
                           "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-                          "<arg type=\"v\" direction=\"out\"/></method></interface>");
+                          "<arg type=\"v\" direction=\"out\"/></method><signal name=\"SettingChanged\">"
+                          "<arg type=\"s\"/><arg type=\"s\"/><arg type=\"v\"/></signal></interface>");
 }
 
 bool FakeSettingsPortal::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)

@@ -30,6 +30,9 @@ PortalAppearance::PortalAppearance(const QDBusConnection &bus, QObject *parent)
         m_answered = true;
         return;
     }
+    // Subscribed before the first read, so a change made while the read is under way is not lost.
+    m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read, timeoutMs), this);
@@ -40,6 +43,12 @@ PortalAppearance::PortalAppearance(const QDBusConnection &bus, QObject *parent)
             apply(reply.arguments().value(0));
         w->deleteLater();
     });
+}
+
+void PortalAppearance::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    if (group == appearanceGroup && key == colorSchemeKey)
+        apply(value.variant());
 }
 
 void PortalAppearance::apply(const QVariant &value)
