@@ -1,12 +1,9 @@
 #include "Capture/MediaPauser.h"
 
 #include "App/Log.h"
+#include "App/Promises.h"
 #include "App/Settings.h"
 #include "Capture/NowPlayingControl.h"
-
-#include <QPromise>
-
-#include <memory>
 
 MediaPauser::MediaPauser(NowPlayingControl *control, Settings *settings, QObject *parent)
     : QObject(parent)
@@ -35,8 +32,7 @@ QFuture<void> MediaPauser::pausePlayingMedia()
     m_passRunning = true;
     const quint64 pass = ++m_pass;
 
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
+    auto promise = startedPromise<void>();
     const auto finish = [this, promise, pass] {
         if (pass == m_pass)
             m_passRunning = false;

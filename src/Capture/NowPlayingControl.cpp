@@ -1,10 +1,10 @@
 #include "Capture/NowPlayingControl.h"
 
 #include "App/Log.h"
+#include "App/Promises.h"
 #include "Platform/MediaRemote.h"
 #include "Platform/PlatformServices.h"
 
-#include <QPromise>
 
 #include <memory>
 
@@ -35,21 +35,6 @@ void whenAll(const QList<QFuture<T>> &futures, QObject *context, Done done)
     }
 }
 
-template <typename T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template <typename T>
-void fulfil(const std::shared_ptr<QPromise<T>> &promise, T value)
-{
-    promise->addResult(value);
-    promise->finish();
-}
-
 } // namespace
 
 NowPlayingControl::NowPlayingControl(MediaRemote *remote, QObject *parent)
@@ -78,7 +63,7 @@ QFuture<bool> NowPlayingControl::available()
         m_functional = functional;
         Log::shared().append(functional ? QStringLiteral("nowplaying: adapter functional")
                                         : QStringLiteral("nowplaying: adapter not functional"));
-        fulfil(promise, functional);
+        fulfil(*promise, functional);
     });
     return promise->future();
 }
@@ -87,7 +72,7 @@ QFuture<QStringList> NowPlayingControl::playingPlayers()
 {
     auto promise = startedPromise<QStringList>();
     if (!m_remote) {
-        fulfil(promise, QStringList());
+        fulfil(*promise, QStringList());
         return promise->future();
     }
     m_remote->players().then(this, [this, promise](std::optional<QStringList> players) {
@@ -101,7 +86,7 @@ QFuture<QStringList> NowPlayingControl::playingPlayers()
                 if (results.at(i) == QLatin1String("Playing"))
                     playing << names.at(i);
             }
-            fulfil(promise, playing);
+            fulfil(*promise, playing);
         });
     });
     return promise->future();
@@ -125,7 +110,7 @@ QFuture<bool> NowPlayingControl::pause()
                 if (accepted.at(i))
                     m_paused << playing.at(i);
             }
-            fulfil(promise, !m_paused.isEmpty());
+            fulfil(*promise, !m_paused.isEmpty());
         });
     });
     return promise->future();
@@ -136,12 +121,12 @@ QFuture<bool> NowPlayingControl::play()
     auto promise = startedPromise<bool>();
     const QStringList paused = std::exchange(m_paused, {});
     if (!m_remote || paused.isEmpty()) {
-        fulfil(promise, false);
+        fulfil(*promise, false);
         return promise->future();
     }
     QList<QFuture<bool>> commands;
     for (const QString &name : paused)
         commands << m_remote->play(name);
-    whenAll(commands, this, [promise](const QList<bool> &accepted) { fulfil(promise, accepted.contains(true)); });
+    whenAll(commands, this, [promise](const QList<bool> &accepted) { fulfil(*promise, accepted.contains(true)); });
     return promise->future();
 }

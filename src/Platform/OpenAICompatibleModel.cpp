@@ -1,6 +1,7 @@
 #include "Platform/OpenAICompatibleModel.h"
 
 #include "App/Log.h"
+#include "App/Promises.h"
 #include "App/Settings.h"
 #include "Platform/OpenAICompatibleWorker.h"
 
@@ -11,7 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkReply>
-#include <QPromise>
 #include <QSet>
 #include <QThread>
 
@@ -71,21 +71,6 @@ QString failureOf(QNetworkReply *reply, bool timedOut, std::chrono::milliseconds
     if (reply->error() != QNetworkReply::NoError)
         return QStringLiteral("the model server could not be reached (") + reply->errorString() + QLatin1Char(')');
     return {};
-}
-
-template <typename T>
-std::shared_ptr<QPromise<T>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    return promise;
-}
-
-template <typename T>
-void fulfil(QPromise<T> &promise, const T &value)
-{
-    promise.addResult(value);
-    promise.finish();
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "Platform/Linux/MprisMediaRemote.h"
 
+#include "App/Promises.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QPromise>
-
-#include <memory>
 
 namespace {
 
@@ -18,20 +17,17 @@ const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 template <typename T, typename Convert>
 QFuture<T> call(QDBusConnection &bus, const QDBusMessage &message, int timeoutMs, T failure, Convert convert)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
+    auto promise = startedPromise<T>();
     QFuture<T> future = promise->future();
     if (!bus.isConnected()) {
-        promise->addResult(failure);
-        promise->finish();
+        fulfil(*promise, failure);
         return future;
     }
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [promise, failure, convert](QDBusPendingCallWatcher *w) {
                          const QDBusMessage reply = w->reply();
-                         promise->addResult(reply.type() == QDBusMessage::ReplyMessage ? convert(reply) : failure);
-                         promise->finish();
+                         fulfil(*promise, reply.type() == QDBusMessage::ReplyMessage ? convert(reply) : failure);
                          w->deleteLater();
                      });
     return future;
