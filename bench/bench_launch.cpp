@@ -1,7 +1,8 @@
 // Start-up of the real quillet executable: from process start until its tray item is registered
-// with the desktop's tray host (which happens once the launch steps, hot key included, are done),
-// and its resident memory once it has settled. Run under scripts/with-test-services (X server and
-// session bus); the tray host is played by the test support's StatusNotifierWatcher.
+// with the desktop's tray host (which happens once the launch steps, hot key included, are done;
+// the speech model goes on loading in the background), and its resident memory once the en-US
+// speech model has loaded and the process has settled. Run under scripts/with-test-services
+// (X server and session bus); the tray host is played by the test support's StatusNotifierWatcher.
 #include "support/StatusNotifierWatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -29,9 +30,25 @@ qint64 residentKiB(qint64 pid)
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
+QString debugLog(const QTemporaryDir &home)
+{
+    QFile log(home.filePath(QStringLiteral("XDG_DATA_HOME/Quillet/debug.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// The launch's background preparation of the speech model has ended: loaded, or given up.
+bool modelPrepared(const QString &log)
+{
+    return log.contains(QLatin1String("engine: prewarm model download finished"))
+           || log.contains(QLatin1String("engine: prewarm, model already installed"))
+           || log.contains(QLatin1String("engine: prewarm failed")) || log.contains(QLatin1String("engine: prewarm skipped"));
+}
+
 struct Run {
     double startSeconds = -1;
+    double modelSeconds = -1; // start to the speech model loaded
     qint64 rssKiB = -1;
+    QString failure;
 };
 
 Run launchOnce(bool measureMemory)
@@ -54,9 +71,20 @@ Run launchOnce(bool measureMemory)
     Run run;
     if (registered.wait(10000))
         run.startSeconds = timer.nsecsElapsed() / 1e9;
-    if (measureMemory) {
-        QTest::qWait(8000); // the speech model loads in the background meanwhile
-        run.rssKiB = residentKiB(process.processId());
+    const QString launchLog = debugLog(home);
+    if (launchLog.contains(QLatin1String("hotkey: could not")))
+        run.failure = QStringLiteral("the hot key was not armed");
+    if (measureMemory && run.failure.isEmpty()) {
+        QString log;
+        while (!modelPrepared(log = debugLog(home)) && timer.elapsed() < 60000)
+            QTest::qWait(20);
+        if (!log.contains(QLatin1String("engine: prewarm model download finished"))) {
+            run.failure = QStringLiteral("the speech model did not load");
+        } else {
+            run.modelSeconds = timer.nsecsElapsed() / 1e9;
+            QTest::qWait(2000); // let the process settle after loading
+            run.rssKiB = residentKiB(process.processId());
+        }
     }
     process.terminate();
     if (!process.waitForFinished(5000))
@@ -68,8 +96,8 @@ void BM_StartToTrayItem(benchmark::State &state)
 {
     for (auto _ : state) {
         const Run run = launchOnce(false);
-        if (run.startSeconds < 0) {
-            state.SkipWithError("the tray item never registered");
+        if (run.startSeconds < 0 || !run.failure.isEmpty()) {
+            state.SkipWithError(run.failure.isEmpty() ? "the tray item never registered" : qPrintable(run.failure));
             break;
         }
         state.SetIterationTime(run.startSeconds);
@@ -79,10 +107,15 @@ BENCHMARK(BM_StartToTrayItem)->UseManualTime()->Iterations(10)->Unit(benchmark::
 
 void BM_IdleResidentMemory(benchmark::State &state)
 {
-    qint64 rss = -1;
+    Run run;
     for (auto _ : state)
-        rss = launchOnce(true).rssKiB;
-    state.counters["rss_MiB"] = double(rss) / 1024.0;
+        run = launchOnce(true);
+    if (!run.failure.isEmpty()) {
+        state.SkipWithError(qPrintable(run.failure));
+        return;
+    }
+    state.counters["rss_MiB"] = double(run.rssKiB) / 1024.0;
+    state.counters["model_loaded_s"] = run.modelSeconds;
 }
 BENCHMARK(BM_IdleResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
