@@ -2,16 +2,20 @@
 #include "Data/Calendar.h"
 #include "Data/CommunicationScore.h"
 #include "Data/DashboardAggregation.h"
+#include "Data/SessionFigures.h"
 #include "Data/SessionStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -78,12 +82,10 @@ void dashboardDataAll(benchmark::State &state)
     const QList<DictationSession> &rows = history(kNow);
     const Calendar calendar(QTimeZone("Europe/Berlin"));
     for (auto _ : state) {
-        // The read hands back a copy of the rows, as the store would hand back its result.
+        // The rows are measured on every call, as the store measures what it reads.
         const DashboardData data = DashboardAggregation::compute(
             DashboardPeriod::all, calendar, kNow, [&](const std::optional<QDateTime> &, const std::optional<QDateTime> &) {
-                QList<DictationSession> copy = rows;
-                copy.detach();
-                return copy;
+                return SessionFigures::measure(rows);
             });
         benchmark::DoNotOptimize(data.commScore.overall);
     }
@@ -100,6 +102,11 @@ SessionStore &storedHistory()
         for (const DictationSession &d : history(kNow))
             s->save(d);
         s->withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = FULL"); });
+        // Written without syncing: let the file settle on disk, as a history built over years has,
+        // before anything is timed.
+        QFile file(s->databaseFile());
+        if (file.open(QIODevice::ReadOnly))
+            ::fsync(file.handle());
         return s;
     }();
     return *store;
@@ -125,6 +132,30 @@ void fetchAllStored(benchmark::State &state)
     }
 }
 BENCHMARK(fetchAllStored)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void fetchFiguresAllStored(benchmark::State &state)
+{
+    SessionStore &store = storedHistory();
+    for (auto _ : state) {
+        const QList<SessionFigures> rows = store.fetchFigures(std::nullopt, std::nullopt);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(fetchFiguresAllStored)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+/// Measuring the texts of every dictation on one thread: what the pool shares out.
+void measureOneThread(benchmark::State &state)
+{
+    const QList<DictationSession> &rows = history(kNow);
+    for (auto _ : state) {
+        SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
+        qint64 total = 0;
+        for (const DictationSession &s : rows)
+            total += counter.measure(s).rawWords;
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(measureOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void communicationScoreBuild(benchmark::State &state)
 {

@@ -15,9 +15,20 @@ bool isSpace(char16_t c)
     return c == u' ' || (c >= 0x09 && c <= 0x0D);
 }
 
+constexpr std::array<bool, 128> wordTable()
+{
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}
+
+constexpr std::array<bool, 128> kWord = wordTable();
+
+// Callers hand in ASCII text only; the mask keeps a stray unit from reading past the table.
 bool isWord(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return kWord[c & 0x7F];
 }
 
 bool isLineTerminator(char16_t c)
@@ -100,6 +111,11 @@ std::optional<AsciiMatcher> AsciiMatcher::forPattern(const QString &pattern)
         return std::nullopt;
     m.m_shape = Shape::phrases;
     m.setAlternatives(*phrases);
+    m.m_wordStartsOnly = m.m_leadingBoundary;
+    for (const std::u16string &alt : m.m_alternatives) {
+        if (!alt.empty() && !((alt[0] >= u'a' && alt[0] <= u'z')))
+            m.m_wordStartsOnly = false;
+    }
     return m;
 }
 
@@ -121,8 +137,10 @@ void AsciiMatcher::setAlternatives(const QStringList &lowerCase)
             continue;
         const char16_t first = alt[0].unicode();
         for (char16_t c = 0; c < 128; ++c) {
-            if (first == u'.' ? !isLineTerminator(c) : lower(c) == first)
+            if (first == u'.' ? !isLineTerminator(c) : lower(c) == first) {
                 m_byFirst[c].push_back(index);
+                m_startsAlternative[c] = true;
+            }
         }
     }
 }
@@ -131,7 +149,8 @@ int AsciiMatcher::count(QStringView text) const
 {
     const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
     switch (m_shape) {
-    case Shape::phrases: return countPhrases(data, text.size());
+    case Shape::phrases:
+        return m_wordStartsOnly ? countPhrasesAtWordStarts(data, text.size()) : countPhrases(data, text.size());
     case Shape::separatedWords: return countSeparatedWords(data, text.size());
     case Shape::doubledWord: return countDoubledWords(data, text.size());
     }
@@ -165,7 +184,7 @@ int AsciiMatcher::countPhrases(const char16_t *text, qsizetype n) const
     int matches = 0;
     qsizetype at = 0;
     while (at < n) {
-        if (m_byFirst[text[at] & 0x7F].empty() || (m_leadingBoundary && !isBoundary(text, n, at))) {
+        if (!m_startsAlternative[text[at] & 0x7F] || (m_leadingBoundary && !isBoundary(text, n, at))) {
             ++at;
             continue;
         }
@@ -178,6 +197,35 @@ int AsciiMatcher::countPhrases(const char16_t *text, qsizetype n) const
         } else {
             ++at;
         }
+    }
+    return matches;
+}
+
+int AsciiMatcher::countPhrasesAtWordStarts(const char16_t *text, qsizetype n) const
+{
+    // Every alternative starts with a letter after a boundary, so a match can begin only on the
+    // first character of a word: the scan jumps from word to word.
+    int matches = 0;
+    qsizetype at = 0;
+    while (at < n) {
+        if (!isWord(text[at])) {
+            ++at;
+            continue;
+        }
+        if (at == 0 || !isWord(text[at - 1])) {
+            if (m_startsAlternative[text[at] & 0x7F]) {
+                const qsizetype len = firstAlternative(text, n, at, [&](qsizetype end) {
+                    return !m_trailingBoundary || isBoundary(text, n, end);
+                });
+                if (len > 0) {
+                    ++matches;
+                    at += len;
+                    continue;
+                }
+            }
+        }
+        while (at < n && isWord(text[at]))
+            ++at;
     }
     return matches;
 }

@@ -37,6 +37,7 @@ private:
 
     void setAlternatives(const QStringList &lowerCase);
     int countPhrases(const char16_t *text, qsizetype n) const;
+    int countPhrasesAtWordStarts(const char16_t *text, qsizetype n) const;
     int countSeparatedWords(const char16_t *text, qsizetype n) const;
     int countDoubledWords(const char16_t *text, qsizetype n) const;
     /// Length of the first alternative that matches at `at` and satisfies `accept(end)`, or 0.
@@ -45,8 +46,12 @@ private:
 
     Shape m_shape = Shape::phrases;
     std::vector<std::u16string> m_alternatives; // lower-case, in the expression's order
-    /// For each lower-case ASCII character, the alternatives that can start with it, in order.
+    /// For each ASCII character, the alternatives that can start with it, in order.
     std::array<std::vector<int>, 128> m_byFirst;
+    /// Whether some alternative can start with the character (the scan's quick test).
+    std::array<bool, 128> m_startsAlternative{};
+    /// A leading boundary and only letters first: matches can begin only where a word begins.
+    bool m_wordStartsOnly = false;
     bool m_leadingBoundary = false;
     bool m_trailingBoundary = false;
 };

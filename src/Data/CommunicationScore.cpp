@@ -134,12 +134,12 @@ struct Features
 
 using Group = QList<const SessionFigures *>;
 
-Group substantialOf(const QList<SessionFigures> &all)
+Group substantialOf(const Group &all)
 {
     Group group;
-    for (const SessionFigures &f : all) {
-        if (f.isSubstantial())
-            group.append(&f);
+    for (const SessionFigures *f : all) {
+        if (f->isSubstantial())
+            group.append(f);
     }
     return group;
 }
@@ -174,6 +174,11 @@ CommunicationScore CommunicationScore::build(const QList<DictationSession> &curr
 CommunicationScore CommunicationScore::build(const QList<SessionFigures> &current,
                                              const QList<SessionFigures> &previous)
 {
+    return build(allOf(current), allOf(previous));
+}
+
+CommunicationScore CommunicationScore::build(const Group &current, const Group &previous)
+{
     CommunicationScore score;
     if (current.isEmpty())
         return score;
@@ -181,14 +186,14 @@ CommunicationScore CommunicationScore::build(const QList<SessionFigures> &curren
     const Group substantial = substantialOf(current);
     const qint64 n = substantial.size();
     const qint64 w = wordsOf(substantial);
-    const Features f = Features::from(n > 0 ? substantial : allOf(current));
+    const Features f = Features::from(n > 0 ? substantial : current);
 
     const Group previousSubstantial = substantialOf(previous);
     std::optional<Features> fp;
     if (!previousSubstantial.isEmpty())
         fp = Features::from(previousSubstantial);
     else if (!previous.isEmpty())
-        fp = Features::from(allOf(previous));
+        fp = Features::from(previous);
 
     QList<DimensionScore> previousValues;
     for (CommDimension d : CommDimensions::allCases()) {

@@ -32,6 +32,9 @@ struct CommunicationScore
     static CommunicationScore build(const QList<DictationSession> &current, const QList<DictationSession> &previous);
     /// The same from dictations already measured (the dashboard measures each dictation once).
     static CommunicationScore build(const QList<SessionFigures> &current, const QList<SessionFigures> &previous);
+    /// The same over groups picked out of a larger measured list, without copying them.
+    static CommunicationScore build(const QList<const SessionFigures *> &current,
+                                    const QList<const SessionFigures *> &previous);
 
     /// Dimension weights in dimension order: pace 1.0, fluency 1.2, directness 1.1, concision 1.0,
     /// clarity 1.2, vocabulary 0.8.

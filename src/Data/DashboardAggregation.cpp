@@ -1,6 +1,7 @@
 #include "Data/DashboardAggregation.h"
 
 #include "Data/Calendar.h"
+#include "Data/CalendarCursor.h"
 #include "Data/SessionFigures.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace DashboardAggregation {
 
@@ -54,11 +56,11 @@ std::optional<QDateTime> bound(const QDateTime &date)
     return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
 }
 
-QList<DashboardData::AppWords> topApps(const QList<DictationSession> &sessions)
+QList<DashboardData::AppWords> topApps(const QList<SessionFigures> &sessions)
 {
     QList<DashboardData::AppWords> entries;
     QHash<QString, qsizetype> index;
-    for (const DictationSession &s : sessions) {
+    for (const SessionFigures &s : sessions) {
         const QString name = s.appName.value_or(QStringLiteral("Unknown"));
         const auto found = index.constFind(name);
         if (found == index.cend()) {
@@ -73,11 +75,11 @@ QList<DashboardData::AppWords> topApps(const QList<DictationSession> &sessions)
     return entries.mid(0, 5);
 }
 
-QList<DashboardData::TopicWords> topTopics(const QList<DictationSession> &sessions)
+QList<DashboardData::TopicWords> topTopics(const QList<SessionFigures> &sessions)
 {
     QList<DashboardData::TopicWords> entries;
     QHash<QString, qsizetype> index;
-    for (const DictationSession &s : sessions) {
+    for (const SessionFigures &s : sessions) {
         if (!s.topic)
             continue;
         const auto found = index.constFind(*s.topic);
@@ -98,27 +100,32 @@ QList<DashboardData::TopicWords> topTopics(const QList<DictationSession> &sessio
 int streakDays(const QList<SessionFigures> &current, const Calendar &calendar, const QDateTime &now)
 {
     QSet<QDateTime> days;
+    CalendarCursor cursor(calendar);
+    qint64 lastDay = std::numeric_limits<qint64>::min();
     for (const SessionFigures &f : current) {
-        const QDateTime day = calendar.startOfDay(f.createdAt);
-        if (day.isValid())
-            days.insert(day);
+        if (!cursor.place(f.createdAt))
+            continue;
+        const qint64 day = cursor.startOfDay().toMSecsSinceEpoch();
+        if (day != lastDay) // rows come oldest first: a day's rows follow each other
+            days.insert(cursor.startOfDay());
+        lastDay = day;
     }
     if (days.isEmpty())
         return 0;
     const auto dayBefore = [&](const QDateTime &day) { return calendar.startOfDay(calendar.addDays(day, -1)); };
-    QDateTime cursor = calendar.startOfDay(now);
-    if (!days.contains(cursor)) {
-        const QDateTime yesterday = dayBefore(cursor);
+    QDateTime day = calendar.startOfDay(now);
+    if (!days.contains(day)) {
+        const QDateTime yesterday = dayBefore(day);
         if (yesterday.isValid())
-            cursor = yesterday;
+            day = yesterday;
     }
     int streak = 0;
-    while (days.contains(cursor)) {
+    while (days.contains(day)) {
         ++streak;
-        const QDateTime earlier = dayBefore(cursor);
-        if (!earlier.isValid() || earlier >= cursor)
+        const QDateTime earlier = dayBefore(day);
+        if (!earlier.isValid() || earlier >= day)
             break;
-        cursor = earlier;
+        day = earlier;
     }
     return streak;
 }
@@ -161,15 +168,14 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
     DashboardData data;
 
     const QDateTime start = DashboardPeriods::start(period, calendar, now);
-    const QList<DictationSession> current = read(bound(start), std::nullopt);
-    const QList<SessionFigures> figures = SessionFigures::measure(current);
+    const QList<SessionFigures> figures = read(bound(start), std::nullopt);
     data.current = PeriodStats::from(figures);
 
     // The previous window is read once: its list serves the comparison, the score and the habits.
     const QDateTime previousStart = DashboardPeriods::previousStart(period, calendar, start);
     QList<SessionFigures> previousFigures;
     if (previousStart.isValid()) {
-        previousFigures = SessionFigures::measure(read(previousStart, start));
+        previousFigures = read(previousStart, start);
         data.previous = PeriodStats::from(previousFigures);
         data.habitsPrevious = habits(previousFigures);
     }
@@ -179,26 +185,34 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
     // Heatmap: the last 120 days whatever the period. When the current window already reaches back
     // that far, its rows are the same rows, so they are filtered rather than read again.
     const QDateTime heatmapStart = calendar.addDays(calendar.startOfDay(now), -119);
-    const auto addToHeatmap = [&](const QDateTime &createdAt, qint64 words) {
-        const QDateTime day = calendar.startOfDay(createdAt);
-        if (day.isValid())
-            data.heatmap[day] += words;
+    CalendarCursor heatmapDays(calendar);
+    qint64 *dayWords = nullptr;
+    qint64 lastDay = std::numeric_limits<qint64>::min();
+    const auto addToHeatmap = [&](const SessionFigures &f) {
+        if (!heatmapDays.place(f.createdAt))
+            return;
+        const qint64 day = heatmapDays.startOfDay().toMSecsSinceEpoch();
+        if (!dayWords || day != lastDay) {
+            dayWords = &data.heatmap[heatmapDays.startOfDay()];
+            lastDay = day;
+        }
+        *dayWords += f.wordCount;
     };
     if (!start.isValid() || (heatmapStart.isValid() && start <= heatmapStart)) {
-        for (const DictationSession &s : current) {
-            if (!heatmapStart.isValid() || s.createdAt >= heatmapStart)
-                addToHeatmap(s.createdAt, s.wordCount);
+        for (const SessionFigures &f : figures) {
+            if (!heatmapStart.isValid() || f.createdAt >= heatmapStart)
+                addToHeatmap(f);
         }
     } else {
-        for (const DictationSession &s : read(bound(heatmapStart), std::nullopt))
-            addToHeatmap(s.createdAt, s.wordCount);
+        for (const SessionFigures &f : read(bound(heatmapStart), std::nullopt))
+            addToHeatmap(f);
     }
 
     // Buckets: every unit from the anchor up to now, then the dictations.
     const Unit unit = unitOf(period);
     QDateTime anchor = start;
-    if (!anchor.isValid() && !current.isEmpty())
-        anchor = calendar.startOfDay(current.first().createdAt);
+    if (!anchor.isValid() && !figures.isEmpty())
+        anchor = calendar.startOfDay(figures.first().createdAt);
     if (!anchor.isValid())
         anchor = now;
     QMap<QDateTime, ActivityBucket> buckets;
@@ -213,15 +227,33 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
         first = next;
     }
 
-    QMap<QDateTime, QList<SessionFigures>> scoreGroups;
+    // Rows come oldest first, so each unit's rows follow each other: the maps are searched only
+    // when the unit changes.
+    QMap<QDateTime, QList<const SessionFigures *>> scoreGroups;
+    CalendarCursor local(calendar);
+    ActivityBucket *bucket = nullptr;
+    QList<const SessionFigures *> *group = nullptr;
+    qint64 lastKey = std::numeric_limits<qint64>::min();
+    QDateTime hourKey;
     for (const SessionFigures &f : figures) {
-        const QDateTime key = startOfUnit(calendar, unit, f.createdAt);
+        if (!local.place(f.createdAt))
+            continue; // no day, so no hour or month either
+        if (unit == Unit::hour)
+            hourKey = calendar.startOfHour(f.createdAt);
+        const QDateTime &key = unit == Unit::hour  ? hourKey
+                               : unit == Unit::day ? local.startOfDay()
+                                                   : local.startOfMonth();
         if (!key.isValid())
             continue;
-        auto it = buckets.find(key);
-        if (it == buckets.end())
-            it = buckets.insert(key, ActivityBucket{key});
-        ActivityBucket &b = *it;
+        if (!bucket || key.toMSecsSinceEpoch() != lastKey) {
+            auto it = buckets.find(key);
+            if (it == buckets.end())
+                it = buckets.insert(key, ActivityBucket{key});
+            bucket = &*it;
+            group = &scoreGroups[key];
+            lastKey = key.toMSecsSinceEpoch();
+        }
+        ActivityBucket &b = *bucket;
         b.words += f.wordCount;
         b.sessions += 1;
         b.fillerCount += f.fillers;
@@ -231,13 +263,13 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
             b.wpmSum += f.wordsPerMinute;
             b.wpmCount += 1;
         }
-        data.hourHistogram[calendar.hour(f.createdAt)] += f.wordCount;
-        scoreGroups[key].append(f);
+        data.hourHistogram[local.hour()] += f.wordCount;
+        group->append(&f);
     }
     data.buckets = buckets.values();
 
-    data.topApps = topApps(current);
-    data.topics = topTopics(current);
+    data.topApps = topApps(figures);
+    data.topics = topTopics(figures);
     data.habits = habits(figures);
 
     for (auto it = scoreGroups.cbegin(); it != scoreGroups.cend(); ++it)

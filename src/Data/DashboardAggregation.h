@@ -15,14 +15,13 @@ struct SessionFigures;
 
 /// The dashboard computation over stored dictations. The session store runs it with its own reads,
 /// the local calendar and the current time; tests hand in a calendar, a "now" and a read of their
-/// own. Pure apart from the reads; runs wholly on the calling thread (large windows are measured on
-/// the pool and waited for).
+/// own. Pure apart from the reads; runs on the calling thread.
 namespace DashboardAggregation {
 
-/// Dictations created at or after `from` and before `to` (each bound only when given), oldest
-/// first; an empty list when the read fails.
+/// The measured dictations created at or after `from` and before `to` (each bound only when
+/// given), oldest first; an empty list when the read fails.
 using SessionRead =
-    std::function<QList<DictationSession>(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)>;
+    std::function<QList<SessionFigures>(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)>;
 
 DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QDateTime &now, const SessionRead &read);
 

@@ -6,11 +6,15 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 namespace RecordRows {
 
 const char *const sessionColumns =
     "id, createdAt, appBundleId, appName, windowTitle, rawText, cleanedText, cleanupApplied, changeRatio, "
     "durationMs, wordCount, wordsPerMinute, language, insertionSucceeded, engine, topic, starred";
+const char *const sessionFigureColumns =
+    "createdAt, appBundleId, appName, rawText, cleanedText, changeRatio, durationMs, wordCount, wordsPerMinute, topic";
 const char *const termColumns = "id, term, replacement, createdAt, source, useCount, lastUsedAt";
 const char *const ruleColumns = "id, bundleId, appName, cleanupOverride, languageOverride, createdAt, styleOverride";
 
@@ -185,6 +189,49 @@ DictationSession readSession(SQLite::Statement &q)
         integer(q, 10), real(q, 11),    text(q, 12),        boolean(q, 13),     text(q, 14),
         optionalText(q, 15), boolean(q, 16),
     };
+}
+
+namespace {
+
+// Straight to SQLite: one history read asks for a million columns, and the wrapper's checks and
+// shared handles per column would cost more than the values.
+std::optional<QByteArrayView> optionalBytes(sqlite3_stmt *st, int index)
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, index));
+    if (!data)
+        return std::nullopt; // NULL (or out of memory, which the next step reports)
+    return QByteArrayView(data, sqlite3_column_bytes(st, index));
+}
+
+[[noreturn]] void undecodable(sqlite3_stmt *st, int index, const char *what)
+{
+    throw StoreError(StoreError::Kind::database, QStringLiteral("column %1 holds %2")
+                                                     .arg(QString::fromUtf8(sqlite3_column_name(st, index)),
+                                                          QLatin1String(what)));
+}
+
+} // namespace
+
+SessionRowView viewSession(sqlite3_stmt *st)
+{
+    for (const int required : {0, 3, 4, 5, 6, 7, 8}) {
+        if (sqlite3_column_type(st, required) == SQLITE_NULL)
+            undecodable(st, required, "NULL where a value is required");
+    }
+    SessionRowView row;
+    row.createdAt = StoredDate::fromText(*optionalBytes(st, 0));
+    if (!row.createdAt.isValid())
+        undecodable(st, 0, "text that is not a stored date");
+    row.appBundleId = optionalBytes(st, 1);
+    row.appName = optionalBytes(st, 2);
+    row.rawText = optionalBytes(st, 3).value_or(QByteArrayView());
+    row.cleanedText = optionalBytes(st, 4).value_or(QByteArrayView());
+    row.changeRatio = sqlite3_column_double(st, 5);
+    row.durationMs = sqlite3_column_int64(st, 6);
+    row.wordCount = sqlite3_column_int64(st, 7);
+    row.wordsPerMinute = sqlite3_column_double(st, 8);
+    row.topic = optionalBytes(st, 9);
+    return row;
 }
 
 DictionaryTerm readTerm(SQLite::Statement &q)

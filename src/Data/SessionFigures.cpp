@@ -46,77 +46,101 @@ bool isAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-/// Letter words and distinct letter words of ASCII text, compared without case, without copying it.
-void countAsciiLetterWords(QStringView text, SessionFigures &f)
+quint64 caselessHash(QStringView word)
 {
-    QList<QStringView> words;
+    quint64 h = 1469598103934665603ull;
+    for (QChar c : word)
+        h = (h ^ asciiLower(c)) * 1099511628211ull;
+    return h;
+}
+
+} // namespace
+
+void SessionFigures::setNumbers(qint64 words, qint64 duration, double rate, double ratio)
+{
+    wordCount = words;
+    durationMs = duration;
+    wordsPerMinute = std::isfinite(rate) && rate > 0 ? rate : 0;
+    changeRatio = std::isfinite(ratio) ? ratio : 0;
+}
+
+SessionFigureCounter &SessionFigureCounter::forThisThread()
+{
+    thread_local SessionFigureCounter counter;
+    return counter;
+}
+
+SessionFigures SessionFigureCounter::measure(const DictationSession &session)
+{
+    SessionFigures f;
+    f.createdAt = session.createdAt;
+    f.setNumbers(session.wordCount, session.durationMs, session.wordsPerMinute, session.changeRatio);
+    f.appBundleId = session.appBundleId;
+    f.appName = session.appName;
+    f.topic = session.topic;
+    measureTexts(session.rawText, AsciiMatcher::isAscii(session.rawText), session.cleanedText,
+                 AsciiMatcher::isAscii(session.cleanedText), f);
+    return f;
+}
+
+void SessionFigureCounter::countAsciiLetterWords(QStringView text, SessionFigures &f)
+{
+    // One pass: each word goes into an open-addressed table keyed by its caseless hash; the table
+    // is kept between calls and emptied by moving to a new generation.
+    size_t slots = 16;
+    while (slots < size_t(text.size()) + 2)
+        slots *= 2; // at most half full: a word takes at least two characters of text
+    if (m_words.size() < slots)
+        m_words.assign(slots, WordSlot{});
+    if (++m_generation == 0) {
+        std::fill(m_words.begin(), m_words.end(), WordSlot{});
+        m_generation = 1;
+    }
+    const size_t mask = slots - 1;
+    int words = 0;
+    int distinct = 0;
+    const auto add = [&](QStringView word) {
+        ++words;
+        const quint64 h = caselessHash(word);
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            WordSlot &slot = m_words[i];
+            if (slot.generation != m_generation) {
+                slot = WordSlot{m_generation, h, word};
+                ++distinct;
+                return;
+            }
+            if (slot.hash == h && slot.word.compare(word, Qt::CaseInsensitive) == 0)
+                return;
+        }
+    };
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && isAsciiLetter(text[i])) {
             if (start < 0)
                 start = i;
         } else if (start >= 0) {
-            words.append(text.mid(start, i - start));
+            add(text.mid(start, i - start));
             start = -1;
         }
     }
-    f.letterWords = int(words.size());
-    if (f.letterWords < 5)
-        return;
-    // Sorted by a hash of the lower-cased word; words are compared only where hashes meet.
-    std::vector<std::pair<quint64, QStringView>> keyed;
-    keyed.reserve(size_t(words.size()));
-    for (QStringView w : std::as_const(words)) {
-        quint64 h = 1469598103934665603ull;
-        for (QChar c : w)
-            h = (h ^ asciiLower(c)) * 1099511628211ull;
-        keyed.emplace_back(h, w);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    const auto same = [](QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    int distinct = 0;
-    for (size_t i = 0; i < keyed.size();) {
-        size_t end = i;
-        while (end < keyed.size() && keyed[end].first == keyed[i].first)
-            ++end;
-        // Within one hash, count the different words (almost always a single one).
-        for (size_t j = i; j < end; ++j) {
-            bool seen = false;
-            for (size_t k = i; k < j && !seen; ++k)
-                seen = same(keyed[k].second, keyed[j].second);
-            if (!seen)
-                ++distinct;
-        }
-        i = end;
-    }
-    f.distinctLetterWords = distinct;
+    f.letterWords = words;
+    f.distinctLetterWords = words >= 5 ? distinct : 0;
 }
 
-} // namespace
-
-SessionFigures SessionFigureCounter::measure(const DictationSession &session)
+void SessionFigureCounter::measureTexts(QStringView raw, bool rawIsAscii, QStringView cleaned, bool cleanedIsAscii,
+                                        SessionFigures &f)
 {
-    SessionFigures f;
-    f.createdAt = session.createdAt;
-    f.wordCount = session.wordCount;
-    f.durationMs = session.durationMs;
-    f.wordsPerMinute = std::isfinite(session.wordsPerMinute) && session.wordsPerMinute > 0 ? session.wordsPerMinute : 0;
-    f.changeRatio = std::isfinite(session.changeRatio) ? session.changeRatio : 0;
-
-    const QStringView raw = session.rawText;
-    const bool ascii = AsciiMatcher::isAscii(raw);
-    f.fillers = m_filler.count(raw, ascii);
-    f.repeats = m_repeat.count(raw, ascii);
-    f.hedges = m_hedge.count(raw, ascii);
-    f.habitHedges = m_habitHedge.count(raw, ascii);
-    f.windUps = m_windUp.count(raw, ascii);
-    f.rawWords = int(TextMeasures::wordCount(raw));
-    TextMeasures::forEachSentence(raw, [&](QStringView, qsizetype words) {
+    f.fillers = m_filler.count(raw, rawIsAscii);
+    f.repeats = m_repeat.count(raw, rawIsAscii);
+    f.hedges = m_hedge.count(raw, rawIsAscii);
+    f.habitHedges = m_habitHedge.count(raw, rawIsAscii);
+    f.windUps = m_windUp.count(raw, rawIsAscii);
+    f.rawWords = int(TextMeasures::countWordsAndSentences(raw, [&](qsizetype words) {
         if (words > 30)
             ++f.rawLongSentences;
-    });
+    }));
 
-    TextMeasures::forEachSentence(session.cleanedText, [&](QStringView, qsizetype words) {
+    TextMeasures::countWordsAndSentences(cleaned, [&](qsizetype words) {
         if (words == 0)
             return;
         ++f.sentences;
@@ -125,17 +149,16 @@ SessionFigures SessionFigureCounter::measure(const DictationSession &session)
             ++f.longSentences;
     });
 
-    if (AsciiMatcher::isAscii(session.cleanedText)) {
-        countAsciiLetterWords(session.cleanedText, f);
+    if (cleanedIsAscii) {
+        countAsciiLetterWords(cleaned, f);
     } else {
         // Words that differ only in their Unicode composition are the same word.
-        const QString lowered = TextMeasures::composed(session.cleanedText.toLower());
+        const QString lowered = TextMeasures::composed(cleaned.toString().toLower());
         QList<QStringView> letters = TextMeasures::letterWords(lowered);
         f.letterWords = int(letters.size());
         if (f.letterWords >= 5)
             f.distinctLetterWords = distinctCount(letters);
     }
-    return f;
 }
 
 QList<SessionFigures> SessionFigures::measure(const QList<DictationSession> &sessions)
@@ -143,7 +166,7 @@ QList<SessionFigures> SessionFigures::measure(const QList<DictationSession> &ses
     // Large windows (a whole history) are measured on the pool, each worker with its own matchers.
     constexpr qsizetype parallelFrom = 2000;
     if (sessions.size() < parallelFrom) {
-        SessionFigureCounter counter;
+        SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
         QList<SessionFigures> result;
         result.reserve(sessions.size());
         for (const DictationSession &s : sessions)
@@ -157,7 +180,7 @@ QList<SessionFigures> SessionFigures::measure(const QList<DictationSession> &ses
     QList<SessionFigures> result(sessions.size());
     SessionFigures *out = result.data();
     QtConcurrent::blockingMap(ranges, [&](const std::pair<qsizetype, qsizetype> &range) {
-        SessionFigureCounter counter;
+        SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
         for (qsizetype i = range.first; i < range.second; ++i)
             out[i] = counter.measure(sessions.at(i));
     });

@@ -4,6 +4,10 @@
 #include "Data/RegexCounter.h"
 
 #include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 /// What insights count in one dictation, measured once so that the period figures, the score, the
 /// habits and the buckets of one dashboard do not scan the same texts again.
@@ -17,6 +21,9 @@ struct SessionFigures
     double wordsPerMinute = 0;
     /// The stored change ratio, or 0 when it is not a finite number.
     double changeRatio = 0;
+    std::optional<QString> appBundleId;
+    std::optional<QString> appName;
+    std::optional<QString> topic;
 
     // Raw transcript.
     int rawWords = 0;
@@ -41,6 +48,11 @@ struct SessionFigures
     bool hasDistinctRatio() const { return letterWords >= 5; }
     double distinctRatio() const { return hasDistinctRatio() ? double(distinctLetterWords) / letterWords : 0.0; }
 
+    bool operator==(const SessionFigures &) const = default;
+
+    /// Sets the numbers from stored values, keeping only finite, meaningful rates and ratios.
+    void setNumbers(qint64 wordCount, qint64 durationMs, double wordsPerMinute, double changeRatio);
+
     static QList<SessionFigures> measure(const QList<DictationSession> &sessions);
 };
 
@@ -62,9 +74,25 @@ class SessionFigureCounter
 public:
     SessionFigureCounter();
     SessionFigures measure(const DictationSession &session);
+    /// Counts the two texts into `f`; `rawIsAscii` and `cleanedIsAscii` say whether each text is
+    /// pure ASCII (they choose the fast counters).
+    void measureTexts(QStringView raw, bool rawIsAscii, QStringView cleaned, bool cleanedIsAscii, SessionFigures &f);
+    /// The counter of the calling thread, made on first use (its expressions compile once).
+    static SessionFigureCounter &forThisThread();
     int fillers(QStringView text) { return m_filler.count(text); }
 
 private:
+    void countAsciiLetterWords(QStringView text, SessionFigures &f);
+
+    struct WordSlot
+    {
+        quint32 generation = 0;
+        quint64 hash = 0;
+        QStringView word;
+    };
+
+    std::vector<WordSlot> m_words;
+    quint32 m_generation = 0;
     RegexCounter m_filler;
     RegexCounter m_repeat;
     RegexCounter m_hedge;

@@ -4,16 +4,21 @@
 #include "App/Log.h"
 #include "Data/DatabaseMigrator.h"
 #include "Data/LocalizedCollation.h"
+#include "Data/FigurePipeline.h"
 #include "Data/RecordRows.h"
 #include "Data/SqliteErrors.h"
 #include "Data/StoredDate.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -69,11 +74,15 @@ void SessionStore::open()
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
     try {
-        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The connection is used by one thread at a time under m_mutex, so SQLite's own per-call
+        // locking only costs (a history read makes millions of calls).
+        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile),
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         if (!LocalizedCollation::install(db->getHandle()))
             throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
         DatabaseMigrator::migrate(*db);
         m_db = std::move(db);
+        m_mapped = false;
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -285,27 +294,125 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
     });
 }
 
+namespace {
+
+/// The rows created in [from, to), each bound only when given, oldest first: the query and the
+/// texts it binds, in order.
+std::pair<std::string, std::vector<std::string>> windowQuery(const char *columns, const std::optional<QDateTime> &from,
+                                                             const std::optional<QDateTime> &to, bool ordered = true)
+{
+    QString text = QStringLiteral("SELECT ") + QLatin1String(columns) + QStringLiteral(" FROM sessions");
+    if (from && to)
+        text += QStringLiteral(" WHERE createdAt >= ? AND createdAt < ?");
+    else if (from)
+        text += QStringLiteral(" WHERE createdAt >= ?");
+    else if (to)
+        text += QStringLiteral(" WHERE createdAt < ?");
+    if (ordered)
+        text += QStringLiteral(" ORDER BY createdAt ASC");
+    std::vector<std::string> bounds;
+    if (from)
+        bounds.push_back(utf8(StoredDate::toText(*from)));
+    if (to)
+        bounds.push_back(utf8(StoredDate::toText(*to)));
+    return {utf8(text), bounds};
+}
+
+/// A statement prepared straight on the connection's handle, for reads that step through a whole
+/// table and look at each column once.
+class RawStatement
+{
+public:
+    RawStatement(SQLite::Database &db, const std::string &text)
+        : m_db(db.getHandle())
+    {
+        check(sqlite3_prepare_v2(m_db, text.c_str(), int(text.size()), &m_statement, nullptr));
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    void bind(int index, const std::string &text)
+    {
+        check(sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT));
+    }
+
+    /// True while there is a row; throws on any error.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc);
+        return false;
+    }
+
+    sqlite3_stmt *handle() const { return m_statement; }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            throw StoreError(StoreError::Kind::database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace
+
 QList<DictationSession> SessionStore::fetchSessions(const std::optional<QDateTime> &from,
                                                     const std::optional<QDateTime> &to)
 {
     return read<QList<DictationSession>>([&](SQLite::Database &db) {
-        QString text = QStringLiteral("SELECT ") + QLatin1String(RecordRows::sessionColumns)
-                       + QStringLiteral(" FROM sessions");
-        if (from && to)
-            text += QStringLiteral(" WHERE createdAt >= ? AND createdAt < ?");
-        else if (from)
-            text += QStringLiteral(" WHERE createdAt >= ?");
-        else if (to)
-            text += QStringLiteral(" WHERE createdAt < ?");
-        text += QStringLiteral(" ORDER BY createdAt ASC");
-        SQLite::Statement q(db, utf8(text));
-        int i = 1;
-        if (from)
-            q.bind(i++, utf8(StoredDate::toText(*from)));
-        if (to)
-            q.bind(i++, utf8(StoredDate::toText(*to)));
+        const auto [text, bounds] = windowQuery(RecordRows::sessionColumns, from, to);
+        SQLite::Statement q(db, text);
+        for (size_t i = 0; i < bounds.size(); ++i)
+            q.bind(int(i + 1), bounds[i]);
         return readSessions(q);
     });
+}
+
+QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)
+{
+    std::optional<FigurePipeline> pipeline;
+    const bool read = this->read<bool>([&](SQLite::Database &db) {
+        // From the first history read on, the file is read through a memory map: each page is
+        // then read in place instead of being copied through a system call, which is half the cost
+        // of reading a whole history. The mapped pages are the file's own cached pages, which the
+        // system can drop at any time; the map is set up here rather than at open so that a
+        // process that never shows insights never maps the file.
+        if (!m_mapped) {
+            db.exec("PRAGMA mmap_size = 1073741824");
+            m_mapped = true;
+        }
+        // Counted first (through the date index, a few milliseconds) so that the rows can be
+        // placed where they belong as they come.
+        const auto [countText, countBounds] = windowQuery("count(*)", from, to, false);
+        RawStatement count(db, countText);
+        for (size_t i = 0; i < countBounds.size(); ++i)
+            count.bind(int(i + 1), countBounds[i]);
+        pipeline.emplace(count.step() ? qsizetype(sqlite3_column_int64(count.handle(), 0)) : 0);
+
+        // Without a lower bound the window is most of the table: reading it in stored order and
+        // sorting afterwards spares a tree search per row through the date index.
+        const auto [text, bounds] = windowQuery(RecordRows::sessionFigureColumns, from, to, from.has_value());
+        RawStatement q(db, text);
+        for (size_t i = 0; i < bounds.size(); ++i)
+            q.bind(int(i + 1), bounds[i]);
+        while (q.step())
+            pipeline->add(RecordRows::viewSession(q.handle()));
+        return true;
+    });
+    if (!read)
+        return {};
+    QList<SessionFigures> figures = pipeline->finish();
+    const auto byDate = [](const SessionFigures &a, const SessionFigures &b) { return a.createdAt < b.createdAt; };
+    if (!std::is_sorted(figures.cbegin(), figures.cend(), byDate))
+        std::stable_sort(figures.begin(), figures.end(), byDate);
+    return figures;
 }
 
 QList<DictationSession> SessionStore::fetchUntaggedSessions(qint64 limit)

@@ -22,6 +22,7 @@ namespace SQLite {
 class Database;
 }
 class Calendar;
+struct SessionFigures;
 
 /// The one connection to the database file, for the life of the process. Every read and write of
 /// the system goes through it, from the GUI thread and from pool threads alike: one mutex lets one
@@ -102,6 +103,9 @@ public:
     DashboardData dashboardData(DashboardPeriod period);
     /// The same at a given time in a given calendar.
     DashboardData dashboardData(DashboardPeriod period, const Calendar &calendar, const QDateTime &now);
+    /// What insights count in the rows fetchSessions(from, to) gives, in the same order, measured
+    /// while they are read. Empty when the read fails, as there.
+    QList<SessionFigures> fetchFigures(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
     /// Habit counts over the raw transcripts of `sessions` (see DashboardAggregation::habits).
     static QList<DashboardData::HabitCount> habits(const QList<DictationSession> &sessions);
 
@@ -128,4 +132,5 @@ private:
     const QString m_databaseFile;
     std::mutex m_mutex;
     std::unique_ptr<SQLite::Database> m_db;
+    bool m_mapped = false; ///< the open connection reads through a memory map
 };

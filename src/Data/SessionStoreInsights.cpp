@@ -1,6 +1,7 @@
 // The insight reads of the session store: the dashboard of a period over the stored rows.
 #include "Data/Calendar.h"
 #include "Data/DashboardAggregation.h"
+#include "Data/SessionFigures.h"
 #include "Data/SessionStore.h"
 
 DashboardData SessionStore::dashboardData(DashboardPeriod period)
@@ -12,7 +13,7 @@ DashboardData SessionStore::dashboardData(DashboardPeriod period, const Calendar
 {
     return DashboardAggregation::compute(period, calendar, now,
                                          [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
-                                             return fetchSessions(from, to);
+                                             return fetchFigures(from, to);
                                          });
 }
 

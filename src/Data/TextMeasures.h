@@ -50,6 +50,48 @@ void forEachSentence(QStringView text, F &&f)
     }
 }
 
+/// Whitespace words of the whole text, and `f(wordCount)` for every non-empty piece between
+/// sentence marks, in one pass: the same counts as wordCount() and forEachSentence() give.
+template <typename F>
+qsizetype countWordsAndSentences(QStringView text, F &&f)
+{
+    qsizetype words = 0;
+    qsizetype pieceWords = 0;
+    qsizetype pieceStart = 0;
+    bool inWord = false;      // within a whitespace word of the whole text
+    bool inPieceWord = false; // within a word of the current piece (marks end these too)
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (endsSentence(c)) {
+            if (!inWord) {
+                inWord = true;
+                ++words;
+            }
+            if (i > pieceStart)
+                f(pieceWords);
+            pieceWords = 0;
+            pieceStart = i + 1;
+            inPieceWord = false;
+        } else if (isWhitespace(c)) {
+            inWord = false;
+            inPieceWord = false;
+        } else {
+            if (!inWord) {
+                inWord = true;
+                ++words;
+            }
+            if (!inPieceWord) {
+                inPieceWord = true;
+                ++pieceWords;
+            }
+        }
+    }
+    if (n > pieceStart)
+        f(pieceWords);
+    return words;
+}
+
 /// `text` without spaces (Unicode space separators) and tabs at either end; line breaks stay.
 QStringView trimmedSpacesAndTabs(QStringView text);
 

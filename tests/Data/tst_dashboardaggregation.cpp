@@ -1,5 +1,7 @@
 #include "Data/Calendar.h"
+#include "Data/CalendarCursor.h"
 #include "Data/DashboardAggregation.h"
+#include "Data/SessionFigures.h"
 #include "Data/SessionStore.h"
 #include "support/Dictations.h"
 
@@ -44,7 +46,7 @@ struct Rows
                                                  std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
                                                      return a.createdAt < b.createdAt;
                                                  });
-                                                 return out;
+                                                 return SessionFigures::measure(out);
                                              });
     }
 };
@@ -467,6 +469,36 @@ private Q_SLOTS:
         QCOMPARE(stored.habits, SessionStore::habits(rows.rows.mid(0, 1)));
         QCOMPARE(stored, rows.compute(DashboardPeriod::week, kolkata, now));
         QCOMPARE(store.dashboardData(DashboardPeriod::all).current.sessions, 4);
+    }
+
+    void theCursorAnswersAsTheCalendarDoes_data()
+    {
+        QTest::addColumn<QTimeZone>("zone");
+        QTest::addColumn<QDateTime>("from");
+        // Both changes of a European year, a +5:30 zone, and a zone whose spring change skips midnight.
+        QTest::newRow("Berlin spring") << berlin << at(berlin, 2026, 3, 27);
+        QTest::newRow("Berlin autumn") << berlin << at(berlin, 2026, 10, 23);
+        QTest::newRow("Kolkata") << kolkata << at(kolkata, 2026, 2, 26);
+        QTest::newRow("Santiago") << QTimeZone("America/Santiago") << at(QTimeZone("America/Santiago"), 2026, 9, 4);
+    }
+
+    void theCursorAnswersAsTheCalendarDoes()
+    {
+        QFETCH(QTimeZone, zone);
+        QFETCH(QDateTime, from);
+        const Calendar calendar(zone);
+        CalendarCursor cursor(calendar);
+        // Every 7 minutes over four days, then the same instants backwards.
+        QList<QDateTime> instants;
+        for (int minutes = 0; minutes < 4 * 24 * 60; minutes += 7)
+            instants.append(from.addSecs(qint64(minutes) * 60));
+        instants.append(QList<QDateTime>(instants.crbegin(), instants.crend()));
+        for (const QDateTime &t : std::as_const(instants)) {
+            QVERIFY(cursor.place(t));
+            QCOMPARE(cursor.startOfDay(), calendar.startOfDay(t));
+            QCOMPARE(cursor.startOfMonth(), calendar.startOfMonth(t));
+            QCOMPARE(cursor.hour(), calendar.hour(t));
+        }
     }
 
     void periodStartsAndRawValues()
