@@ -5,6 +5,7 @@
 #include "Capture/SoundPlayer.h"
 #include "Data/InsightNumbers.h"
 #include "Transcription/AppleSpeechEngine.h"
+#include "Transcription/AutoLanguage.h"
 #include "Transcription/TranscriptionEngine.h"
 #include "Transcription/TranscriptionResult.h"
 
@@ -21,8 +22,7 @@ const QString PracticeController::transcriptionMessage =
 const QString PracticeController::noSpeechMessage =
     QStringLiteral("No speech was recognised. Please speak a little louder and try again.");
 
-PracticeController::Services PracticeController::desktopServices(std::shared_ptr<const AudioHardware> hardware,
-                                                                 std::function<QStringList()> automaticLanguages)
+PracticeController::Services PracticeController::desktopServices(std::shared_ptr<const AudioHardware> hardware)
 {
     Services services;
     auto recorder = std::make_shared<AudioRecorder>(std::move(hardware), Settings::shared());
@@ -31,7 +31,7 @@ PracticeController::Services PracticeController::desktopServices(std::shared_ptr
     services.engine = std::make_unique<AppleSpeechEngine>();
     services.sounds = &SoundPlayer::shared();
     services.settings = &Settings::shared();
-    services.automaticLanguages = std::move(automaticLanguages);
+    services.automaticLanguages = [] { return AutoLanguage::candidates(); };
     return services;
 }
 

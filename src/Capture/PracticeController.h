@@ -60,9 +60,8 @@ public:
     };
 
     /// A controller's own microphone recorder over `hardware` and on-device speech engine, with the
-    /// shared chimes and settings, and the automatic language choice the caller hands in.
-    static Services desktopServices(std::shared_ptr<const AudioHardware> hardware,
-                                    std::function<QStringList()> automaticLanguages);
+    /// shared chimes and settings, and the automatic language choice over the stored history.
+    static Services desktopServices(std::shared_ptr<const AudioHardware> hardware);
 
     static const QString microphoneMessage;
     static const QString noAudioMessage;
