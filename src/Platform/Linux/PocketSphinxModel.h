@@ -8,11 +8,12 @@
 #include <vector>
 
 typedef struct ps_decoder_s ps_decoder_t;
-typedef struct cmd_ln_s cmd_ln_t;
 
 /// The files of one locale's PocketSphinx model and a pool of decoders loaded from them.
 ///
 /// Loading a decoder takes about half a second, so decoders are kept and lent to one run at a time.
+/// Only dictionary words the language model knows are loaded; the recogniser can never
+/// hypothesise the others, and leaving them out spares ~12 MB per decoder.
 /// The cepstral-mean estimate is carried from the last finished run into the next: recognition
 /// that starts from the model's default estimate loses words at the start of speech, while the
 /// estimate of the same voice and microphone a moment ago fits. Thread-safe.
@@ -51,12 +52,12 @@ public:
 
 private:
     ps_decoder_t *loadDecoder();
+    bool loadLanguage(ps_decoder_t *decoder) const;
 
     const SpeechLocale m_locale;
     const Files m_files;
     std::mutex m_loadMutex; // one decoder loads at a time; loading does not block lending
     mutable std::mutex m_mutex;
-    cmd_ln_t *m_config = nullptr;
     std::vector<ps_decoder_t *> m_idle;
     std::vector<float> m_initialMean;  // the model's own estimate, read from the first decoder
     std::vector<float> m_cepstralMean; // empty until a run has completed

@@ -1,0 +1,119 @@
+// The PocketSphinx decoder pool and the lexicon each decoder loads, on Debian's en-US acoustic model
+// and recorded speech.
+
+#include "Platform/Linux/PocketSphinxModel.h"
+#include "Platform/Linux/PocketSphinxSpeechRun.h"
+#include "Platform/Linux/PocketSphinxSpeechService.h"
+#include "Platform/PlatformError.h"
+#include "support/SpeechTestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace SpeechTestData;
+
+namespace {
+
+const SpeechLocale kEnglish{QStringLiteral("en_US"), QStringLiteral("en-US"), QStringLiteral("en")};
+
+QString installedModel()
+{
+    return PocketSphinxSpeechService::defaultModelRoot() + QStringLiteral("/en-us");
+}
+
+// A command-sized language model over the installed acoustic model: quick to load, and its
+// dictionary holds words the language model lacks, alternative pronunciations, a comment and a
+// line without a word.
+PocketSphinxModel::Files commandModel(const QTemporaryDir &dir)
+{
+    const QStringList words{QStringLiteral("go"), QStringLiteral("forward"), QStringLiteral("backward"),
+                            QStringLiteral("ten"), QStringLiteral("five"), QStringLiteral("meters"),
+                            QStringLiteral("the"), QStringLiteral("turn"), QStringLiteral("left"),
+                            QStringLiteral("right"), QStringLiteral("stop")};
+    QFile lm(dir.filePath(QStringLiteral("commands.lm")));
+    if (!lm.open(QIODevice::WriteOnly))
+        qFatal("cannot write the language model");
+    lm.write(QStringLiteral("\\data\\\nngram 1=%1\n\n\\1-grams:\n-1.0 </s>\n-99 <s>\n").arg(words.size() + 2).toUtf8());
+    for (const QString &word : words)
+        lm.write(QStringLiteral("-1.2 %1\n").arg(word).toUtf8());
+    lm.write("\n\\end\\\n");
+    lm.close();
+
+    QFile dict(dir.filePath(QStringLiteral("commands.dict")));
+    if (!dict.open(QIODevice::WriteOnly))
+        qFatal("cannot write the dictionary");
+    dict.write(";; commands\n"
+               "backward B AE K W ER D\n"
+               "five F AY V\n"
+               "fore F AO R\n"
+               "forward F AO R W ER D\n"
+               "forward(2) F AO R W ER D Z\n"
+               "go G OW\n"
+               "goad G OW D\n"
+               "left L EH F T\n"
+               "meter M IY T ER\n"
+               "meters M IY T ER Z\n"
+               "\n"
+               "right R AY T\n"
+               "stop S T AA P\n"
+               "tan T AE N\n"
+               "ten T EH N\n"
+               "the DH AH\n"
+               "the(2) DH IY\n"
+               "turn T ER N\n");
+    dict.close();
+    return {installedModel() + QStringLiteral("/en-us"), lm.fileName(), dict.fileName()};
+}
+
+PocketSphinxModel::Files installedFiles()
+{
+    const QString root = installedModel();
+    return {root + QStringLiteral("/en-us"), root + QStringLiteral("/en-us.lm.bin"),
+            root + QStringLiteral("/cmudict-en-us.dict")};
+}
+
+QString recognise(const std::shared_ptr<PocketSphinxModel> &model, const QString &audio)
+{
+    PocketSphinxSpeechRun run(model, model->acquire());
+    for (const AudioPCMBufferPtr &buffer : recordingOf(readSamples(audio), 16000, AudioFormat{16000, 1}).buffers)
+        run.append(buffer);
+    return run.finishThroughEndOfInput().join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestPocketSphinxModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recognisesThroughTheLexiconKnownToTheLanguageModel_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("command model") << false;
+        QTest::newRow("installed en-US model") << true;
+    }
+
+    void recognisesThroughTheLexiconKnownToTheLanguageModel()
+    {
+        QFETCH(bool, installed);
+        QTemporaryDir dir;
+        const auto model = std::make_shared<PocketSphinxModel>(kEnglish, installed ? installedFiles() : commandModel(dir));
+        QCOMPARE(words(recognise(model, goForwardPath())), words(QStringLiteral("go forward ten meters")));
+    }
+
+    void aMissingDictionaryFailsToLoad()
+    {
+        QTemporaryDir dir;
+        PocketSphinxModel::Files files = commandModel(dir);
+        files.dictionary = dir.filePath(QStringLiteral("missing.dict"));
+        PocketSphinxModel model(kEnglish, files);
+        QVERIFY_THROWS_EXCEPTION(PlatformError, model.load());
+        QVERIFY(!model.isLoaded());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPocketSphinxModel)
+#include "tst_pocketsphinxmodel.moc"
