@@ -113,6 +113,35 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PlatformError, model.load());
         QVERIFY(!model.isLoaded());
     }
+
+    void keepsOneIdleDecoderAfterRunsOverlapped()
+    {
+        QTemporaryDir dir;
+        const auto model = std::make_shared<PocketSphinxModel>(kEnglish, commandModel(dir));
+        model->load();
+        QCOMPARE(model->idleDecoderCount(), size_t(1));
+
+        // A live stream and a file transcription at once: the second needs a decoder of its own.
+        ps_decoder_t *first = model->acquire();
+        ps_decoder_t *second = model->acquire();
+        QVERIFY(first && second && first != second);
+        QCOMPARE(model->idleDecoderCount(), size_t(0));
+        model->release(first, true, true);
+        model->release(second, true, true);
+        QCOMPARE(model->idleDecoderCount(), size_t(1));
+
+        // The kept decoder is lent again and still recognises.
+        ps_decoder_t *again = model->acquire();
+        QVERIFY(again == first || again == second);
+        QCOMPARE(model->idleDecoderCount(), size_t(0));
+        model->release(again, true, false);
+        QCOMPARE(words(recognise(model, goForwardPath())), words(QStringLiteral("go forward ten meters")));
+        QCOMPARE(model->idleDecoderCount(), size_t(1));
+
+        // A decoder that failed is never kept.
+        model->release(model->acquire(), false, false);
+        QCOMPARE(model->idleDecoderCount(), size_t(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPocketSphinxModel)

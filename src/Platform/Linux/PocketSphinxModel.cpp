@@ -138,10 +138,23 @@ void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy, bool comple
         return;
     }
     std::vector<float> mean = completed ? readMean(decoder) : std::vector<float>();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!mean.empty())
+            m_cepstralMean = std::move(mean);
+        // The estimate lives in the model, not in the decoder: the one kept starts warm either way.
+        if (m_idle.empty()) {
+            m_idle.push_back(decoder);
+            return;
+        }
+    }
+    ps_free(decoder);
+}
+
+size_t PocketSphinxModel::idleDecoderCount() const
+{
     std::lock_guard lock(m_mutex);
-    if (!mean.empty())
-        m_cepstralMean = std::move(mean);
-    m_idle.push_back(decoder);
+    return m_idle.size();
 }
 
 ps_decoder_t *PocketSphinxModel::loadDecoder()

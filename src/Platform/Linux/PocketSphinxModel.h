@@ -12,6 +12,8 @@ typedef struct ps_decoder_s ps_decoder_t;
 /// The files of one locale's PocketSphinx model and a pool of decoders loaded from them.
 ///
 /// Loading a decoder takes about half a second, so decoders are kept and lent to one run at a time.
+/// Each holds its own copy of the language model and lexicon (~80 MB for en-US), so only one idle
+/// decoder is kept: a second one, loaded while runs overlapped, is freed when it comes back.
 /// Only dictionary words the language model knows are loaded; the recogniser can never
 /// hypothesise the others, and leaving them out spares ~12 MB per decoder.
 /// The cepstral-mean estimate is carried from the last finished run into the next: recognition
@@ -44,8 +46,11 @@ public:
 
     /// Takes back a decoder whose utterance has ended. The cepstral-mean estimate of a completed run
     /// is kept for the next; that of a cancelled one, which may have stopped anywhere, is not. A
-    /// decoder that failed is freed instead.
+    /// decoder that failed, or one more than the single idle decoder kept, is freed instead.
     void release(ps_decoder_t *decoder, bool healthy, bool completed);
+
+    /// Decoders loaded and waiting to be lent.
+    size_t idleDecoderCount() const;
 
     PocketSphinxModel(const PocketSphinxModel &) = delete;
     PocketSphinxModel &operator=(const PocketSphinxModel &) = delete;
