@@ -74,6 +74,18 @@ PocketSphinxModel::Files installedFiles()
             root + QStringLiteral("/cmudict-en-us.dict")};
 }
 
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    qFatal("no VmRSS line");
+}
+
 QString recognise(const std::shared_ptr<PocketSphinxModel> &model, const QString &audio)
 {
     PocketSphinxSpeechRun run(model, model->acquire());
@@ -141,6 +153,24 @@ private Q_SLOTS:
         // A decoder that failed is never kept.
         model->release(model->acquire(), false, false);
         QCOMPARE(model->idleDecoderCount(), size_t(0));
+    }
+
+    void aSurplusDecoderGivesItsMemoryBack()
+    {
+        PocketSphinxModel model(kEnglish, installedFiles());
+        model.load();
+        const qint64 one = residentKiB();
+        ps_decoder_t *first = model.acquire();
+        ps_decoder_t *second = model.acquire();
+        const qint64 two = residentKiB();
+        QVERIFY2(two - one > 40 * 1024, qPrintable(QStringLiteral("a decoder took %1 KiB").arg(two - one)));
+        model.release(first, true, true);
+        model.release(second, true, true);
+        const qint64 after = residentKiB();
+        // Freed blocks the allocator kept would leave about half of the decoder resident.
+        QVERIFY2(two - after > (two - one) * 3 / 4,
+                 qPrintable(QStringLiteral("%1 KiB with one decoder, %2 with two, %3 after release")
+                                .arg(one).arg(two).arg(after)));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <sphinxbase/feat.h>
 #include <sphinxbase/ngram_model.h>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -58,6 +59,14 @@ bool copyKnownWords(const char *dictionary, ngram_model_t *languageModel, int ou
     std::fclose(in);
     const bool written = !std::ferror(out);
     return std::fclose(out) == 0 && readAll && written;
+}
+
+// Frees a decoder and hands its memory back to the system. Most of a decoder is tens of thousands
+// of small blocks that the allocator would otherwise keep (~35 MB of the ~80 MB of an en-US one).
+void freeDecoder(ps_decoder_t *decoder)
+{
+    ps_free(decoder);
+    malloc_trim(0);
 }
 
 cmn_t *cepstralMean(ps_decoder_t *decoder)
@@ -134,7 +143,7 @@ void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy, bool comple
     if (!decoder)
         return;
     if (!healthy) {
-        ps_free(decoder);
+        freeDecoder(decoder);
         return;
     }
     std::vector<float> mean = completed ? readMean(decoder) : std::vector<float>();
@@ -148,7 +157,7 @@ void PocketSphinxModel::release(ps_decoder_t *decoder, bool healthy, bool comple
             return;
         }
     }
-    ps_free(decoder);
+    freeDecoder(decoder);
 }
 
 size_t PocketSphinxModel::idleDecoderCount() const
