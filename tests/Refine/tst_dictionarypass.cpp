@@ -1,4 +1,6 @@
 #include "Refine/DictionaryPass.h"
+#include "Refine/IcuRegex.h"
+#include "support/CleanupWorkload.h"
 
 #include <QTest>
 
@@ -126,6 +128,37 @@ private Q_SLOTS:
         QCOMPARE(result.text, output);
         QCOMPARE(result.corrections, corrections);
         QCOMPARE(result.usedTerms, used);
+    }
+
+    // Corrections are not found by scanning the whole text once per term; the outcome must still be
+    // that of one scan per term in rule order, over dictations full of case-folding, boundary and
+    // chaining corners, and over the benchmark's own.
+    void correctionsMatchOneScanPerTerm()
+    {
+        QList<CleanupWorkload::Workload> workloads = {CleanupWorkload::dictation()};
+        for (quint32 seed = 1; seed <= 60; ++seed)
+            workloads.append(CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5));
+        for (const CleanupWorkload::Workload &w : std::as_const(workloads)) {
+            QList<Rule> corrections;
+            QString expected = w.transcript;
+            QStringList expectedUsed;
+            for (const Rule &rule : w.rules) {
+                if (!rule.isCorrection() || rule.term.isEmpty())
+                    continue;
+                corrections.append(rule);
+                QString literal = *rule.replacement;
+                literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('$'), QStringLiteral("\\$"));
+                const IcuRegex expression(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b"));
+                const QString replaced = expression.replaceAll(expected, literal);
+                if (replaced != expected)
+                    expectedUsed.append(rule.term);
+                expected = replaced;
+            }
+            const DictionaryPass::Result result = DictionaryPass::apply(w.transcript, corrections);
+            QCOMPARE(result.text, expected);
+            QCOMPARE(result.usedTerms, expectedUsed);
+            QCOMPARE(result.corrections, int(expectedUsed.size()));
+        }
     }
 };
 

@@ -1,5 +1,8 @@
+#include "Refine/Graphemes.h"
+#include "Refine/IcuRegex.h"
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
+#include "support/CleanupWorkload.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -177,6 +180,37 @@ private Q_SLOTS:
         QCOMPARE(RuleBasedRefiner::clean(QString()).changeRatio, 0.0);
         QCOMPARE(RuleBasedRefiner::clean(QStringLiteral("   ")).changeRatio, 1.0);
         QCOMPARE(RuleBasedRefiner::clean(QStringLiteral("Done.")).changeRatio, 0.0);
+    }
+
+    // The cleanup skips passes that cannot match and scans only where they can; its text must be that
+    // of every pass over the whole text, on long dictations and on ones full of corners.
+    void cleanMatchesThePlainPasses()
+    {
+        QList<QString> texts = {CleanupWorkload::dictation().transcript, CleanupWorkload::dictation(9, 500).transcript};
+        for (quint32 seed = 1; seed <= 40; ++seed)
+            texts.append(CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5).transcript);
+        const char *const fillers[] = {"um", "uh", "uhm", "erm", "hmm", "mhm", "este", "pues", "eh", "ehm", "osea", "o sea"};
+        for (const QString &text : std::as_const(texts)) {
+            QString expected = text;
+            for (const char *filler : fillers) {
+                expected = IcuRegex(QStringLiteral("(?i)(^|[\\s,])") + IcuRegex::escapedPattern(QLatin1String(filler))
+                                    + QStringLiteral("([\\s,.]|$)"))
+                               .replaceAll(expected, QStringLiteral("$1"));
+            }
+            expected = IcuRegex(QStringLiteral("\\s{2,}")).replaceAll(expected, QStringLiteral(" "));
+            expected = IcuRegex(QStringLiteral("\\s+([,.!?])")).replaceAll(expected, QStringLiteral("$1"));
+            expected = expected.trimmed();
+            if (!expected.isEmpty()) {
+                const QString first = expected.left(Graphemes::firstLength(expected));
+                if (Graphemes::uppercased(first) != first && Graphemes::lowercased(first) == first)
+                    expected = Graphemes::uppercased(first) + expected.mid(first.size());
+                if (!expected.endsWith(QLatin1Char('?')) && !expected.endsWith(QLatin1Char('!')) && !expected.endsWith(QLatin1Char('.')))
+                    expected += QLatin1Char('.');
+            }
+            const RefineResult result = RuleBasedRefiner::clean(text);
+            QCOMPARE(result.text, expected);
+            QCOMPARE(result.changeRatio, RefinerSupport::changeRatio(text, expected));
+        }
     }
 };
 

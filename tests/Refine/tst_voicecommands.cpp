@@ -2,7 +2,9 @@
 #include "Refine/CleanupFeedback.h"
 #include "Refine/VoiceCommands.h"
 
+#include "Refine/Graphemes.h"
 #include "Refine/IcuRegex.h"
+#include "support/CleanupWorkload.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -33,7 +35,10 @@ QString literalProcess(const QString &text)
     QString t = replaceFromTheStart(QStringLiteral("(?i)([.!?]|^)([^.!?]*?)\\s*\\b(scratch|delete) that\\b[ ,.]*"), text,
                                     [](const QString &g) -> QString { return g.isEmpty() ? QString() : g + QLatin1Char(' '); });
     t = replaceFromTheStart(QStringLiteral("(?i)\\b([\\p{L}]+)\\s+(cap|capitali[sz]e) that\\b[ ,.]*"), t,
-                            [](const QString &g) -> QString { return g.left(1).toUpper() + g.mid(1) + QLatin1Char(' '); });
+                            [](const QString &g) -> QString {
+                                const int first = Graphemes::firstLength(g);
+                                return Graphemes::uppercased(g.left(first)) + g.mid(first) + QLatin1Char(' ');
+                            });
     t = IcuRegex(QStringLiteral("(?i)[ ,]*\\bnew bullet( point)?\\b[ ,.]*")).replaceAll(t, QStringLiteral("\n- "));
     t = IcuRegex(QStringLiteral("(?i)[ ,]*\\bnew paragraph\\b[ ,.]*")).replaceAll(t, QStringLiteral("\n\n"));
     t = IcuRegex(QStringLiteral("(?i)[ ,]*\\bnew line\\b[ ,.]*")).replaceAll(t, QStringLiteral("\n"));
@@ -121,6 +126,12 @@ private Q_SLOTS:
             }
             QCOMPARE(VoiceCommands::process(text), literalProcess(text));
         }
+        for (quint32 seed = 1; seed <= 30; ++seed) {
+            const QString text = CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5).transcript;
+            QCOMPARE(VoiceCommands::process(text), literalProcess(text));
+        }
+        const QString dictation = CleanupWorkload::dictation().transcript;
+        QCOMPARE(VoiceCommands::process(dictation), literalProcess(dictation));
     }
 
     void summary_data()
