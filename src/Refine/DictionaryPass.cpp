@@ -1,12 +1,14 @@
 #include "Refine/DictionaryPass.h"
 
+#include "Refine/FoldedText.h"
 #include "Refine/IcuRegex.h"
 #include "Refine/VocabularyMatcher.h"
 
-#include <unicode/unistr.h>
-
 #include <bitset>
 #include <memory>
+#include <optional>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 namespace {
 
@@ -17,7 +19,7 @@ namespace {
 class GramFilter
 {
 public:
-    explicit GramFilter(const QString &text) { learn(fold(text)); }
+    explicit GramFilter(const QString &folded) { learn(folded); }
 
     void learn(const QString &folded)
     {
@@ -43,13 +45,6 @@ public:
                 return false;
         }
         return true;
-    }
-
-    static QString fold(QStringView text)
-    {
-        icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        u.foldCase(U_FOLD_CASE_DEFAULT);
-        return IcuRegex::fromIcu(u);
     }
 
 private:
@@ -85,37 +80,102 @@ int forwardOneCodePoint(const QString &text, int at)
     return at;
 }
 
-// Every match replaced by the literal replacement; the filter learns the text around each one.
-QString replaceMatches(const IcuRegex &expression, const QString &text, const QString &replacement, GramFilter &filter)
+// The text with every range replaced by the literal replacement; the filter learns the text around
+// each one.
+QString rewrite(const QString &text, const std::vector<std::pair<int, int>> &ranges, const QString &replacement,
+                GramFilter &filter)
 {
-    const icu::UnicodeString u = IcuRegex::toIcu(text);
-    auto matcher = expression.matcher(u);
-    if (!matcher)
-        return text;
     QString out;
+    out.reserve(text.size() + qsizetype(ranges.size()) * replacement.size());
     std::vector<std::pair<int, int>> placed;
     int last = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int start = matcher->start(status);
-        const int end = matcher->end(status);
-        if (U_FAILURE(status) || start < last || end < start)
-            return text;
+    for (const auto &[start, end] : ranges) {
         out += QStringView(text).mid(last, start - last);
         placed.emplace_back(int(out.size()), int(out.size() + replacement.size()));
         out += replacement;
         last = end;
     }
-    if (U_FAILURE(status) || placed.empty())
-        return text;
     out += QStringView(text).mid(last);
     for (const auto &[start, end] : placed) {
         // A run of three folded units reaches at most two code points beyond the new text.
         const int from = backOneCodePoint(out, backOneCodePoint(out, start));
         const int to = forwardOneCodePoint(out, forwardOneCodePoint(out, end));
-        filter.learn(GramFilter::fold(QStringView(out).mid(from, to - from)));
+        filter.learn(FoldedText::fold(QStringView(out).mid(from, to - from)));
     }
     return out;
+}
+
+// Every match of the expression, left to right without overlap, as a full scan finds them.
+std::vector<std::pair<int, int>> scanMatches(const QString &pattern, const QString &text)
+{
+    std::vector<std::pair<int, int>> ranges;
+    const IcuRegex expression(pattern);
+    const icu::UnicodeString u(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    auto matcher = expression.matcher(u);
+    if (!matcher)
+        return ranges;
+    UErrorCode status = U_ZERO_ERROR;
+    int last = 0;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const int start = matcher->start(status);
+        const int end = matcher->end(status);
+        if (U_FAILURE(status) || start < last || end < start)
+            return {};
+        ranges.emplace_back(start, end);
+        last = end;
+    }
+    return U_SUCCESS(status) ? ranges : std::vector<std::pair<int, int>>{};
+}
+
+// The same matches, tried only where the folded term occurs. The expression is the term as a
+// case-insensitive literal between word boundaries, and such a literal matches exactly where the
+// full folding of the text's code points from there on spells the folded term: every place a scan
+// would match is among these, and the expression decides at each (word boundaries included, which
+// see the text before the place). A place inside an earlier match is skipped, as a scan resumes
+// after it.
+std::vector<std::pair<int, int>> placeMatches(const QString &pattern, const QString &text, const FoldedText &folded,
+                                              const QString &foldedTerm)
+{
+    std::vector<std::pair<int, int>> ranges;
+    std::optional<IcuRegex> expression;
+    const icu::UnicodeString u(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    int last = 0;
+    bool failed = false;
+    folded.forEachOccurrence(foldedTerm, [&](int at) {
+        if (failed || at < last)
+            return;
+        if (!matcher) {
+            // Compiled only for a term that occurs.
+            expression.emplace(pattern);
+            matcher = expression->matcher(u);
+            if (!matcher) {
+                failed = true;
+                return;
+            }
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        if (!matcher->lookingAt(at, status) || U_FAILURE(status))
+            return;
+        const int start = matcher->start(status);
+        const int end = matcher->end(status);
+        if (U_FAILURE(status) || start != at || end <= start) {
+            failed = true;
+            return;
+        }
+        ranges.emplace_back(start, end);
+        last = end;
+    });
+    return failed ? std::vector<std::pair<int, int>>{} : ranges;
+}
+
+// Whether a case-insensitive literal of this folding is compared as a string (code point by code
+// point through the full folding of the text). A single code point is compared through its simple
+// folding instead, which the folded text does not model.
+bool comparedAsString(const QString &foldedTerm)
+{
+    return foldedTerm.size() > 2 ||
+           (foldedTerm.size() == 2 && !(foldedTerm[0].isHighSurrogate() && foldedTerm[1].isLowSurrogate()));
 }
 
 } // namespace
@@ -127,18 +187,28 @@ DictionaryPass::Result DictionaryPass::apply(const QString &text, const QList<Ru
         return result;
 
     // Corrections: each rule on the output of the earlier ones.
+    std::unique_ptr<FoldedText> folded;
     std::unique_ptr<GramFilter> filter;
     for (const Rule &rule : rules) {
         // An empty term would match at every word boundary and spray the replacement through the text.
         if (!rule.isCorrection() || rule.term.isEmpty())
             continue;
-        if (!filter)
-            filter = std::make_unique<GramFilter>(result.text);
-        if (!filter->mayContain(GramFilter::fold(rule.term)))
+        if (!folded) {
+            folded = std::make_unique<FoldedText>(result.text);
+            filter = std::make_unique<GramFilter>(folded->folded());
+        }
+        const QString foldedTerm = FoldedText::fold(rule.term);
+        if (!filter->mayContain(foldedTerm))
             continue;
-        const IcuRegex expression(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b"));
-        const QString replaced = replaceMatches(expression, result.text, *rule.replacement, *filter);
+        const QString pattern = QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b");
+        const std::vector<std::pair<int, int>> ranges = comparedAsString(foldedTerm)
+                                                            ? placeMatches(pattern, result.text, *folded, foldedTerm)
+                                                            : scanMatches(pattern, result.text);
+        if (ranges.empty())
+            continue;
+        const QString replaced = rewrite(result.text, ranges, *rule.replacement, *filter);
         if (replaced != result.text) {
+            folded->replace(ranges, *rule.replacement, replaced);
             result.text = replaced;
             result.corrections += 1;
             result.usedTerms.append(rule.term);

@@ -1,10 +1,11 @@
 #include "Refine/VocabularyMatcher.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -17,21 +18,34 @@ bool isVowel(uint32_t key)
 {
     // Every one of these is a single code unit in normal form, so its key is the code unit.
     switch (key) {
-    case u'a': case u'e': case u'i': case u'o': case u'u':
-    case u'á': case u'é': case u'í': case u'ó': case u'ú':
+    case u'a':
+    case u'e':
+    case u'i':
+    case u'o':
+    case u'u':
+    case u'á':
+    case u'é':
+    case u'í':
+    case u'ó':
+    case u'ú':
         return true;
     default:
         return false;
     }
 }
 
-QString lowercasedWord(const QString &word)
+bool isAscii(QStringView word)
 {
     for (const QChar c : word) {
         if (c.unicode() >= 0x80)
-            return Graphemes::lowercased(word);
+            return false;
     }
-    return word.toLower();
+    return true;
+}
+
+uint64_t mix(uint64_t h, uint32_t key)
+{
+    return (h ^ key) * 1099511628211ull;
 }
 
 QString normalized(const QString &text)
@@ -49,22 +63,15 @@ QString normalized(const QString &text)
 
 } // namespace
 
-size_t VocabularyMatcher::KeyHash::operator()(const std::vector<uint32_t> &v) const
-{
-    size_t h = 1469598103934665603ull;
-    for (const uint32_t k : v)
-        h = (h ^ k) * 1099511628211ull;
-    return h;
-}
-
-VocabularyMatcher::VocabularyMatcher(const QString &text)
-    : m_text(text)
+VocabularyMatcher::VocabularyMatcher(const QString &text) : m_text(text)
 {
     m_spaceKey = m_keys.ofCharacter(QStringLiteral(" "), 0, 1);
     // Words are runs of letters, digits and apostrophes.
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const int n = int(text.size());
     m_words.reserve(size_t(n / 4 + 1));
+    m_keyData.reserve(size_t(n));
+    m_skeletonData.reserve(size_t(n));
     int i = 0;
     while (i < n) {
         UChar32 c;
@@ -86,13 +93,31 @@ VocabularyMatcher::VocabularyMatcher(const QString &text)
         Word word;
         word.start = start;
         word.end = i;
-        word.text = text.mid(start, i - start);
-        const QString lower = lowercasedWord(word.text);
-        word.keys = m_keys.of(lower);
-        word.skeleton = skeletonOf(lower);
-        if (!word.keys.empty())
-            m_byFirstCharacter[word.keys.front()].push_back(int(m_words.size()));
-        m_words.push_back(std::move(word));
+        word.keysFrom = int(m_keyData.size());
+        word.skeletonFrom = int(m_skeletonData.size());
+        const QStringView wordText = QStringView(text).mid(start, i - start);
+        if (isAscii(wordText)) {
+            // Every ASCII unit of a word is a character of its own, its own key once lower-cased, and
+            // a letter exactly when it is alphabetic.
+            for (const QChar ch : wordText) {
+                const char16_t lower = ch.unicode() >= u'A' && ch.unicode() <= u'Z' ? ch.unicode() + 32 : ch.unicode();
+                m_keyData.push_back(lower);
+                if (lower >= u'a' && lower <= u'z' && !isVowel(lower) &&
+                    (int(m_skeletonData.size()) == word.skeletonFrom || m_skeletonData.back() != lower))
+                    m_skeletonData.push_back(lower);
+            }
+        } else {
+            const QString lower = Graphemes::lowercased(wordText.toString());
+            const std::vector<uint32_t> keys = m_keys.of(lower);
+            const std::vector<uint32_t> skeleton = skeletonOf(lower);
+            m_keyData.insert(m_keyData.end(), keys.begin(), keys.end());
+            m_skeletonData.insert(m_skeletonData.end(), skeleton.begin(), skeleton.end());
+        }
+        word.keyCount = int(m_keyData.size()) - word.keysFrom;
+        word.skeletonCount = int(m_skeletonData.size()) - word.skeletonFrom;
+        if (word.keyCount > 0)
+            m_byFirstCharacter[m_keyData[size_t(word.keysFrom)]].push_back(int(m_words.size()));
+        m_words.push_back(word);
     }
 }
 
@@ -113,41 +138,88 @@ std::vector<uint32_t> VocabularyMatcher::skeletonOf(const QString &lower)
     return out;
 }
 
-std::vector<uint32_t> VocabularyMatcher::windowKeys(int first, int n) const
+void VocabularyMatcher::windowKeys(int first, int n, std::vector<uint32_t> &out) const
 {
-    std::vector<uint32_t> out = m_words[size_t(first)].keys;
-    for (int i = first + 1; i < first + n; ++i) {
-        out.push_back(m_spaceKey);
-        out.insert(out.end(), m_words[size_t(i)].keys.begin(), m_words[size_t(i)].keys.end());
+    out.clear();
+    for (int i = first; i < first + n; ++i) {
+        if (i > first)
+            out.push_back(m_spaceKey);
+        out.insert(out.end(), keysOf(i), keysOf(i) + m_words[size_t(i)].keyCount);
     }
-    return out;
 }
 
-std::vector<uint32_t> VocabularyMatcher::windowSkeleton(int first, int n) const
+template <typename Visit> void VocabularyMatcher::forEachSkeletonKey(int first, int n, Visit visit) const
 {
-    std::vector<uint32_t> out = m_words[size_t(first)].skeleton;
-    for (int i = first + 1; i < first + n; ++i) {
-        const std::vector<uint32_t> &next = m_words[size_t(i)].skeleton;
-        auto from = next.begin();
-        if (from != next.end() && !out.empty() && out.back() == *from)
-            ++from;
-        out.insert(out.end(), from, next.end());
+    bool any = false;
+    uint32_t last = 0;
+    for (int i = first; i < first + n; ++i) {
+        const Word &word = m_words[size_t(i)];
+        const uint32_t *keys = m_skeletonData.data() + word.skeletonFrom;
+        int k = 0;
+        if (i > first && word.skeletonCount > 0 && any && last == keys[0])
+            k = 1;
+        for (; k < word.skeletonCount; ++k) {
+            visit(keys[k]);
+            last = keys[k];
+            any = true;
+        }
     }
-    return out;
 }
 
-const VocabularyMatcher::Index &VocabularyMatcher::skeletonIndex(int n)
+bool VocabularyMatcher::windowSkeletonEquals(int first, int n, const std::vector<uint32_t> &skeleton) const
+{
+    size_t at = 0;
+    bool equal = true;
+    forEachSkeletonKey(first, n, [&](uint32_t key) {
+        equal = equal && at < skeleton.size() && skeleton[at] == key;
+        ++at;
+    });
+    return equal && at == skeleton.size();
+}
+
+std::vector<int> VocabularyMatcher::windowsWithSkeleton(int n, const std::vector<uint32_t> &skeleton)
 {
     auto found = m_bySkeleton.find(n);
-    if (found != m_bySkeleton.end())
-        return found->second;
-    Index index;
-    for (int first = 0; first + n <= int(m_words.size()); ++first) {
-        std::vector<uint32_t> skeleton = windowSkeleton(first, n);
-        if (!skeleton.empty())
-            index[std::move(skeleton)].push_back(first);
+    if (found == m_bySkeleton.end()) {
+        Index index;
+        index.reserve(m_words.size());
+        for (int first = 0; first + n <= int(m_words.size()); ++first) {
+            uint64_t h = 1469598103934665603ull;
+            bool any = false;
+            forEachSkeletonKey(first, n, [&](uint32_t key) {
+                h = mix(h, key);
+                any = true;
+            });
+            // A window without consonants has no skeleton to share.
+            if (any)
+                index.emplace_back(h, first);
+        }
+        std::sort(index.begin(), index.end());
+        found = m_bySkeleton.emplace(n, std::move(index)).first;
     }
-    return m_bySkeleton.emplace(n, std::move(index)).first->second;
+    uint64_t h = 1469598103934665603ull;
+    for (const uint32_t key : skeleton)
+        h = mix(h, key);
+    std::vector<int> out;
+    const Index &index = found->second;
+    for (auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, 0));
+         it != index.end() && it->first == h; ++it) {
+        if (windowSkeletonEquals(it->second, n, skeleton))
+            out.push_back(it->second);
+    }
+    return out;
+}
+
+QString VocabularyMatcher::windowText(int first, int n) const
+{
+    QString out;
+    for (int i = first; i < first + n; ++i) {
+        if (i > first)
+            out += QLatin1Char(' ');
+        const Word &word = m_words[size_t(i)];
+        out += QStringView(m_text).mid(word.start, word.end - word.start);
+    }
+    return out;
 }
 
 VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
@@ -162,6 +234,8 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
     std::vector<char> used(m_words.size(), 0);
     Outcome outcome;
     const int wordCount = int(m_words.size());
+    std::vector<int> starts;
+    std::vector<uint32_t> joined;
 
     for (const QString &term : terms) {
         const QStringList pieces = term.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -178,18 +252,20 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
         // Sounding alike needs consonants to compare: a term without any (only vowels or digits)
         // would otherwise claim every short word.
         const bool bySkeleton = targetLength >= 4 && !targetSkeleton.empty();
-        const QString termNormal = normalized(term);
+        std::optional<QString> termNormal;
 
-        // Only windows that start with the term's first character or share its skeleton can match.
-        std::vector<int> starts;
-        if (auto it = m_byFirstCharacter.find(targetKeys.front()); it != m_byFirstCharacter.end())
-            starts = it->second;
+        // Only windows that start with the term's first character or share its skeleton can match;
+        // both lists are in text order, and so is their union.
+        starts.clear();
+        static const std::vector<int> none;
+        const auto byFirst = m_byFirstCharacter.find(targetKeys.front());
+        const std::vector<int> &sameFirst = byFirst != m_byFirstCharacter.end() ? byFirst->second : none;
         if (bySkeleton) {
-            const Index &index = skeletonIndex(n);
-            if (auto it = index.find(targetSkeleton); it != index.end())
-                starts.insert(starts.end(), it->second.begin(), it->second.end());
-            std::sort(starts.begin(), starts.end());
-            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+            const std::vector<int> sameSkeleton = windowsWithSkeleton(n, targetSkeleton);
+            std::set_union(sameFirst.begin(), sameFirst.end(), sameSkeleton.begin(), sameSkeleton.end(),
+                           std::back_inserter(starts));
+        } else {
+            starts = sameFirst;
         }
 
         for (const int first : starts) {
@@ -199,28 +275,25 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
             int candidateLength = n - 1;
             for (int i = first; i < first + n; ++i) {
                 touched = touched || used[size_t(i)];
-                candidateLength += int(m_words[size_t(i)].keys.size());
+                candidateLength += m_words[size_t(i)].keyCount;
             }
             if (touched)
                 continue;
             const int lengthDifference = std::abs(candidateLength - targetLength);
             bool matches = false;
             if (lengthDifference <= maxEdits) {
-                std::vector<uint32_t> joined;
-                const std::vector<uint32_t> *candidate = &m_words[size_t(first)].keys;
+                const uint32_t *candidate = keysOf(first);
                 if (n > 1) {
-                    joined = windowKeys(first, n);
-                    candidate = &joined;
+                    windowKeys(first, n, joined);
+                    candidate = joined.data();
                 }
                 // Equal, or a few edits away with the same first character.
-                matches = candidate->front() == targetKeys.front()
-                    && Graphemes::withinDistance(candidate->data(), int(candidate->size()), targetKeys.data(),
-                                                 targetLength, maxEdits);
+                matches =
+                    candidate[0] == targetKeys.front() &&
+                    Graphemes::withinDistance(candidate, candidateLength, targetKeys.data(), targetLength, maxEdits);
             }
-            if (!matches && bySkeleton && lengthDifference < 4) {
-                matches = n == 1 ? m_words[size_t(first)].skeleton == targetSkeleton
-                                 : windowSkeleton(first, n) == targetSkeleton;
-            }
+            if (!matches && bySkeleton && lengthDifference < 4)
+                matches = windowSkeletonEquals(first, n, targetSkeleton);
             if (!matches)
                 continue;
 
@@ -228,11 +301,12 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
                 used[size_t(i)] = 1;
             // Words that already read exactly as the term are kept as they are and not counted; they
             // still belong to this term, so a later, similar term cannot rewrite them.
-            QStringList windowWords;
-            for (int i = first; i < first + n; ++i)
-                windowWords.append(m_words[size_t(i)].text);
-            const QString windowText = windowWords.join(QLatin1Char(' '));
-            if (windowText == term || normalized(windowText) == termNormal)
+            const QString text = windowText(first, n);
+            if (text == term)
+                continue;
+            if (!termNormal)
+                termNormal = normalized(term);
+            if (normalized(text) == *termNormal)
                 continue;
             replacements.push_back({m_words[size_t(first)].start, m_words[size_t(first + n - 1)].end, term});
             outcome.usedTerms.append(term);

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <unordered_map>
 #include <vector>
 
@@ -31,27 +30,34 @@ private:
     {
         int start = 0;
         int end = 0;
-        QString text;
-        std::vector<uint32_t> keys;     ///< characters of the lower-cased word
-        std::vector<uint32_t> skeleton; ///< consonant skeleton as character keys
+        int keysFrom = 0; ///< characters of the lower-cased word, in m_keyData
+        int keyCount = 0;
+        int skeletonFrom = 0; ///< its consonant skeleton as character keys, in m_skeletonData
+        int skeletonCount = 0;
     };
-    struct KeyHash
-    {
-        size_t operator()(const std::vector<uint32_t> &v) const;
-    };
-    using Index = std::unordered_map<std::vector<uint32_t>, std::vector<int>, KeyHash>;
+    /// Windows of one length by the hash of their skeleton, ordered by hash and then by first word.
+    using Index = std::vector<std::pair<uint64_t, int>>;
 
     /// Lower-cased letters without the vowels "aeiouáéíóú", a consonant equal to the one kept just
     /// before it dropped.
     std::vector<uint32_t> skeletonOf(const QString &lower);
-    std::vector<uint32_t> windowKeys(int first, int n) const;
-    std::vector<uint32_t> windowSkeleton(int first, int n) const;
-    const Index &skeletonIndex(int n);
+    const uint32_t *keysOf(int word) const { return m_keyData.data() + m_words[size_t(word)].keysFrom; }
+    /// The characters of the window's words joined by single spaces, into `out`.
+    void windowKeys(int first, int n, std::vector<uint32_t> &out) const;
+    /// Calls `visit(key)` for the window's skeleton: its words' skeletons in turn, a consonant equal to
+    /// the one just before it dropped where two meet.
+    template <typename Visit> void forEachSkeletonKey(int first, int n, Visit visit) const;
+    bool windowSkeletonEquals(int first, int n, const std::vector<uint32_t> &skeleton) const;
+    /// The first words of the windows of `n` words whose skeleton is `skeleton`, in text order.
+    std::vector<int> windowsWithSkeleton(int n, const std::vector<uint32_t> &skeleton);
+    QString windowText(int first, int n) const;
 
     QString m_text;
     Graphemes::Keys m_keys;
     uint32_t m_spaceKey = 0;
     std::vector<Word> m_words;
+    std::vector<uint32_t> m_keyData;
+    std::vector<uint32_t> m_skeletonData;
     std::unordered_map<uint32_t, std::vector<int>> m_byFirstCharacter;
     std::unordered_map<int, Index> m_bySkeleton; ///< per window length
 };
