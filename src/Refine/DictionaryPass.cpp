@@ -19,11 +19,11 @@ namespace {
 class GramFilter
 {
 public:
-    explicit GramFilter(const QString &folded) { learn(folded); }
+    explicit GramFilter(QStringView folded) { learn(folded); }
 
-    void learn(const QString &folded)
+    void learn(QStringView folded)
     {
-        const char16_t *p = reinterpret_cast<const char16_t *>(folded.utf16());
+        const char16_t *p = folded.utf16();
         const qsizetype n = folded.size();
         for (qsizetype i = 0; i < n; ++i) {
             m_bits.set(hash(p + i, 1));

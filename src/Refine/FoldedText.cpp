@@ -5,6 +5,27 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    char16_t any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= p[i];
+    return any < 0x80;
+}
+
+// ASCII folds to itself but for the capitals.
+void lowerAscii(QStringView text, char16_t *out)
+{
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + 32) : p[i];
+}
+
+} // namespace
+
 FoldedText::FoldedText(const QString &text)
 {
     build(text);
@@ -14,12 +35,18 @@ void FoldedText::build(const QString &text)
 {
     m_folded.clear();
     m_origin.clear();
-    m_folded.reserve(text.size() + 16);
+    m_ascii = isAscii(text);
+    if (m_ascii) {
+        m_folded.resize(size_t(text.size()));
+        lowerAscii(text, m_folded.data());
+        return;
+    }
+    m_folded.reserve(size_t(text.size()) + 16);
     m_origin.reserve(size_t(text.size()) + 16);
     append(text, 0, m_folded, m_origin);
 }
 
-void FoldedText::append(QStringView text, int base, QString &folded, std::vector<int> &origin)
+void FoldedText::append(QStringView text, int base, std::u16string &folded, std::vector<int> &origin)
 {
     const char16_t *p = text.utf16();
     const int n = int(text.size());
@@ -27,8 +54,7 @@ void FoldedText::append(QStringView text, int base, QString &folded, std::vector
     while (i < n) {
         const char16_t unit = p[i];
         if (unit < 0x80) {
-            // ASCII folds to itself but for the capitals.
-            folded.append(QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit));
+            folded.push_back(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
             origin.push_back(base + i);
             ++i;
             continue;
@@ -42,12 +68,12 @@ void FoldedText::append(QStringView text, int base, QString &folded, std::vector
         const int32_t length = u_strFoldCase(buffer, 32, reinterpret_cast<const UChar *>(p + start), i - start,
                                              U_FOLD_CASE_DEFAULT, &status);
         if (U_FAILURE(status) || length <= 0) {
-            folded.append(QStringView(p + start, i - start));
+            folded.append(p + start, size_t(i - start));
             for (int k = start; k < i; ++k)
                 origin.push_back(base + start);
             continue;
         }
-        folded.append(QStringView(reinterpret_cast<const char16_t *>(buffer), length));
+        folded.append(reinterpret_cast<const char16_t *>(buffer), size_t(length));
         for (int32_t k = 0; k < length; ++k)
             origin.push_back(base + start);
     }
@@ -55,15 +81,17 @@ void FoldedText::append(QStringView text, int base, QString &folded, std::vector
 
 QString FoldedText::fold(QStringView text)
 {
-    QString folded;
+    std::u16string folded;
     std::vector<int> origin;
-    folded.reserve(text.size());
+    folded.reserve(size_t(text.size()));
     append(text, 0, folded, origin);
-    return folded;
+    return QString(reinterpret_cast<const QChar *>(folded.data()), qsizetype(folded.size()));
 }
 
 qsizetype FoldedText::firstUnitAt(int textOffset) const
 {
+    if (m_ascii)
+        return textOffset;
     return std::lower_bound(m_origin.begin(), m_origin.end(), textOffset) - m_origin.begin();
 }
 
@@ -86,32 +114,55 @@ void FoldedText::replace(const std::vector<std::pair<int, int>> &ranges, const Q
         delta += replacementLength - (end - start);
     }
 
-    QString foldedReplacement;
+    if (m_ascii) {
+        if (!isAscii(replacement)) {
+            build(newText);
+            return;
+        }
+        // Still ASCII: the folded text is spliced like the text itself.
+        std::u16string lowered(size_t(replacement.size()), u'\0');
+        lowerAscii(replacement, lowered.data());
+        m_nextFolded.clear();
+        m_nextFolded.reserve(size_t(newText.size()));
+        size_t copied = 0;
+        for (const auto &[start, end] : ranges) {
+            m_nextFolded.append(m_folded, copied, size_t(start) - copied);
+            m_nextFolded.append(lowered);
+            copied = size_t(end);
+        }
+        m_nextFolded.append(m_folded, copied, m_folded.size() - copied);
+        std::swap(m_folded, m_nextFolded);
+        return;
+    }
+
+    std::u16string foldedReplacement;
     std::vector<int> replacementOrigin;
     append(replacement, 0, foldedReplacement, replacementOrigin);
 
-    QString folded;
-    std::vector<int> origin;
-    folded.reserve(m_folded.size() + qsizetype(ranges.size()) * (foldedReplacement.size() + 1));
-    origin.reserve(size_t(folded.capacity()));
-    qsizetype copied = 0;
+    std::u16string &folded = m_nextFolded;
+    std::vector<int> &origin = m_nextOrigin;
+    folded.clear();
+    origin.clear();
+    folded.reserve(m_folded.size() + ranges.size() * (foldedReplacement.size() + 1));
+    origin.reserve(folded.capacity());
+    size_t copied = 0;
     delta = 0;
-    auto copyUpTo = [&](qsizetype unit) {
-        folded.append(QStringView(m_folded).mid(copied, unit - copied));
+    auto copyUpTo = [&](size_t unit) {
+        folded.append(m_folded, copied, unit - copied);
         const size_t from = origin.size();
-        origin.insert(origin.end(), m_origin.begin() + copied, m_origin.begin() + unit);
+        origin.insert(origin.end(), m_origin.begin() + qsizetype(copied), m_origin.begin() + qsizetype(unit));
         for (size_t k = from; k < origin.size(); ++k)
             origin[k] += delta;
     };
     for (const auto &[start, end] : ranges) {
-        copyUpTo(firstUnitAt(start));
+        copyUpTo(size_t(firstUnitAt(start)));
         folded.append(foldedReplacement);
         for (const int o : replacementOrigin)
             origin.push_back(start + delta + o);
-        copied = firstUnitAt(end);
+        copied = size_t(firstUnitAt(end));
         delta += replacementLength - (end - start);
     }
     copyUpTo(m_folded.size());
-    m_folded = std::move(folded);
-    m_origin = std::move(origin);
+    std::swap(m_folded, m_nextFolded);
+    std::swap(m_origin, m_nextOrigin);
 }

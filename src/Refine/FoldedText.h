@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringMatcher>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,7 @@ class FoldedText
 public:
     explicit FoldedText(const QString &text);
 
-    const QString &folded() const { return m_folded; }
+    QStringView folded() const { return QStringView(m_folded.data(), qsizetype(m_folded.size())); }
 
     /// Calls `visit(textOffset)` for every place where `foldedLiteral` occurs in the folded text on
     /// whole code points, in increasing order.
@@ -29,24 +31,33 @@ public:
 
 private:
     void build(const QString &text);
-    /// Appends the folding of text[from, to) with origins counted from `base`.
-    static void append(QStringView text, int base, QString &folded, std::vector<int> &origin);
+    /// Appends the folding of the text with origins counted from `base`.
+    static void append(QStringView text, int base, std::u16string &folded, std::vector<int> &origin);
     qsizetype firstUnitAt(int textOffset) const;
+    int originOf(qsizetype unit) const { return m_ascii ? int(unit) : m_origin[size_t(unit)]; }
     bool startsCodePoint(qsizetype unit) const
     {
-        return unit == 0 || unit == m_folded.size() || m_origin[size_t(unit)] != m_origin[size_t(unit - 1)];
+        return m_ascii || unit == 0 || unit == qsizetype(m_folded.size()) ||
+               m_origin[size_t(unit)] != m_origin[size_t(unit - 1)];
     }
 
-    QString m_folded;
+    std::u16string m_folded;
+    /// An ASCII text folds unit for unit, each folded unit coming from the same offset: no origins
+    /// are kept then.
+    bool m_ascii = false;
     std::vector<int> m_origin; ///< text offset of the code point each folded unit came from
+    // The next folding is built here and swapped in, so that rewrites reuse the same memory.
+    std::u16string m_nextFolded;
+    std::vector<int> m_nextOrigin;
 };
 
 template <typename Visit> void FoldedText::forEachOccurrence(const QString &foldedLiteral, Visit visit) const
 {
-    const QStringView folded(m_folded);
+    const QStringView folded = this->folded();
     const qsizetype length = foldedLiteral.size();
-    for (qsizetype at = folded.indexOf(foldedLiteral); at >= 0; at = folded.indexOf(foldedLiteral, at + 1)) {
+    const QStringMatcher matcher(foldedLiteral);
+    for (qsizetype at = matcher.indexIn(folded); at >= 0; at = matcher.indexIn(folded, at + 1)) {
         if (startsCodePoint(at) && startsCodePoint(at + length))
-            visit(m_origin[size_t(at)]);
+            visit(originOf(at));
     }
 }

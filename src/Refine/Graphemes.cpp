@@ -1,11 +1,10 @@
 #include "Refine/Graphemes.h"
 
+#include <algorithm>
+#include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-
-#include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -13,7 +12,8 @@ icu::BreakIterator *characterIterator()
 {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(it) : nullptr;
     }();
     return iterator.get();
@@ -147,9 +147,23 @@ int Graphemes::distance(const std::vector<uint32_t> &av, const std::vector<uint3
     // the table is computed instead.
     const double budget = double(m) * double(n) / 2.0 + 64.0;
     double work = 0;
-    const int offset = m + 1;
     constexpr int unreached = -1;
-    std::vector<int> previous(size_t(m + n + 3), unreached), current(size_t(m + n + 3), unreached);
+    // Round d only touches the diagonals within d + 1 of the middle one, so the rows start narrow
+    // and widen as edits add up; a diagonal never stored reads as unreached.
+    int reach = std::min(std::max(m, n) + 1, 64);
+    std::vector<int> previous(size_t(2 * reach + 3), unreached), current(size_t(2 * reach + 3), unreached);
+    auto widen = [&](int needed) {
+        const int wider = std::max(needed, std::min(std::max(m, n) + 1, 2 * reach));
+        for (std::vector<int> *row : {&previous, &current}) {
+            std::vector<int> grown(size_t(2 * wider + 3), unreached);
+            std::copy(row->begin(), row->end(), grown.begin() + (wider - reach));
+            *row = std::move(grown);
+        }
+        reach = wider;
+    };
+    auto at = [&](const std::vector<int> &row, int k) {
+        return k < -reach - 1 || k > reach + 1 ? unreached : row[size_t(reach + 1 + k)];
+    };
     auto slide = [&](int i, int k) {
         const int start = i;
         while (i < m && i + k < n && a[i] == b[i + k])
@@ -157,27 +171,30 @@ int Graphemes::distance(const std::vector<uint32_t> &av, const std::vector<uint3
         work += i - start;
         return i;
     };
-    previous[offset] = slide(0, 0);
-    if (n == m && previous[offset] == m)
+    current[size_t(reach + 1)] = slide(0, 0);
+    std::swap(previous, current);
+    if (n == m && at(previous, 0) == m)
         return 0;
     for (int d = 1;; ++d) {
+        if (d + 1 > reach)
+            widen(d + 1);
         const int kLow = std::max(-m, -d);
         const int kHigh = std::min(n, d);
         for (int k = kLow; k <= kHigh; ++k) {
             int best = unreached;
-            if (previous[offset + k] != unreached)
-                best = previous[offset + k] + 1; // substitution
-            if (k + 1 <= n && previous[offset + k + 1] != unreached)
-                best = std::max(best, previous[offset + k + 1] + 1); // deletion from a
-            if (k - 1 >= -m && previous[offset + k - 1] != unreached)
-                best = std::max(best, previous[offset + k - 1]); // insertion from b
+            if (at(previous, k) != unreached)
+                best = at(previous, k) + 1; // substitution
+            if (k + 1 <= n && at(previous, k + 1) != unreached)
+                best = std::max(best, at(previous, k + 1) + 1); // deletion from a
+            if (k - 1 >= -m && at(previous, k - 1) != unreached)
+                best = std::max(best, at(previous, k - 1)); // insertion from b
             if (best == unreached)
                 continue;
             best = std::min({best, m, n - k});
             best = std::max(best, std::max(0, -k));
-            current[offset + k] = slide(best, k);
+            current[size_t(reach + 1 + k)] = slide(best, k);
         }
-        if (current[offset + n - m] == m)
+        if (at(current, n - m) == m)
             return d;
         work += kHigh - kLow + 1;
         if (work > budget)
@@ -195,8 +212,8 @@ bool Graphemes::withinDistance(const uint32_t *a, int m, const uint32_t *b, int 
     if (limit == 0 || std::abs(m - n) > limit)
         return false;
     return withinDistance(a + 1, m - 1, b + 1, n - 1, limit - 1) // substitution
-        || withinDistance(a + 1, m - 1, b, n, limit - 1)         // deletion
-        || withinDistance(a, m, b + 1, n - 1, limit - 1);        // insertion
+           || withinDistance(a + 1, m - 1, b, n, limit - 1)      // deletion
+           || withinDistance(a, m, b + 1, n - 1, limit - 1);     // insertion
 }
 
 QString Graphemes::lowercased(const QString &text)

@@ -1,5 +1,7 @@
 #include "Refine/IcuRegex.h"
 
+#include <algorithm>
+
 IcuRegex::IcuRegex(const QString &pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -66,6 +68,99 @@ QString IcuRegex::replaceAll(const QString &text, const QString &replacementTemp
     if (U_FAILURE(status))
         return text;
     return fromIcu(result);
+}
+
+namespace {
+
+// Whether the template is one that replaceAllNear expands itself: every backslash quotes a character
+// and every "$" is followed by exactly one digit.
+bool isSimpleTemplate(const QString &replacementTemplate)
+{
+    for (qsizetype i = 0; i < replacementTemplate.size(); ++i) {
+        if (replacementTemplate[i] == QLatin1Char('\\')) {
+            if (++i == replacementTemplate.size())
+                return false;
+            continue;
+        }
+        if (replacementTemplate[i] != QLatin1Char('$'))
+            continue;
+        if (i + 1 >= replacementTemplate.size() || !replacementTemplate[i + 1].isDigit() ||
+            replacementTemplate[i + 1].unicode() > u'9' ||
+            (i + 2 < replacementTemplate.size() && replacementTemplate[i + 2].isDigit()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString IcuRegex::replaceAllNear(const QString &text, const IcuRegex &words,
+                                 const std::function<int(const QString &, int, int)> &matchStart,
+                                 const QString &replacementTemplate) const
+{
+    if (!isSimpleTemplate(replacementTemplate))
+        return replaceAll(text, replacementTemplate);
+    const icu::UnicodeString u(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    auto probe = words.matcher(u);
+    auto m = matcher(u);
+    if (!probe || !m)
+        return text;
+    const int length = int(text.size());
+    QString out;
+    int last = 0;
+    int from = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    while (from <= length && probe->find(from, status) && U_SUCCESS(status)) {
+        const int at = probe->start(status);
+        if (U_FAILURE(status))
+            return text;
+        from = at + 1;
+        if (from < length && text[from].isLowSurrogate() && text[at].isHighSurrogate())
+            ++from;
+        // Words inside an earlier match belong to no later one.
+        if (at < last)
+            continue;
+        const int start = matchStart(text, at, last);
+        if (start < last || start > at)
+            continue;
+        if (!m->lookingAt(start, status) || U_FAILURE(status)) {
+            if (U_FAILURE(status))
+                return text;
+            continue;
+        }
+        const int matchBegin = m->start(status);
+        const int matchEnd = m->end(status);
+        // An empty match would make a scan step on by one; none of the callers' expressions has one.
+        if (U_FAILURE(status) || matchBegin != start || matchEnd <= matchBegin)
+            return replaceAll(text, replacementTemplate);
+        out += QStringView(text).mid(last, matchBegin - last);
+        for (qsizetype i = 0; i < replacementTemplate.size(); ++i) {
+            const QChar c = replacementTemplate[i];
+            if (c == QLatin1Char('\\') && i + 1 < replacementTemplate.size()) {
+                out += replacementTemplate[++i];
+            } else if (c == QLatin1Char('$')) {
+                const int group = replacementTemplate[++i].unicode() - u'0';
+                if (group > m->groupCount())
+                    return replaceAll(text, replacementTemplate);
+                const int groupStart = m->start(group, status);
+                const int groupEnd = m->end(group, status);
+                if (U_FAILURE(status))
+                    return text;
+                if (groupStart >= 0)
+                    out += QStringView(text).mid(groupStart, groupEnd - groupStart);
+            } else {
+                out += c;
+            }
+        }
+        last = matchEnd;
+        from = std::max(from, last);
+    }
+    if (U_FAILURE(status))
+        return text;
+    if (last == 0 && out.isEmpty())
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 QString IcuRegex::escapedPattern(const QString &text)

@@ -5,15 +5,14 @@
 #include "Refine/RefinerSupport.h"
 
 #include <QFuture>
-
 #include <array>
 
 namespace {
 
 // Fillers this refiner removes, in the order they are removed. "you know" and "i mean" are left to
 // the language model: they often carry meaning.
-const std::array<const char *, 12> fillers = {"um", "uh", "uhm", "erm", "hmm", "mhm",
-                                              "este", "pues", "eh", "ehm", "osea", "o sea"};
+const std::array<const char *, 12> fillers = {"um",   "uh",   "uhm", "erm", "hmm",  "mhm",
+                                              "este", "pues", "eh",  "ehm", "osea", "o sea"};
 
 struct Filler
 {
@@ -54,12 +53,12 @@ RefineResult RuleBasedRefiner::clean(const QString &text)
 {
     const Expressions &e = expressions();
     QString working = text;
-    for (const Filler &filler : e.fillers) {
-        // The full expression tries every position; the bare word is found much faster, and most
-        // fillers are absent from most dictations.
-        if (filler.probe.indexIn(IcuRegex::toIcu(working)) >= 0)
-            working = filler.expression.replaceAll(working, QStringLiteral("$1"));
-    }
+    // The full expression would be tried at every position; the bare word is found much faster, and
+    // a match holding it begins with the separator just before it, or with the word itself at the
+    // start of the text.
+    const auto separatorBefore = [](const QString &, int at, int) { return at == 0 ? 0 : at - 1; };
+    for (const Filler &filler : e.fillers)
+        working = filler.expression.replaceAllNear(working, filler.probe, separatorBefore, QStringLiteral("$1"));
     working = e.runsOfWhitespace.replaceAll(working, QStringLiteral(" "));
     working = e.spaceBeforePunctuation.replaceAll(working, QStringLiteral("$1"));
     working = working.trimmed();

@@ -1,7 +1,6 @@
 #include "Refine/VocabularyMatcher.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -182,8 +181,14 @@ std::vector<int> VocabularyMatcher::windowsWithSkeleton(int n, const std::vector
     auto found = m_bySkeleton.find(n);
     if (found == m_bySkeleton.end()) {
         Index index;
-        index.reserve(m_words.size());
-        for (int first = 0; first + n <= int(m_words.size()); ++first) {
+        const int windows = std::max(0, int(m_words.size()) - n + 1);
+        size_t buckets = 16;
+        while (buckets < size_t(windows) * 2)
+            buckets *= 2;
+        index.head.assign(buckets, -1);
+        index.next.assign(size_t(windows), -1);
+        index.hash.assign(size_t(windows), 0);
+        for (int first = 0; first < windows; ++first) {
             uint64_t h = 1469598103934665603ull;
             bool any = false;
             forEachSkeletonKey(first, n, [&](uint32_t key) {
@@ -191,10 +196,13 @@ std::vector<int> VocabularyMatcher::windowsWithSkeleton(int n, const std::vector
                 any = true;
             });
             // A window without consonants has no skeleton to share.
-            if (any)
-                index.emplace_back(h, first);
+            if (!any)
+                continue;
+            const size_t bucket = size_t(h) & (buckets - 1);
+            index.hash[size_t(first)] = h;
+            index.next[size_t(first)] = index.head[bucket];
+            index.head[bucket] = first;
         }
-        std::sort(index.begin(), index.end());
         found = m_bySkeleton.emplace(n, std::move(index)).first;
     }
     uint64_t h = 1469598103934665603ull;
@@ -202,11 +210,11 @@ std::vector<int> VocabularyMatcher::windowsWithSkeleton(int n, const std::vector
         h = mix(h, key);
     std::vector<int> out;
     const Index &index = found->second;
-    for (auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, 0));
-         it != index.end() && it->first == h; ++it) {
-        if (windowSkeletonEquals(it->second, n, skeleton))
-            out.push_back(it->second);
+    for (int first = index.head[size_t(h) & (index.head.size() - 1)]; first >= 0; first = index.next[size_t(first)]) {
+        if (index.hash[size_t(first)] == h && windowSkeletonEquals(first, n, skeleton))
+            out.push_back(first);
     }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -235,6 +243,7 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
     Outcome outcome;
     const int wordCount = int(m_words.size());
     std::vector<int> starts;
+    std::vector<char> sharesSkeleton;
     std::vector<uint32_t> joined;
 
     for (const QString &term : terms) {
@@ -255,20 +264,27 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
         std::optional<QString> termNormal;
 
         // Only windows that start with the term's first character or share its skeleton can match;
-        // both lists are in text order, and so is their union.
+        // both lists are in text order, and so is their union. Whether a window shares the skeleton
+        // is known from its list.
         starts.clear();
+        sharesSkeleton.clear();
         static const std::vector<int> none;
         const auto byFirst = m_byFirstCharacter.find(targetKeys.front());
         const std::vector<int> &sameFirst = byFirst != m_byFirstCharacter.end() ? byFirst->second : none;
-        if (bySkeleton) {
-            const std::vector<int> sameSkeleton = windowsWithSkeleton(n, targetSkeleton);
-            std::set_union(sameFirst.begin(), sameFirst.end(), sameSkeleton.begin(), sameSkeleton.end(),
-                           std::back_inserter(starts));
-        } else {
-            starts = sameFirst;
+        const std::vector<int> sameSkeleton = bySkeleton ? windowsWithSkeleton(n, targetSkeleton) : std::vector<int>();
+        for (size_t i = 0, j = 0; i < sameFirst.size() || j < sameSkeleton.size();) {
+            const bool fromFirst =
+                i < sameFirst.size() && (j == sameSkeleton.size() || sameFirst[i] <= sameSkeleton[j]);
+            const bool fromSkeleton =
+                j < sameSkeleton.size() && (i == sameFirst.size() || sameSkeleton[j] <= sameFirst[i]);
+            starts.push_back(fromFirst ? sameFirst[i] : sameSkeleton[j]);
+            sharesSkeleton.push_back(fromSkeleton);
+            i += fromFirst;
+            j += fromSkeleton;
         }
 
-        for (const int first : starts) {
+        for (size_t s = 0; s < starts.size(); ++s) {
+            const int first = starts[s];
             if (first + n > wordCount)
                 break;
             bool touched = false;
@@ -293,7 +309,7 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
                     Graphemes::withinDistance(candidate, candidateLength, targetKeys.data(), targetLength, maxEdits);
             }
             if (!matches && bySkeleton && lengthDifference < 4)
-                matches = windowSkeletonEquals(first, n, targetSkeleton);
+                matches = sharesSkeleton[s];
             if (!matches)
                 continue;
 

@@ -35,8 +35,14 @@ private:
         int skeletonFrom = 0; ///< its consonant skeleton as character keys, in m_skeletonData
         int skeletonCount = 0;
     };
-    /// Windows of one length by the hash of their skeleton, ordered by hash and then by first word.
-    using Index = std::vector<std::pair<uint64_t, int>>;
+    /// Windows of one length chained by the hash of their skeleton, each chain from the window that
+    /// starts last back to the one that starts first.
+    struct Index
+    {
+        std::vector<int> head; ///< per bucket, the last window in it (-1: none)
+        std::vector<int> next; ///< per window, the window before it in its bucket
+        std::vector<uint64_t> hash;
+    };
 
     /// Lower-cased letters without the vowels "aeiouáéíóú", a consonant equal to the one kept just
     /// before it dropped.

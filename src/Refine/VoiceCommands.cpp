@@ -4,11 +4,10 @@
 #include "Refine/Graphemes.h"
 #include "Refine/IcuRegex.h"
 
+#include <algorithm>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -110,11 +109,14 @@ QString replaceRepeatedly(const IcuRegex &expression, const IcuRegex &words, con
     }
 }
 
-QString replaceIfPresent(const IcuRegex &expression, const IcuRegex &words, const QString &text, const QString &with)
+// A line command's match holds its words after a run of spaces and commas; the match begins where
+// that run does, or at the floor when the run reaches back past it.
+int lineCommandStart(const QString &text, int words, int floor)
 {
-    if (words.indexIn(IcuRegex::toIcu(text)) < 0)
-        return text;
-    return expression.replaceAll(text, with);
+    int at = words;
+    while (at > floor && (text[at - 1] == QLatin1Char(' ') || text[at - 1] == QLatin1Char(',')))
+        --at;
+    return at;
 }
 
 } // namespace
@@ -159,17 +161,22 @@ QString VoiceCommands::applyCaps(const QString &text)
 QString VoiceCommands::applyLineCommands(const QString &text)
 {
     const Expressions &e = expressions();
-    QString out = replaceIfPresent(e.newBullet, e.bulletWords, text, QStringLiteral("\n- "));
-    out = replaceIfPresent(e.newParagraph, e.paragraphWords, out, QStringLiteral("\n\n"));
-    return replaceIfPresent(e.newLine, e.lineWords, out, QStringLiteral("\n"));
+    QString out = e.newBullet.replaceAllNear(text, e.bulletWords, lineCommandStart, QStringLiteral("\n- "));
+    out = e.newParagraph.replaceAllNear(out, e.paragraphWords, lineCommandStart, QStringLiteral("\n\n"));
+    return e.newLine.replaceAllNear(out, e.lineWords, lineCommandStart, QStringLiteral("\n"));
 }
 
 QString VoiceCommands::tidy(const QString &text)
 {
     const Expressions &e = expressions();
-    QString out = e.spacedLineBreak.replaceAll(text, QStringLiteral("\n"));
-    out = e.manyLineBreaks.replaceAll(out, QStringLiteral("\n\n"));
-    out = e.manySpaces.replaceAll(out, QStringLiteral(" "));
+    // Each expression only matches around what it is checked for first.
+    QString out = text;
+    if (out.contains(QLatin1Char('\n')))
+        out = e.spacedLineBreak.replaceAll(out, QStringLiteral("\n"));
+    if (out.contains(QLatin1String("\n\n\n")))
+        out = e.manyLineBreaks.replaceAll(out, QStringLiteral("\n\n"));
+    if (out.contains(QLatin1String("  ")))
+        out = e.manySpaces.replaceAll(out, QStringLiteral(" "));
     // Only spaces and tabs go at the ends: a leading paragraph break is the user's.
     qsizetype begin = 0;
     qsizetype end = out.size();

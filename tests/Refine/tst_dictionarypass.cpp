@@ -60,6 +60,14 @@ private Q_SLOTS:
             << QList<Rule>{correction(QStringLiteral("strasse"), QStringLiteral("Street"))} << QStringLiteral("die STRAßE")
             << QStringLiteral("die Street") << 1 << QStringList{QStringLiteral("strasse")};
 
+        // A plain ASCII text that a replacement turns into one with accents, then rewritten again.
+        QTest::newRow("ascii text gains accents")
+            << QList<Rule>{correction(QStringLiteral("cafe"), QStringLiteral("caf\u00e9")),
+                           correction(QStringLiteral("tea"), QStringLiteral("Tee")),
+                           correction(QStringLiteral("caf\u00e9"), QStringLiteral("coffee"))}
+            << QStringLiteral("cafe or tea, CAFE") << QStringLiteral("coffee or Tee, coffee") << 3
+            << QStringList{QStringLiteral("cafe"), QStringLiteral("tea"), QStringLiteral("caf\u00e9")};
+
         const QString newYork = QStringLiteral("New York");
         QTest::newRow("vocabulary of two words")
             << QList<Rule>{vocabulary(newYork)} << QStringLiteral("i love new york") << QStringLiteral("i love New York") << 1
