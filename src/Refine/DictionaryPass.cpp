@@ -195,7 +195,7 @@ DictionaryPass::Result DictionaryPass::apply(const QString &text, const QList<Ru
             continue;
         if (!folded) {
             folded = std::make_unique<FoldedText>(result.text);
-            filter = std::make_unique<GramFilter>(folded->folded());
+            filter = std::make_unique<GramFilter>(FoldedText::fold(result.text));
         }
         const QString foldedTerm = FoldedText::fold(rule.term);
         if (!filter->mayContain(foldedTerm))

@@ -17,11 +17,11 @@ bool isAscii(QStringView text)
 }
 
 // ASCII folds to itself but for the capitals.
-void lowerAscii(QStringView text, char16_t *out)
+void lowerAscii(QStringView text, char *out)
 {
     const char16_t *p = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + 32) : p[i];
+        out[i] = char(p[i] >= u'A' && p[i] <= u'Z' ? p[i] + 32 : p[i]);
 }
 
 } // namespace
@@ -35,10 +35,11 @@ void FoldedText::build(const QString &text)
 {
     m_folded.clear();
     m_origin.clear();
+    m_asciiFolded.clear();
     m_ascii = isAscii(text);
     if (m_ascii) {
-        m_folded.resize(size_t(text.size()));
-        lowerAscii(text, m_folded.data());
+        m_asciiFolded.resize(size_t(text.size()));
+        lowerAscii(text, m_asciiFolded.data());
         return;
     }
     m_folded.reserve(size_t(text.size()) + 16);
@@ -120,18 +121,18 @@ void FoldedText::replace(const std::vector<std::pair<int, int>> &ranges, const Q
             return;
         }
         // Still ASCII: the folded text is spliced like the text itself.
-        std::u16string lowered(size_t(replacement.size()), u'\0');
+        std::string lowered(size_t(replacement.size()), '\0');
         lowerAscii(replacement, lowered.data());
-        m_nextFolded.clear();
-        m_nextFolded.reserve(size_t(newText.size()));
+        m_nextAsciiFolded.clear();
+        m_nextAsciiFolded.reserve(size_t(newText.size()));
         size_t copied = 0;
         for (const auto &[start, end] : ranges) {
-            m_nextFolded.append(m_folded, copied, size_t(start) - copied);
-            m_nextFolded.append(lowered);
+            m_nextAsciiFolded.append(m_asciiFolded, copied, size_t(start) - copied);
+            m_nextAsciiFolded.append(lowered);
             copied = size_t(end);
         }
-        m_nextFolded.append(m_folded, copied, m_folded.size() - copied);
-        std::swap(m_folded, m_nextFolded);
+        m_nextAsciiFolded.append(m_asciiFolded, copied, m_asciiFolded.size() - copied);
+        std::swap(m_asciiFolded, m_nextAsciiFolded);
         return;
     }
 

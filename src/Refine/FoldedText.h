@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringMatcher>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,6 @@ class FoldedText
 {
 public:
     explicit FoldedText(const QString &text);
-
-    QStringView folded() const { return QStringView(m_folded.data(), qsizetype(m_folded.size())); }
 
     /// Calls `visit(textOffset)` for every place where `foldedLiteral` occurs in the folded text on
     /// whole code points, in increasing order.
@@ -43,8 +42,10 @@ private:
 
     std::u16string m_folded;
     /// An ASCII text folds unit for unit, each folded unit coming from the same offset: no origins
-    /// are kept then.
+    /// are kept then, and the folding is kept as bytes, which are searched fastest.
     bool m_ascii = false;
+    std::string m_asciiFolded;
+    std::string m_nextAsciiFolded;
     std::vector<int> m_origin; ///< text offset of the code point each folded unit came from
     // The next folding is built here and swapped in, so that rewrites reuse the same memory.
     std::u16string m_nextFolded;
@@ -53,7 +54,21 @@ private:
 
 template <typename Visit> void FoldedText::forEachOccurrence(const QString &foldedLiteral, Visit visit) const
 {
-    const QStringView folded = this->folded();
+    if (m_ascii) {
+        std::string literal;
+        literal.reserve(size_t(foldedLiteral.size()));
+        for (const QChar c : foldedLiteral) {
+            // Anything else never occurs in an ASCII folding.
+            if (c.unicode() >= 0x80)
+                return;
+            literal.push_back(char(c.unicode()));
+        }
+        const std::string_view folded(m_asciiFolded);
+        for (size_t at = folded.find(literal); at != std::string_view::npos; at = folded.find(literal, at + 1))
+            visit(int(at));
+        return;
+    }
+    const QStringView folded(m_folded.data(), qsizetype(m_folded.size()));
     const qsizetype length = foldedLiteral.size();
     const QStringMatcher matcher(foldedLiteral);
     for (qsizetype at = matcher.indexIn(folded); at >= 0; at = matcher.indexIn(folded, at + 1)) {

@@ -144,8 +144,22 @@ private Q_SLOTS:
     void correctionsMatchOneScanPerTerm()
     {
         QList<CleanupWorkload::Workload> workloads = {CleanupWorkload::dictation()};
-        for (quint32 seed = 1; seed <= 60; ++seed)
-            workloads.append(CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5));
+        // The same corners in plain ASCII, which is searched another way.
+        const auto asciiOnly = [](QString text) {
+            text.removeIf([](QChar c) { return c.unicode() >= 0x80; });
+            return text;
+        };
+        for (quint32 seed = 1; seed <= 60; ++seed) {
+            CleanupWorkload::Workload w = CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5);
+            workloads.append(w);
+            w.transcript = asciiOnly(w.transcript);
+            for (Rule &rule : w.rules) {
+                rule.term = asciiOnly(rule.term);
+                if (rule.replacement)
+                    rule.replacement = asciiOnly(*rule.replacement);
+            }
+            workloads.append(w);
+        }
         for (const CleanupWorkload::Workload &w : std::as_const(workloads)) {
             QList<Rule> corrections;
             QString expected = w.transcript;
