@@ -169,15 +169,6 @@ std::vector<std::pair<int, int>> placeMatches(const QString &pattern, const QStr
     return failed ? std::vector<std::pair<int, int>>{} : ranges;
 }
 
-// Whether a case-insensitive literal of this folding is compared as a string (code point by code
-// point through the full folding of the text). A single code point is compared through its simple
-// folding instead, which the folded text does not model.
-bool comparedAsString(const QString &foldedTerm)
-{
-    return foldedTerm.size() > 2 ||
-           (foldedTerm.size() == 2 && !(foldedTerm[0].isHighSurrogate() && foldedTerm[1].isLowSurrogate()));
-}
-
 } // namespace
 
 DictionaryPass::Result DictionaryPass::apply(const QString &text, const QList<Rule> &rules)
@@ -201,7 +192,7 @@ DictionaryPass::Result DictionaryPass::apply(const QString &text, const QList<Ru
         if (!filter->mayContain(foldedTerm))
             continue;
         const QString pattern = QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b");
-        const std::vector<std::pair<int, int>> ranges = comparedAsString(foldedTerm)
+        const std::vector<std::pair<int, int>> ranges = FoldedText::comparesAsString(foldedTerm)
                                                             ? placeMatches(pattern, result.text, *folded, foldedTerm)
                                                             : scanMatches(pattern, result.text);
         if (ranges.empty())

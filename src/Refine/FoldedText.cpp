@@ -89,6 +89,19 @@ QString FoldedText::fold(QStringView text)
     return QString(reinterpret_cast<const QChar *>(folded.data()), qsizetype(folded.size()));
 }
 
+std::vector<int> FoldedText::occurrences(const QString &foldedLiteral) const
+{
+    std::vector<int> out;
+    forEachOccurrence(foldedLiteral, [&out](int at) { out.push_back(at); });
+    return out;
+}
+
+bool FoldedText::comparesAsString(const QString &foldedLiteral)
+{
+    return foldedLiteral.size() > 2 ||
+           (foldedLiteral.size() == 2 && !(foldedLiteral[0].isHighSurrogate() && foldedLiteral[1].isLowSurrogate()));
+}
+
 qsizetype FoldedText::firstUnitAt(int textOffset) const
 {
     if (m_ascii)

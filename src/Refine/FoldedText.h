@@ -21,6 +21,15 @@ public:
     /// whole code points, in increasing order.
     template <typename Visit> void forEachOccurrence(const QString &foldedLiteral, Visit visit) const;
 
+    /// The text offsets of those places, in increasing order.
+    std::vector<int> occurrences(const QString &foldedLiteral) const;
+
+    /// Whether a case-insensitive literal of this folding is compared as a string, code point by
+    /// code point through the full folding of the text, so that it matches exactly at the places
+    /// above. A single code point is compared through its simple folding instead, which this text
+    /// does not model.
+    static bool comparesAsString(const QString &foldedLiteral);
+
     /// Follows a rewrite of the text: every range of `ranges` (ascending, apart, on code point
     /// boundaries of the old text) was replaced by `replacement`, giving `newText`.
     void replace(const std::vector<std::pair<int, int>> &ranges, const QString &replacement, const QString &newText);

@@ -94,29 +94,22 @@ bool isSimpleTemplate(const QString &replacementTemplate)
 
 } // namespace
 
-QString IcuRegex::replaceAllNear(const QString &text, const IcuRegex &words,
+QString IcuRegex::replaceAllNear(const QString &text, const std::vector<int> &wordsAt,
                                  const std::function<int(const QString &, int, int)> &matchStart,
                                  const QString &replacementTemplate) const
 {
     if (!isSimpleTemplate(replacementTemplate))
         return replaceAll(text, replacementTemplate);
-    const icu::UnicodeString u(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    auto probe = words.matcher(u);
-    auto m = matcher(u);
-    if (!probe || !m)
+    if (wordsAt.empty())
         return text;
-    const int length = int(text.size());
+    const icu::UnicodeString u(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    auto m = matcher(u);
+    if (!m)
+        return text;
     QString out;
     int last = 0;
-    int from = 0;
     UErrorCode status = U_ZERO_ERROR;
-    while (from <= length && probe->find(from, status) && U_SUCCESS(status)) {
-        const int at = probe->start(status);
-        if (U_FAILURE(status))
-            return text;
-        from = at + 1;
-        if (from < length && text[from].isLowSurrogate() && text[at].isHighSurrogate())
-            ++from;
+    for (const int at : wordsAt) {
         // Words inside an earlier match belong to no later one.
         if (at < last)
             continue;
@@ -153,7 +146,6 @@ QString IcuRegex::replaceAllNear(const QString &text, const IcuRegex &words,
             }
         }
         last = matchEnd;
-        from = std::max(from, last);
     }
     if (U_FAILURE(status))
         return text;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+#include <vector>
 
 /// One compiled ICU regular expression, applied the way cleanup needs it: no options (case-insensitivity
 /// comes from a leading "(?i)"), "$1" templates, non-overlapping matches over the whole text. A pattern
@@ -26,12 +27,13 @@ public:
     /// character. An invalid expression or template gives the text unchanged.
     QString replaceAll(const QString &text, const QString &replacementTemplate) const;
 
-    /// `replaceAll` for an expression that is tried only near the matches of `words`. The caller
-    /// vouches that every match of the expression holds a match of `words`, and that a match holding
-    /// the one found at `at` can begin at or after `floor` only at `matchStart(text, at, floor)` (or
-    /// at no place at all, which it tells by giving a place before `floor`). The template is plain
-    /// text with "\" quoting the next character and "$1" to "$9" naming a group.
-    QString replaceAllNear(const QString &text, const IcuRegex &words,
+    /// `replaceAll` for an expression that is tried only near its words. The caller vouches that
+    /// every match of the expression holds its words at one of the places `wordsAt` (ascending), and
+    /// that a match holding the words at `at` can begin at or after `floor` only at
+    /// `matchStart(text, at, floor)` (or at no place at all, which it tells by giving a place before
+    /// `floor`). The template is plain text with "\" quoting the next character and "$1" to "$9"
+    /// naming a group.
+    QString replaceAllNear(const QString &text, const std::vector<int> &wordsAt,
                            const std::function<int(const QString &text, int at, int floor)> &matchStart,
                            const QString &replacementTemplate) const;
 

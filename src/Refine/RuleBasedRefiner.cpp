@@ -1,11 +1,13 @@
 #include "Refine/RuleBasedRefiner.h"
 
+#include "Refine/FoldedText.h"
 #include "Refine/Graphemes.h"
 #include "Refine/IcuRegex.h"
 #include "Refine/RefinerSupport.h"
 
 #include <QFuture>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -17,7 +19,7 @@ const std::array<const char *, 12> fillers = {"um",   "uh",   "uhm", "erm", "hmm
 struct Filler
 {
     IcuRegex expression;
-    IcuRegex probe; ///< the bare word: every match of the expression holds one
+    QString foldedWord; ///< the bare word, case-folded: every match of the expression holds it
 };
 
 struct Expressions
@@ -34,7 +36,7 @@ const Expressions &expressions()
         for (const char *filler : fillers) {
             const QString word = IcuRegex::escapedPattern(QLatin1String(filler));
             out.fillers.push_back({IcuRegex(QStringLiteral("(?i)(^|[\\s,])") + word + QStringLiteral("([\\s,.]|$)")),
-                                   IcuRegex(QStringLiteral("(?i)") + word)});
+                                   FoldedText::fold(QString::fromLatin1(filler))});
         }
         return out;
     }();
@@ -53,12 +55,27 @@ RefineResult RuleBasedRefiner::clean(const QString &text)
 {
     const Expressions &e = expressions();
     QString working = text;
-    // The full expression would be tried at every position; the bare word is found much faster, and
-    // a match holding it begins with the separator just before it, or with the word itself at the
-    // start of the text.
+    // The full expression would be tried at every position; the bare word is found much faster in
+    // the folded text (where a case-insensitive word matches, its folding occurs), and a match
+    // holding it begins with the separator just before it, or with the word itself at the start of
+    // the text.
     const auto separatorBefore = [](const QString &, int at, int) { return at == 0 ? 0 : at - 1; };
-    for (const Filler &filler : e.fillers)
-        working = filler.expression.replaceAllNear(working, filler.probe, separatorBefore, QStringLiteral("$1"));
+    std::optional<FoldedText> folded;
+    for (const Filler &filler : e.fillers) {
+        if (!FoldedText::comparesAsString(filler.foldedWord)) {
+            working = filler.expression.replaceAll(working, QStringLiteral("$1"));
+            folded.reset();
+            continue;
+        }
+        if (!folded)
+            folded.emplace(working);
+        QString next = filler.expression.replaceAllNear(working, folded->occurrences(filler.foldedWord),
+                                                        separatorBefore, QStringLiteral("$1"));
+        if (next != working) {
+            working = std::move(next);
+            folded.reset();
+        }
+    }
     working = e.runsOfWhitespace.replaceAll(working, QStringLiteral(" "));
     working = e.spaceBeforePunctuation.replaceAll(working, QStringLiteral("$1"));
     working = working.trimmed();

@@ -1,10 +1,12 @@
 #include "Refine/VoiceCommands.h"
 
 #include "App/Settings.h"
+#include "Refine/FoldedText.h"
 #include "Refine/Graphemes.h"
 #include "Refine/IcuRegex.h"
 
 #include <algorithm>
+#include <optional>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -25,9 +27,10 @@ struct Expressions
     // faster than the full expressions, which try every position of the text.
     IcuRegex deleteWords{QStringLiteral("(?i)(scratch|delete) that")};
     IcuRegex capWords{QStringLiteral("(?i)(cap|capitali[sz]e) that")};
-    IcuRegex bulletWords{QStringLiteral("(?i)new bullet")};
-    IcuRegex paragraphWords{QStringLiteral("(?i)new paragraph")};
-    IcuRegex lineWords{QStringLiteral("(?i)new line")};
+    // The line commands' words, case-folded, found in the folded text.
+    QString bulletWords = QStringLiteral("new bullet");
+    QString paragraphWords = QStringLiteral("new paragraph");
+    QString lineWords = QStringLiteral("new line");
 };
 
 const Expressions &expressions()
@@ -161,9 +164,27 @@ QString VoiceCommands::applyCaps(const QString &text)
 QString VoiceCommands::applyLineCommands(const QString &text)
 {
     const Expressions &e = expressions();
-    QString out = e.newBullet.replaceAllNear(text, e.bulletWords, lineCommandStart, QStringLiteral("\n- "));
-    out = e.newParagraph.replaceAllNear(out, e.paragraphWords, lineCommandStart, QStringLiteral("\n\n"));
-    return e.newLine.replaceAllNear(out, e.lineWords, lineCommandStart, QStringLiteral("\n"));
+    const struct
+    {
+        const IcuRegex &expression;
+        const QString &words;
+        QString replacement;
+    } commands[] = {{e.newBullet, e.bulletWords, QStringLiteral("\n- ")},
+                    {e.newParagraph, e.paragraphWords, QStringLiteral("\n\n")},
+                    {e.newLine, e.lineWords, QStringLiteral("\n")}};
+    QString out = text;
+    std::optional<FoldedText> folded;
+    for (const auto &command : commands) {
+        if (!folded)
+            folded.emplace(out);
+        QString next = command.expression.replaceAllNear(out, folded->occurrences(command.words), lineCommandStart,
+                                                         command.replacement);
+        if (next != out) {
+            out = std::move(next);
+            folded.reset();
+        }
+    }
+    return out;
 }
 
 QString VoiceCommands::tidy(const QString &text)
