@@ -7,8 +7,6 @@
 #include <bitset>
 #include <memory>
 #include <optional>
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
 
 namespace {
 
