@@ -32,7 +32,15 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
     setQuitOnLastWindowClosed(false);
 }
 
-QuilletApplication::~QuilletApplication() = default;
+QuilletApplication::~QuilletApplication()
+{
+    // The shared controllers hold the microphone, audio streams and windows, and refer to the
+    // permission checks this object owns. Left to static destruction they would go after the
+    // application object and the sound server connection it tears down (an abort inside libpulse
+    // at exit), so they go first.
+    DictationController::installShared(nullptr);
+    OnboardingWindowController::installShared(nullptr);
+}
 
 bool QuilletApplication::launch()
 {

@@ -93,7 +93,14 @@ private Q_SLOTS:
         QVERIFY(m_keyboard.isOpen());
     }
 
-    void cleanupTestCase() { delete m_window; }
+    void cleanupTestCase()
+    {
+        delete m_window;
+        // As the application does on exit: the recorder and its streams go while the application
+        // and the sound server connection still exist.
+        DictationController::installShared(nullptr);
+        OnboardingWindowController::installShared(nullptr);
+    }
 
     void holdToTalkPutsTheSentenceInTheWindowAndStoresIt()
     {
