@@ -1,6 +1,7 @@
 #include "App/Settings.h"
 #include "Capture/PracticeController.h"
 #include "Transcription/TranscriptionError.h"
+#include "support/FakeDictationRecorder.h"
 #include "support/FakeTranscriptionEngine.h"
 #include "support/TestSupport.h"
 
@@ -26,33 +27,11 @@ AttemptResult attempt(int words, int fillers, double seconds = 10)
     return a;
 }
 
-/// A microphone whose start and captured audio the test decides.
-struct FakeRecorder
-{
-    bool startSucceeds = true;
-    /// What stop gives; nothing models an empty capture.
-    std::optional<Recording> recording = oneSecond();
-    int starts = 0;
-    int stops = 0;
-
-    static Recording oneSecond()
-    {
-        auto buffer = std::make_shared<AudioPCMBuffer>();
-        buffer->format = AudioFormat{16000, 1};
-        buffer->samples.assign(16000, 0.1f);
-        Recording r;
-        r.buffers = {buffer};
-        r.format = buffer->format;
-        r.duration = 1.0;
-        return r;
-    }
-};
-
 /// A controller over fakes the test keeps hold of.
 struct Rig
 {
-    std::shared_ptr<FakeRecorder> recorderState = std::make_shared<FakeRecorder>();
-    FakeRecorder *recorder = recorderState.get();
+    std::shared_ptr<FakeDictationRecorder> recorderState = std::make_shared<FakeDictationRecorder>();
+    FakeDictationRecorder *recorder = recorderState.get();
     FakeTranscriptionEngine *engine = nullptr;
     std::unique_ptr<Settings> settings;
     QStringList automatic;
@@ -65,14 +44,8 @@ struct Rig
         PracticeController::Services services;
         auto e = std::make_unique<FakeTranscriptionEngine>();
         engine = e.get();
-        services.startRecorder = [r = recorderState] {
-            ++r->starts;
-            return r->startSucceeds;
-        };
-        services.stopRecorder = [r = recorderState] {
-            ++r->stops;
-            return r->recording;
-        };
+        services.startRecorder = [r = recorderState] { return r->start(nullptr); };
+        services.stopRecorder = [r = recorderState] { return r->stop(); };
         services.engine = std::move(e);
         services.settings = settings.get();
         services.automaticLanguages = [this] { return automatic; };
