@@ -5,6 +5,7 @@
 #include "App/TrayItem.h"
 #include "Capture/DesktopDictation.h"
 #include "Capture/DictationController.h"
+#include "Capture/SoundPlayer.h"
 #include "Data/TopicTagger.h"
 #include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
@@ -37,9 +38,10 @@ QuilletApplication::~QuilletApplication()
     // The shared controllers hold the microphone, audio streams and windows, and refer to the
     // permission checks this object owns. Left to static destruction they would go after the
     // application object and the sound server connection it tears down (an abort inside libpulse
-    // at exit), so they go first.
+    // at exit), so they go first; so do the chimes' audio outputs.
     DictationController::installShared(nullptr);
     OnboardingWindowController::installShared(nullptr);
+    SoundPlayer::shared().release();
 }
 
 bool QuilletApplication::launch()

@@ -39,6 +39,12 @@ bool SoundPlayer::enabled() const
     return m_settings.boolValue(Settings::playSounds);
 }
 
+void SoundPlayer::release()
+{
+    m_startPlayer.reset();
+    m_stopPlayer.reset();
+}
+
 void SoundPlayer::playStart()
 {
     if (enabled() && m_startPlayer)

@@ -24,6 +24,9 @@ public:
 
     void playStart();
     void playStop();
+    /// Lets go of both chimes' audio outputs; later chimes are silent. Called before the program
+    /// ends, while the sound server connection that the outputs depend on still exists.
+    void release();
 
     /// Whether each chime could be loaded, and whether it is sounding now.
     bool hasStart() const { return m_startPlayer != nullptr; }

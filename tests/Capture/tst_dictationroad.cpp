@@ -10,6 +10,7 @@
 #include "Data/SessionStore.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
+#include "Capture/SoundPlayer.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
         // and the sound server connection still exist.
         DictationController::installShared(nullptr);
         OnboardingWindowController::installShared(nullptr);
+        SoundPlayer::shared().release();
     }
 
     void holdToTalkPutsTheSentenceInTheWindowAndStoresIt()

@@ -108,6 +108,9 @@ private Q_SLOTS:
         player.playStop();
         QTRY_VERIFY_WITH_TIMEOUT(player.isStopPlaying(), 1000);
     }
+
+    // As the application does before it ends: no audio output outlives the sound server connection.
+    void cleanupTestCase() { SoundPlayer::shared().release(); }
 };
 
 QTEST_MAIN(TestSoundPlayer)
