@@ -5,6 +5,7 @@
 #include "App/Settings.h"
 #include "Capture/DesktopDictation.h"
 #include "Capture/DictationController.h"
+#include "Capture/SoundPlayer.h"
 #include "Data/SessionNotifications.h"
 #include "Settings/OnboardingWindowController.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
@@ -137,5 +138,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // As the application does on exit: the audio objects and windows go while the application exists.
+    DictationController::installShared(nullptr);
+    OnboardingWindowController::installShared(nullptr);
+    SoundPlayer::shared().release();
     return 0;
 }
