@@ -1,8 +1,8 @@
 // Time to insert a 200-character dictation into a text field of a real window, by paste and by
 // typing. Run under an X server: scripts/with-test-services build/bench/bench_insertion
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Qt/ClipboardPasteboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Dashboard aggregation and the Quill score over a large history of realistic dictations.
-#include "Data/Calendar.h"
-#include "Data/CommunicationScore.h"
-#include "Data/DashboardAggregation.h"
-#include "Data/SessionFigures.h"
-#include "Data/SessionStore.h"
+#include "Data/Insights/Calendar.h"
+#include "Data/Insights/CommunicationScore.h"
+#include "Data/Insights/DashboardAggregation.h"
+#include "Data/Insights/SessionFigures.h"
+#include "Data/Store/SessionStore.h"
 
 #include <benchmark/benchmark.h>
 

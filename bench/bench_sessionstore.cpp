@@ -2,8 +2,8 @@
 // length. Prints the time of one save (median of single saves, each its own transaction), of
 // count(), and of the history page's search (newest first, 300 rows) for words of three rarities.
 
-#include "Data/RecordId.h"
-#include "Data/SessionStore.h"
+#include "Data/Records/RecordId.h"
+#include "Data/Store/SessionStore.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

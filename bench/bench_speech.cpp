@@ -5,7 +5,7 @@
 //     dictation to the next (as the application runs) and with every dictation starting cold.
 
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 #include "support/SpeechTestData.h"

@@ -1,4 +1,4 @@
-#include "App/QuilletApplication.h"
+#include "App/Shell/QuilletApplication.h"
 
 int main(int argc, char **argv)
 {

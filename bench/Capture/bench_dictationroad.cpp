@@ -2,20 +2,20 @@
 // XTest key events, the PulseAudio pipe-source microphone, live PocketSphinx streams, rule cleanup
 // (no language model), paste into a Qt text field, and storing in the background.
 // Run under scripts/with-test-services:  scripts/with-test-services build/bench/bench_dictationroad
-#include "App/Settings.h"
-#include "Capture/DesktopDictation.h"
-#include "Capture/DictationController.h"
-#include "Capture/SoundPlayer.h"
-#include "Data/SessionNotifications.h"
+#include "App/Base/Settings.h"
+#include "App/Shell/DesktopDictation.h"
+#include "Capture/Dictation/DictationController.h"
+#include "Capture/Audio/SoundPlayer.h"
+#include "Data/Store/SessionNotifications.h"
 #include "Settings/OnboardingWindowController.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxPlatform.h"
 #include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/OpenAICompatibleModel.h"
+#include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Transcription/SpeechPlatform.h"
+#include "Platform/SpeechPlatform.h"
 #include "support/TestMicrophone.h"
 #include "support/XTestKeyboard.h"
 

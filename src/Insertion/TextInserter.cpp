@@ -1,6 +1,6 @@
 #include "Insertion/TextInserter.h"
 
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Platform/KeySynthesizer.h"
 #include "Platform/PlatformServices.h"
 

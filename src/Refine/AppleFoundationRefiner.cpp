@@ -1,6 +1,6 @@
 #include "Refine/AppleFoundationRefiner.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/LanguageModel.h"
 #include "Refine/AppleFoundationRefinerCore.h"
 #include "Refine/RefinerSupport.h"

@@ -1,6 +1,6 @@
 #include "Refine/AppleFoundationRefinerCore.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/LanguageModelSession.h"
 #include "Refine/Graphemes.h"
 

@@ -1,6 +1,6 @@
 #include "Refine/CleanupFeedback.h"
 
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Refine/RefinerSupport.h"
 
 bool CleanupFeedback::isEnabled()

@@ -1,6 +1,6 @@
 #include "Refine/CleanupStyle.h"
 
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>

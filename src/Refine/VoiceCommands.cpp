@@ -1,6 +1,6 @@
 #include "Refine/VoiceCommands.h"
 
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Refine/FoldedText.h"
 #include "Refine/Graphemes.h"
 #include "Refine/IcuRegex.h"

@@ -1,8 +1,8 @@
 #include "Settings/OnboardingView.h"
 
-#include "App/LimeButtonStyle.h"
-#include "App/QuietButtonStyle.h"
-#include "App/Theme.h"
+#include "App/Style/LimeButtonStyle.h"
+#include "App/Style/QuietButtonStyle.h"
+#include "App/Style/Theme.h"
 #include "Settings/Permissions.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "Transcription/AppleSpeechEngine.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/PlatformError.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 #include "Transcription/BufferConverter.h"

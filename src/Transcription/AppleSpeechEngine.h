@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transcription/SpeechPlatform.h"
+#include "Platform/SpeechPlatform.h"
 #include "Transcription/TranscriptionEngine.h"
 
 #include <QFuture>

@@ -2,7 +2,7 @@
 
 #include "Transcription/AppleSpeechEngine.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/PlatformError.h"
 #include "Transcription/BufferConverter.h"

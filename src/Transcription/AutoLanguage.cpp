@@ -1,6 +1,6 @@
 #include "Transcription/AutoLanguage.h"
 
-#include "Data/SessionStore.h"
+#include "Data/Store/SessionStore.h"
 #include "Transcription/LocaleIdentifier.h"
 
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "Transcription/LanguagePick.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/LanguageRecognizer.h"
 #include "Platform/SpellChecker.h"
 #include "Refine/Graphemes.h"
 #include "Transcription/AutoLanguage.h"
-#include "Transcription/SpeechPlatform.h"
+#include "Platform/SpeechPlatform.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "Transcription/SupportedLanguages.h"
 
-#include "Transcription/SpeechPlatform.h"
+#include "Platform/SpeechPlatform.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,6 +1,6 @@
 #include "Updater/AppUpdater.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QMessageBox>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
 #include "support/FakeInsertionBackends.h"
 

@@ -1,6 +1,6 @@
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Qt/ClipboardPasteboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 
 #include <QApplication>

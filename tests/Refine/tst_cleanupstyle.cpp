@@ -1,4 +1,4 @@
-#include "App/Settings.h"
+#include "App/Base/Settings.h"
 #include "Refine/CleanupStyle.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // Automatic language choice: candidates from history and preferred languages, and judging
 // transcripts with a language recogniser and a spell checker.
 
-#include "App/Log.h"
-#include "Data/RecordId.h"
-#include "Data/SessionStore.h"
+#include "App/Base/Log.h"
+#include "Data/Records/RecordId.h"
+#include "Data/Store/SessionStore.h"
 #include "Platform/Linux/Cld2LanguageRecognizer.h"
 #include "Platform/Linux/HunspellSpellChecker.h"
 #include "Transcription/AutoLanguage.h"

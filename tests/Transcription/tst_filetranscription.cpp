@@ -2,7 +2,7 @@
 
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/PlatformError.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/TranscriptionError.h"

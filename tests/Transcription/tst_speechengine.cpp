@@ -1,8 +1,8 @@
 // The speech engine on real recorded speech through PocketSphinx.
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 #include "Transcription/TranscriptionError.h"

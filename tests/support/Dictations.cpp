@@ -1,6 +1,6 @@
 #include "support/Dictations.h"
 
-#include "Data/RecordId.h"
+#include "Data/Records/RecordId.h"
 
 #include <QRegularExpression>
 

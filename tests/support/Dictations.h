@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Data/CommunicationScore.h"
-#include "Data/DictationSession.h"
+#include "Data/Insights/CommunicationScore.h"
+#include "Data/Records/DictationSession.h"
 
 #include <QDateTime>
 #include <QString>

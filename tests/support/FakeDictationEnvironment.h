@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/DictationEnvironment.h"
+#include "Capture/Dictation/DictationEnvironment.h"
 
 #include <QList>
 #include <QPromise>

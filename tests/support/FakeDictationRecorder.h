@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/DictationRecorder.h"
+#include "Capture/Dictation/DictationRecorder.h"
 
 #include <QList>
 

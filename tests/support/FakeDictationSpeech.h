@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/DictationSpeech.h"
+#include "Capture/Dictation/DictationSpeech.h"
 
 #include <QFutureInterface>
 #include <QHash>

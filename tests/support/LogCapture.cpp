@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/Recording.h"
+#include "Data/Records/Recording.h"
 
 #include <QList>
 #include <QString>

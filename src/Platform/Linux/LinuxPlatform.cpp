@@ -1,6 +1,6 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
-#include "Platform/Linux/ClipboardPasteboard.h"
+#include "Platform/Qt/ClipboardPasteboard.h"
 #include "Platform/Linux/MprisMediaRemote.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Linux/X11AppCatalog.h"

@@ -4,7 +4,7 @@
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/HunspellSpellChecker.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Linux/SampleRateAudioConverter.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
 
 namespace LinuxSpeechPlatform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transcription/SpeechPlatform.h"
+#include "Platform/SpeechPlatform.h"
 
 /// The Linux backends of the speech facilities: PocketSphinx with Debian's models, libsamplerate,
 /// FFmpeg, CLD2 and Hunspell. The composition root hands the result to SpeechPlatform::setShared().

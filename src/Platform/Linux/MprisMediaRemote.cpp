@@ -1,6 +1,6 @@
 #include "Platform/Linux/MprisMediaRemote.h"
 
-#include "App/Promises.h"
+#include "App/Async/Promises.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

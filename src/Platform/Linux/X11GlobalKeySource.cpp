@@ -1,6 +1,6 @@
 #include "Platform/Linux/X11GlobalKeySource.h"
 
-#include "Capture/Hotkey.h"
+#include "Capture/Hotkey/Hotkey.h"
 #include "Platform/Linux/PlatformInfo.h"
 #include "Platform/Linux/X11ErrorTrap.h"
 

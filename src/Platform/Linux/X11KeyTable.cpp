@@ -1,6 +1,6 @@
 #include "Platform/Linux/X11KeyTable.h"
 
-#include "Capture/Hotkey.h"
+#include "Capture/Hotkey/Hotkey.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>

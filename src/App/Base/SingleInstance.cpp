@@ -1,0 +1,161 @@
+#include "App/Base/SingleInstance.h"
+
+#include "App/Base/Log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// Each message is one line of compact JSON. Anything longer than this is not ours.
+constexpr qint64 maxLine = 4096;
+constexpr int answerWaitMs = 3000;
+
+QByteArray line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+/// Reads one line within the time limit; an empty object when none came or it was not JSON.
+QJsonObject readLine(QLocalSocket &socket, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > maxLine || socket.state() != QLocalSocket::ConnectedState
+            || !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
+            break;
+    }
+    if (!socket.canReadLine())
+        return {};
+    return QJsonDocument::fromJson(socket.readLine(maxLine)).object();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QString executable, QString version, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
+    , m_executable(std::move(executable))
+    , m_version(std::move(version))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    release();
+}
+
+QString SingleInstance::defaultSocketPath()
+{
+    // The runtime folder is private to the user (mode 0700), so only the user's own processes meet here.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("quillet-instance"));
+}
+
+SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
+{
+    // Two copies started at the same moment must not both decide that nobody runs.
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    lock.tryLock(5000); // a lock we cannot take still lets us go on rather than hang the start
+
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (socket.waitForConnected(1000)) {
+        const QJsonObject hello = readLine(socket, answerWaitMs);
+        const qint64 otherPid = hello.value(QStringLiteral("pid")).toInteger();
+        const bool sameBuild = hello.value(QStringLiteral("executable")).toString() == m_executable
+                               && hello.value(QStringLiteral("version")).toString() == m_version;
+        if (otherPid > 0) {
+            QJsonObject request{{QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+            if (sameBuild && !forceTakeOver) {
+                request.insert(QStringLiteral("command"), QStringLiteral("reopen"));
+                socket.write(line(request));
+                socket.flush();
+                if (readLine(socket, answerWaitMs).value(QStringLiteral("ok")).toBool())
+                    return Outcome::HandedOff;
+                Log::shared().append(QStringLiteral("app: the running Quillet (pid ") + QString::number(otherPid)
+                                     + QStringLiteral(") did not answer; starting anyway"));
+            } else {
+                Log::shared().append(QStringLiteral("app: asking duplicate Quillet (pid ") + QString::number(otherPid)
+                                     + QStringLiteral(") to quit"));
+                request.insert(QStringLiteral("command"), QStringLiteral("quit"));
+                socket.write(line(request));
+                socket.flush();
+                // The other copy lets go of the socket before it answers, so the name is free after this.
+                readLine(socket, answerWaitMs);
+            }
+        }
+    }
+    socket.abort();
+    // Nobody answers at this path (any more): a file left behind by a crashed copy is removed.
+    QLocalServer::removeServer(m_socketPath);
+    if (!listen())
+        Log::shared().append(QStringLiteral("app: cannot listen for other starts, ") + m_server->errorString());
+    return Outcome::Primary;
+}
+
+bool SingleInstance::listen()
+{
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    }
+    return m_server->listen(m_socketPath);
+}
+
+void SingleInstance::release()
+{
+    if (m_server && m_server->isListening())
+        m_server->close(); // also removes the socket file
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onRequest(socket); });
+        // A peer that says nothing is dropped after a while.
+        QTimer::singleShot(answerWaitMs * 2, socket, [socket] { socket->abort(); });
+        socket->write(line({{QStringLiteral("pid"), QCoreApplication::applicationPid()},
+                            {QStringLiteral("executable"), m_executable},
+                            {QStringLiteral("version"), m_version}}));
+        socket->flush();
+    }
+}
+
+void SingleInstance::onRequest(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxLine)
+            socket->abort();
+        return;
+    }
+    const QJsonObject request = QJsonDocument::fromJson(socket->readLine(maxLine)).object();
+    const QString command = request.value(QStringLiteral("command")).toString();
+    const qint64 pid = request.value(QStringLiteral("pid")).toInteger();
+    if (command == QLatin1String("reopen")) {
+        socket->write(line({{QStringLiteral("ok"), true}}));
+        socket->flush();
+        Q_EMIT reopenRequested();
+    } else if (command == QLatin1String("quit")) {
+        release();
+        socket->write(line({{QStringLiteral("ok"), true}}));
+        socket->waitForBytesWritten(1000);
+        Q_EMIT quitRequested(pid);
+    } else {
+        socket->abort();
+    }
+}

@@ -1,0 +1,51 @@
+#include "Capture/Desktop/IndicatorPanel.h"
+
+#include "Capture/Desktop/IndicatorView.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/WindowHints.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+IndicatorPanel::IndicatorPanel(WindowHints *hints, QObject *parent)
+    : QObject(parent)
+    , m_hints(hints)
+{
+}
+
+IndicatorPanel::~IndicatorPanel() = default;
+
+IndicatorPanel &IndicatorPanel::shared()
+{
+    // Windows must go before the application object does.
+    static IndicatorPanel *instance = [] {
+        auto *panel = new IndicatorPanel(PlatformServices::installed().windowHints);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel, [panel] { panel->m_view.reset(); });
+        return panel;
+    }();
+    return *instance;
+}
+
+void IndicatorPanel::show(const QString &text, const QColor &color)
+{
+    if (!m_view) {
+        m_view = std::make_unique<IndicatorView>();
+        if (m_hints)
+            m_hints->showOnAllWorkspaces(m_view->winId());
+    }
+    m_view->setContent(text, color);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    m_view->move(free.center().x() + 1 - IndicatorView::panelWidth / 2, free.top() + 10);
+    m_view->show();
+    m_view->raise();
+}
+
+void IndicatorPanel::hide()
+{
+    if (m_view)
+        m_view->hide();
+}

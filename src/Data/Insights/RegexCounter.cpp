@@ -1,0 +1,52 @@
+#include "Data/Insights/RegexCounter.h"
+
+#include "Refine/IcuRegex.h"
+
+#include <unicode/unistr.h>
+
+namespace {
+const icu::UnicodeString &emptyText()
+{
+    static const icu::UnicodeString empty;
+    return empty;
+}
+} // namespace
+
+RegexCounter::RegexCounter(const QString &pattern)
+    : m_regex(std::make_unique<IcuRegex>(pattern))
+    , m_matcher(m_regex->matcher(emptyText()))
+{
+    if (m_matcher)
+        m_ascii = AsciiMatcher::forPattern(pattern);
+}
+
+RegexCounter::~RegexCounter() = default;
+RegexCounter::RegexCounter(RegexCounter &&) noexcept = default;
+RegexCounter &RegexCounter::operator=(RegexCounter &&) noexcept = default;
+
+bool RegexCounter::isValid() const
+{
+    return m_matcher != nullptr;
+}
+
+int RegexCounter::count(QStringView text)
+{
+    return count(text, m_ascii && AsciiMatcher::isAscii(text));
+}
+
+int RegexCounter::count(QStringView text, bool isAscii)
+{
+    if (!m_matcher || text.isEmpty())
+        return 0;
+    if (m_ascii && isAscii)
+        return m_ascii->count(text);
+    // A read-only alias: the text is not copied, and the matcher lets go of it before returning.
+    const icu::UnicodeString input(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    m_matcher->reset(input);
+    int n = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    while (m_matcher->find(status) && U_SUCCESS(status))
+        ++n;
+    m_matcher->reset(emptyText());
+    return n;
+}

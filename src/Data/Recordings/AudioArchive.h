@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Data/Records/Recording.h"
+
+#include <QString>
+#include <QtGlobal>
+
+/// The recordings folder: one Core Audio Format file per stored dictation, `Recordings/<id>.caf`
+/// in the data folder, holding the recording's buffers in its own format. Stateless; callable
+/// from any thread.
+///
+/// Only a well-formed record id names a file: an id read from a restored database that is not a
+/// UUID gives no path, so it can never reach a file outside the folder.
+class AudioArchive
+{
+public:
+    AudioArchive() = delete;
+
+    /// The `keepAudio` setting (true when never set).
+    static bool enabled();
+    /// Writes the recording's file when `enabled()`; failures are logged.
+    static void save(const Recording &recording, const QString &sessionId);
+    /// Removes that dictation's file; errors are ignored.
+    static void remove(const QString &sessionId);
+    /// Removes the whole folder with its content; errors are ignored.
+    static void deleteAll();
+    /// The sum of the sizes of the folder's direct entries.
+    static qint64 totalBytes();
+    /// `Recordings/<sessionId>.caf`; empty when the id is not a well-formed UUID.
+    static QString fileURL(const QString &sessionId);
+
+private:
+    static QString folder();
+};

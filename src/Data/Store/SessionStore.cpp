@@ -1,0 +1,487 @@
+#include "Data/Store/SessionStore.h"
+
+#include "App/Base/AppPaths.h"
+#include "App/Base/Log.h"
+#include "Data/Store/DatabaseMigrator.h"
+#include "Data/Store/LocalizedCollation.h"
+#include "Data/Insights/FigurePipeline.h"
+#include "Data/Store/RecordRows.h"
+#include "Data/Store/SqliteErrors.h"
+#include "Data/Records/StoredDate.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+std::string sql(std::initializer_list<const char *> parts)
+{
+    std::string s;
+    for (const char *p : parts)
+        s += p;
+    return s;
+}
+
+QList<DictationSession> readSessions(SQLite::Statement &q)
+{
+    QList<DictationSession> rows;
+    while (q.executeStep())
+        rows.append(RecordRows::readSession(q));
+    return rows;
+}
+
+} // namespace
+
+SessionStore::SessionStore(const QString &databaseFile)
+    : m_databaseFile(databaseFile)
+{
+    open();
+}
+
+SessionStore::~SessionStore() = default;
+
+SessionStore *SessionStore::shared()
+{
+    // Opened once, by whichever thread asks first; a failed open is never retried.
+    static SessionStore *const instance = []() -> SessionStore * {
+        try {
+            return new SessionStore(AppPaths::databaseFile());
+        } catch (const StoreError &e) {
+            Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+            return nullptr;
+        }
+    }();
+    return instance;
+}
+
+void SessionStore::open()
+{
+    const QString folder = QFileInfo(m_databaseFile).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
+    try {
+        // The connection is used by one thread at a time under m_mutex, so SQLite's own per-call
+        // locking only costs (a history read makes millions of calls).
+        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile),
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+        if (!LocalizedCollation::install(db->getHandle()))
+            throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+        DatabaseMigrator::migrate(*db);
+        m_db = std::move(db);
+        m_mapped = false;
+    } catch (const SQLite::Exception &e) {
+        throw SqliteErrors::toStoreError(e);
+    }
+}
+
+template <typename Fn>
+void SessionStore::write(Fn &&fn)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
+    try {
+        SQLite::Transaction transaction(*m_db);
+        fn(*m_db);
+        transaction.commit();
+    } catch (const SQLite::Exception &e) {
+        throw SqliteErrors::toStoreError(e);
+    }
+}
+
+template <typename Result, typename Fn>
+Result SessionStore::read(Fn &&fn)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return Result{};
+    try {
+        return fn(*m_db);
+    } catch (const std::exception &) {
+        return Result{}; // reads never fail towards the caller
+    }
+}
+
+// Writes
+
+void SessionStore::save(const DictationSession &session)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, sql({"INSERT INTO sessions (", RecordRows::sessionColumns,
+                                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"}));
+        RecordRows::bind(q, 1, session);
+        q.exec();
+    });
+}
+
+void SessionStore::deleteSession(const QString &id)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "DELETE FROM sessions WHERE id = ?");
+        q.bind(1, utf8(id));
+        q.exec();
+    });
+}
+
+void SessionStore::deleteAllSessions()
+{
+    write([](SQLite::Database &db) { db.exec("DELETE FROM sessions"); });
+}
+
+void SessionStore::setStarred(const QString &id, bool starred)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "UPDATE sessions SET starred = ? WHERE id = ?");
+        q.bind(1, starred ? 1 : 0);
+        q.bind(2, utf8(id));
+        q.exec();
+    });
+}
+
+void SessionStore::setTopic(const QString &id, const QString &topic)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "UPDATE sessions SET topic = ? WHERE id = ?");
+        q.bind(1, utf8(topic));
+        q.bind(2, utf8(id));
+        q.exec();
+    });
+}
+
+void SessionStore::updateCleaned(const QString &id, const QString &cleanedText, double changeRatio)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "UPDATE sessions SET cleanedText = ?, changeRatio = ?, cleanupApplied = 1 WHERE id = ?");
+        q.bind(1, utf8(cleanedText));
+        q.bind(2, changeRatio);
+        q.bind(3, utf8(id));
+        q.exec();
+    });
+}
+
+void SessionStore::addTerm(const DictionaryTerm &term)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, sql({"INSERT INTO dictionary (", RecordRows::termColumns,
+                                     ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
+        RecordRows::bind(q, 1, term);
+        q.exec();
+    });
+}
+
+void SessionStore::updateTerm(const DictionaryTerm &term)
+{
+    write([&](SQLite::Database &db) {
+        // Only what an edit changes: writing the caller's copy of useCount and lastUsedAt would
+        // undo the uses that dictations recorded after that copy was read.
+        SQLite::Statement q(db, "UPDATE dictionary SET term = ?, replacement = ? WHERE id = ?");
+        q.bind(1, utf8(term.term));
+        if (term.replacement)
+            q.bind(2, utf8(*term.replacement));
+        else
+            q.bind(2);
+        q.bind(3, utf8(term.id));
+        if (q.exec() == 0) {
+            throw StoreError(StoreError::Kind::recordNotFound,
+                             QStringLiteral("no row of table dictionary has the id %1").arg(term.id));
+        }
+    });
+}
+
+void SessionStore::deleteTerm(const QString &id)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "DELETE FROM dictionary WHERE id = ?");
+        q.bind(1, utf8(id));
+        q.exec();
+    });
+}
+
+void SessionStore::recordTermUse(const QStringList &termTexts)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "UPDATE dictionary SET useCount = useCount + 1, lastUsedAt = ? WHERE term = ?");
+        for (const QString &text : termTexts) {
+            q.reset();
+            q.bind(1, utf8(StoredDate::toText(QDateTime::currentDateTimeUtc())));
+            q.bind(2, utf8(text));
+            q.exec();
+        }
+    });
+}
+
+void SessionStore::saveAppRule(const AppRule &rule)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement update(db, "UPDATE appRules SET id = ?, bundleId = ?, appName = ?, cleanupOverride = ?, "
+                                     "languageOverride = ?, createdAt = ?, styleOverride = ? WHERE id = ?");
+        RecordRows::bind(update, 1, rule);
+        update.bind(8, utf8(rule.id));
+        if (update.exec() > 0)
+            return;
+        SQLite::Statement insert(db, sql({"INSERT INTO appRules (", RecordRows::ruleColumns,
+                                          ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
+        RecordRows::bind(insert, 1, rule);
+        insert.exec();
+    });
+}
+
+void SessionStore::deleteAppRule(const QString &id)
+{
+    write([&](SQLite::Database &db) {
+        SQLite::Statement q(db, "DELETE FROM appRules WHERE id = ?");
+        q.bind(1, utf8(id));
+        q.exec();
+    });
+}
+
+// Reads
+
+qint64 SessionStore::count()
+{
+    return read<qint64>([](SQLite::Database &db) { return db.execAndGet("SELECT COUNT(*) FROM sessions").getInt64(); });
+}
+
+QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString> &matching,
+                                                    const std::optional<QDateTime> &since, bool favouritesOnly,
+                                                    HistorySort sort, qint64 limit)
+{
+    return read<QList<DictationSession>>([&](SQLite::Database &db) {
+        const bool searching = matching && !matching->isEmpty();
+        QStringList conditions;
+        if (searching)
+            conditions << QStringLiteral("(cleanedText LIKE ? OR rawText LIKE ? OR appName LIKE ? OR topic LIKE ?)");
+        if (since)
+            conditions << QStringLiteral("createdAt >= ?");
+        if (favouritesOnly)
+            conditions << QStringLiteral("starred = 1");
+        QString text = QStringLiteral("SELECT ") + QLatin1String(RecordRows::sessionColumns)
+                       + QStringLiteral(" FROM sessions");
+        if (!conditions.isEmpty())
+            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        switch (sort) {
+        case HistorySort::newest: text += QStringLiteral(" ORDER BY createdAt DESC"); break;
+        case HistorySort::oldest: text += QStringLiteral(" ORDER BY createdAt ASC"); break;
+        case HistorySort::longest: text += QStringLiteral(" ORDER BY wordCount DESC"); break;
+        }
+        text += QStringLiteral(" LIMIT ?");
+
+        SQLite::Statement q(db, utf8(text));
+        int i = 1;
+        if (searching) {
+            const std::string pattern = utf8(QLatin1Char('%') + *matching + QLatin1Char('%'));
+            for (int k = 0; k < 4; ++k)
+                q.bind(i++, pattern);
+        }
+        if (since)
+            q.bind(i++, utf8(StoredDate::toText(*since)));
+        q.bind(i, static_cast<int64_t>(limit));
+        return readSessions(q);
+    });
+}
+
+namespace {
+
+/// The rows created in [from, to), each bound only when given, oldest first: the query and the
+/// texts it binds, in order.
+std::pair<std::string, std::vector<std::string>> windowQuery(const char *columns, const std::optional<QDateTime> &from,
+                                                             const std::optional<QDateTime> &to, bool ordered = true)
+{
+    QString text = QStringLiteral("SELECT ") + QLatin1String(columns) + QStringLiteral(" FROM sessions");
+    if (from && to)
+        text += QStringLiteral(" WHERE createdAt >= ? AND createdAt < ?");
+    else if (from)
+        text += QStringLiteral(" WHERE createdAt >= ?");
+    else if (to)
+        text += QStringLiteral(" WHERE createdAt < ?");
+    if (ordered)
+        text += QStringLiteral(" ORDER BY createdAt ASC");
+    std::vector<std::string> bounds;
+    if (from)
+        bounds.push_back(utf8(StoredDate::toText(*from)));
+    if (to)
+        bounds.push_back(utf8(StoredDate::toText(*to)));
+    return {utf8(text), bounds};
+}
+
+/// A statement prepared straight on the connection's handle, for reads that step through a whole
+/// table and look at each column once.
+class RawStatement
+{
+public:
+    RawStatement(SQLite::Database &db, const std::string &text)
+        : m_db(db.getHandle())
+    {
+        check(sqlite3_prepare_v2(m_db, text.c_str(), int(text.size()), &m_statement, nullptr));
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    void bind(int index, const std::string &text)
+    {
+        check(sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT));
+    }
+
+    /// True while there is a row; throws on any error.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc);
+        return false;
+    }
+
+    sqlite3_stmt *handle() const { return m_statement; }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            throw StoreError(StoreError::Kind::database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace
+
+QList<DictationSession> SessionStore::fetchSessions(const std::optional<QDateTime> &from,
+                                                    const std::optional<QDateTime> &to)
+{
+    return read<QList<DictationSession>>([&](SQLite::Database &db) {
+        const auto [text, bounds] = windowQuery(RecordRows::sessionColumns, from, to);
+        SQLite::Statement q(db, text);
+        for (size_t i = 0; i < bounds.size(); ++i)
+            q.bind(int(i + 1), bounds[i]);
+        return readSessions(q);
+    });
+}
+
+QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)
+{
+    std::optional<FigurePipeline> pipeline;
+    const bool read = this->read<bool>([&](SQLite::Database &db) {
+        // From the first history read on, the file is read through a memory map: each page is
+        // then read in place instead of being copied through a system call, which is half the cost
+        // of reading a whole history. The mapped pages are the file's own cached pages, which the
+        // system can drop at any time; the map is set up here rather than at open so that a
+        // process that never shows insights never maps the file.
+        if (!m_mapped) {
+            db.exec("PRAGMA mmap_size = 1073741824");
+            m_mapped = true;
+        }
+        // Counted first (through the date index, a few milliseconds) so that the rows can be
+        // placed where they belong as they come.
+        const auto [countText, countBounds] = windowQuery("count(*)", from, to, false);
+        RawStatement count(db, countText);
+        for (size_t i = 0; i < countBounds.size(); ++i)
+            count.bind(int(i + 1), countBounds[i]);
+        pipeline.emplace(count.step() ? qsizetype(sqlite3_column_int64(count.handle(), 0)) : 0);
+
+        // Without a lower bound the window is most of the table: reading it in stored order and
+        // sorting afterwards spares a tree search per row through the date index.
+        const auto [text, bounds] = windowQuery(RecordRows::sessionFigureColumns, from, to, from.has_value());
+        RawStatement q(db, text);
+        for (size_t i = 0; i < bounds.size(); ++i)
+            q.bind(int(i + 1), bounds[i]);
+        while (q.step())
+            pipeline->add(RecordRows::viewSession(q.handle()));
+        return true;
+    });
+    if (!read)
+        return {};
+    QList<SessionFigures> figures = pipeline->finish();
+    const auto byDate = [](const SessionFigures &a, const SessionFigures &b) { return a.createdAt < b.createdAt; };
+    if (!std::is_sorted(figures.cbegin(), figures.cend(), byDate))
+        std::stable_sort(figures.begin(), figures.end(), byDate);
+    return figures;
+}
+
+QList<DictationSession> SessionStore::fetchUntaggedSessions(qint64 limit)
+{
+    return read<QList<DictationSession>>([&](SQLite::Database &db) {
+        SQLite::Statement q(db, sql({"SELECT ", RecordRows::sessionColumns,
+                                     " FROM sessions WHERE topic IS NULL AND wordCount >= 8"
+                                     " ORDER BY createdAt DESC LIMIT ?"}));
+        q.bind(1, static_cast<int64_t>(limit));
+        return readSessions(q);
+    });
+}
+
+QList<DictionaryTerm> SessionStore::fetchTerms()
+{
+    return read<QList<DictionaryTerm>>([](SQLite::Database &db) {
+        SQLite::Statement q(db, sql({"SELECT ", RecordRows::termColumns, " FROM dictionary ORDER BY term COLLATE ",
+                                     LocalizedCollation::name}));
+        QList<DictionaryTerm> rows;
+        while (q.executeStep())
+            rows.append(RecordRows::readTerm(q));
+        return rows;
+    });
+}
+
+QList<AppRule> SessionStore::fetchAppRules()
+{
+    return read<QList<AppRule>>([](SQLite::Database &db) {
+        SQLite::Statement q(db, sql({"SELECT ", RecordRows::ruleColumns, " FROM appRules ORDER BY appName COLLATE ",
+                                     LocalizedCollation::name}));
+        QList<AppRule> rows;
+        while (q.executeStep())
+            rows.append(RecordRows::readRule(q));
+        return rows;
+    });
+}
+
+// Backup and restore
+
+void SessionStore::withConnection(const std::function<void(SQLite::Database &)> &fn)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
+    try {
+        fn(*m_db);
+    } catch (const SQLite::Exception &e) {
+        throw SqliteErrors::toStoreError(e);
+    }
+}
+
+bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
+{
+    std::lock_guard lock(m_mutex);
+    m_db.reset();
+    std::exception_ptr failure;
+    try {
+        fn();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bool reopened = true;
+    try {
+        open();
+    } catch (const StoreError &e) {
+        Log::shared().append(QStringLiteral("store: reopen failed, ") + e.description());
+        reopened = false;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return reopened;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Data/Records/AppRule.h"
+#include "Data/Insights/DashboardData.h"
+#include "Data/Insights/DashboardPeriod.h"
+#include "Data/Records/DictationSession.h"
+#include "Data/Records/DictionaryTerm.h"
+#include "Data/Records/HistorySort.h"
+#include "Data/Store/StoreError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+class Calendar;
+struct SessionFigures;
+
+/// The one connection to the database file, for the life of the process. Every read and write of
+/// the system goes through it, from the GUI thread and from pool threads alike: one mutex lets one
+/// access run at a time and the caller waits for its own. Each operation is one query or one short
+/// write transaction; nothing is cached.
+///
+/// Reads never fail towards the caller: an error gives an empty list or 0. Writes throw StoreError
+/// and leave the database as it was before the call; each caller decides what to log.
+///
+/// Accesses are not re-entrant: a function handed to withConnection() must not call the store.
+class SessionStore
+{
+public:
+    /// Opens (creating when missing) the database at `databaseFile`, creating its folder, and
+    /// applies the missing migrations. Throws StoreError when the file is not a whole SQLite
+    /// database, was written by a newer Quillet, or cannot be migrated; the file is then left as
+    /// it was.
+    explicit SessionStore(const QString &databaseFile);
+    ~SessionStore();
+
+    SessionStore(const SessionStore &) = delete;
+    SessionStore &operator=(const SessionStore &) = delete;
+
+    /// The process-wide store over the data folder's quillet.sqlite, opened by the first caller
+    /// from any thread. nullptr when the open failed (logged as "store: open failed, ..."); it
+    /// stays absent until the process ends, and callers then skip their reads and writes.
+    static SessionStore *shared();
+
+    QString databaseFile() const { return m_databaseFile; }
+
+    // Writes: one transaction each; throw StoreError.
+
+    /// Inserts a new row; an existing id fails with the primary-key error.
+    void save(const DictationSession &session);
+    void deleteSession(const QString &id);
+    void deleteAllSessions();
+    void setStarred(const QString &id, bool starred);
+    void setTopic(const QString &id, const QString &topic);
+    /// Overwrites the cleaned text and ratio and marks cleanup applied; an unknown id is no error.
+    void updateCleaned(const QString &id, const QString &cleanedText, double changeRatio);
+
+    void addTerm(const DictionaryTerm &term);
+    /// Writes the entry's `term` and `replacement` over the stored row with its id. The use count
+    /// and last use stay as stored: dictations may have recorded uses since the entry was read.
+    /// Throws StoreError::Kind::recordNotFound when no row has that id.
+    void updateTerm(const DictionaryTerm &term);
+    void deleteTerm(const QString &id);
+    /// One use per text, in order, for every entry whose term equals it exactly; all or nothing.
+    void recordTermUse(const QStringList &termTexts);
+
+    /// Insert or overwrite by id. A bundleId already held by another rule fails on its uniqueness.
+    void saveAppRule(const AppRule &rule);
+    void deleteAppRule(const QString &id);
+
+    // Reads: never throw.
+
+    qint64 count();
+    /// History listing. A non-empty `matching` is searched with LIKE "%matching%" (its own % and _
+    /// act as wildcards; ASCII letters match either case) in cleanedText, rawText, appName and
+    /// topic; `since` keeps rows created at or after it; `limit` caps the rows.
+    QList<DictationSession> fetchSessions(const std::optional<QString> &matching,
+                                          const std::optional<QDateTime> &since, bool favouritesOnly,
+                                          HistorySort sort, qint64 limit);
+    /// Rows created at or after `from` and before `to` (each bound only when given), oldest first.
+    QList<DictationSession> fetchSessions(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
+    /// Newest rows without a topic and with at least 8 words.
+    QList<DictationSession> fetchUntaggedSessions(qint64 limit);
+    /// Every entry, by term under the localized case-insensitive collation.
+    QList<DictionaryTerm> fetchTerms();
+    /// Every rule, by appName under the localized case-insensitive collation.
+    QList<AppRule> fetchAppRules();
+
+    // Insights (SessionStoreInsights.cpp): computed from the stored rows on every call.
+
+    /// The dashboard of a period in the local calendar at the current time. Runs on the caller's
+    /// thread (off the GUI thread: it reads the whole period); never fails, a failed read counts as
+    /// no dictations.
+    DashboardData dashboardData(DashboardPeriod period);
+    /// The same at a given time in a given calendar.
+    DashboardData dashboardData(DashboardPeriod period, const Calendar &calendar, const QDateTime &now);
+    /// What insights count in the rows fetchSessions(from, to) gives, in the same order, measured
+    /// while they are read. Empty when the read fails, as there.
+    QList<SessionFigures> fetchFigures(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
+    /// Habit counts over the raw transcripts of `sessions` (see DashboardAggregation::habits).
+    static QList<DashboardData::HabitCount> habits(const QList<DictationSession> &sessions);
+
+    // For backup and restore.
+
+    /// Runs `fn` on the open connection while holding the lock, so no other access interleaves
+    /// (for example `VACUUM INTO ?` or SQLite's backup API for a consistent copy). Throws
+    /// StoreError::Kind::closed when the connection is closed; SQLite errors from `fn` come out
+    /// as StoreError.
+    void withConnection(const std::function<void(SQLite::Database &)> &fn);
+
+    /// Holds the lock, closes the connection, runs `fn` (which may replace the database file and
+    /// its side files), then opens and migrates the file again. Whatever `fn` throws is rethrown
+    /// after the reopen attempt. Returns false when the reopen failed: the store then behaves as
+    /// closed (reads give empty results, writes throw StoreError::Kind::closed) and the failure is
+    /// logged.
+    bool withConnectionClosed(const std::function<void()> &fn);
+
+private:
+    void open();
+    template <typename Fn> void write(Fn &&fn);
+    template <typename Result, typename Fn> Result read(Fn &&fn);
+
+    const QString m_databaseFile;
+    std::mutex m_mutex;
+    std::unique_ptr<SQLite::Database> m_db;
+    bool m_mapped = false; ///< the open connection reads through a memory map
+};

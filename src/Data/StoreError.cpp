@@ -1,9 +1,0 @@
-#include "Data/StoreError.h"
-
-StoreError::StoreError(Kind kind, const QString &description, int resultCode)
-    : std::runtime_error(description.toStdString())
-    , m_kind(kind)
-    , m_description(description)
-    , m_resultCode(resultCode)
-{
-}

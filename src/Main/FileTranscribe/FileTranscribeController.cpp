@@ -1,0 +1,149 @@
+#include "Main/FileTranscribe/FileTranscribeController.h"
+
+#include "App/Base/Log.h"
+#include "App/Base/Settings.h"
+#include "Platform/LocalizedError.h"
+#include "Refine/Graphemes.h"
+#include "Refine/RuleBasedRefiner.h"
+#include "Transcription/AppleSpeechEngine.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSaveFile>
+
+FileTranscribeController::FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules,
+                                                   SavePathChooser chooser, QObject *parent)
+    : QObject(parent)
+    , m_engine(std::move(engine))
+    , m_rules(std::move(rules))
+    , m_chooser(std::move(chooser))
+{
+    const QString stored = Settings::shared().stringValue(Settings::dictationLanguage);
+    m_language = stored == QLatin1String("auto") ? QStringLiteral("en-US") : stored;
+}
+
+FileTranscribeController::~FileTranscribeController() = default;
+
+void FileTranscribeController::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+void FileTranscribeController::setCleanup(bool cleanup)
+{
+    if (cleanup == m_cleanup)
+        return;
+    m_cleanup = cleanup;
+    Q_EMIT changed();
+}
+
+void FileTranscribeController::setLanguage(const QString &language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    Q_EMIT changed();
+}
+
+void FileTranscribeController::setProgress(double progress)
+{
+    m_progress = progress;
+    Q_EMIT changed();
+}
+
+QString FileTranscribeController::suggestedTextName(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? fileName.left(dot) : fileName;
+    return base + QStringLiteral(".txt");
+}
+
+QString FileTranscribeController::finalText(const QString &raw, bool cleanup, const QList<DictionaryPass::Rule> &rules)
+{
+    if (!cleanup)
+        return raw;
+    const QString corrected = rules.isEmpty() ? raw : DictionaryPass::apply(raw, rules).text;
+    return RuleBasedRefiner::clean(corrected).text;
+}
+
+void FileTranscribeController::run(const QString &path)
+{
+    if (m_phase == Phase::working)
+        return;
+    m_fileName = QFileInfo(path).fileName();
+    m_rawText.clear();
+    m_text.clear();
+    m_progress = 0;
+    m_failure.clear();
+    m_phase = Phase::working;
+    Q_EMIT changed();
+
+    const bool cleanup = m_cleanup;
+    const QString language = m_language;
+    const quint64 run = ++m_run;
+    QPointer<FileTranscribeController> self(this);
+    // Progress comes on the engine's thread; each report is posted to the GUI thread on its own.
+    auto progress = [self, run](double fraction) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, run, fraction] {
+                if (self && self->m_run == run && self->m_phase == Phase::working)
+                    self->setProgress(fraction);
+            },
+            Qt::QueuedConnection);
+    };
+    auto *watcher = new QFutureWatcher<TranscriptionResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cleanup] {
+        watcher->deleteLater();
+        QString failure;
+        TranscriptionResult result;
+        try {
+            result = watcher->result();
+        } catch (const LocalizedError &e) {
+            failure = e.localizedDescription();
+        } catch (const std::exception &e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        if (!failure.isEmpty() || result.text.isEmpty()) {
+            if (failure.isEmpty())
+                failure = QStringLiteral("No speech was recognised in the recording.");
+            m_failure = failure;
+            m_phase = Phase::failed;
+            Q_EMIT changed();
+            Log::shared().append(QStringLiteral("filetranscribe: failed, ") + failure);
+            return;
+        }
+        m_rawText = result.text;
+        m_text = finalText(m_rawText, cleanup, cleanup && m_rules ? m_rules() : QList<DictionaryPass::Rule>());
+        m_phase = Phase::done;
+        Q_EMIT changed();
+        Log::shared().append(QStringLiteral("filetranscribe: ") + m_fileName + QStringLiteral(" done, ")
+                             + QString::number(Graphemes::count(m_text)) + QStringLiteral(" chars"));
+    });
+    watcher->setFuture(m_engine->transcribeFile(path, language, progress));
+}
+
+void FileTranscribeController::recleanFromRaw()
+{
+    if (m_phase != Phase::done || m_rawText.isEmpty())
+        return;
+    m_text = finalText(m_rawText, m_cleanup, m_cleanup && m_rules ? m_rules() : QList<DictionaryPass::Rule>());
+    Q_EMIT changed();
+}
+
+void FileTranscribeController::saveToFile()
+{
+    if (!m_chooser)
+        return;
+    const QString path = m_chooser(suggestedTextName(m_fileName));
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all; a failure is at least logged rather than lost without a trace.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_text.toUtf8()) < 0 || !file.commit())
+        Log::shared().append(QStringLiteral("filetranscribe: save failed, ") + file.errorString());
+}

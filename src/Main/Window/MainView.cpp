@@ -1,0 +1,192 @@
+#include "Main/Window/MainView.h"
+
+#include "App/Base/AppearanceMode.h"
+#include "App/Base/Settings.h"
+#include "App/Style/Theme.h"
+#include "Main/Window/MainPages.h"
+#include "Main/Window/MainWindowState.h"
+#include "Main/Window/SidebarRow.h"
+#include "Main/Window/SplashOverlay.h"
+#include "Main/Widgets/Symbols.h"
+#include "Platform/DesktopAppearance.h"
+#include "Platform/PlatformServices.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString version()
+{
+    return QStringLiteral(QUILLET_VERSION);
+}
+
+QFont sized(const QFont &base, int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+void fill(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+MainView::MainView(MainWindowState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_desktop(PlatformServices::installed().desktopAppearance)
+{
+    setObjectName(QStringLiteral("mainView"));
+    setMinimumSize(1240, 700);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = buildSidebar();
+    row->addWidget(m_sidebar);
+
+    m_pageArea = new QWidget(this);
+    auto *areaLayout = new QVBoxLayout(m_pageArea);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(m_pageArea);
+    m_stack->setObjectName(QStringLiteral("pages"));
+    areaLayout->addWidget(m_stack);
+    row->addWidget(m_pageArea, 1);
+    for (const MainSection section : MainSections::allCases()) {
+        QWidget *page = MainPages::make(section, m_stack);
+        m_pages.insert(section, page);
+        m_stack->addWidget(page);
+    }
+
+    m_splash = new SplashOverlay(this);
+    m_splash->raise();
+
+    connect(&m_state, &MainWindowState::sectionChanged, this, &MainView::showSection);
+    showSection(m_state.section());
+
+    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+        if (key == QLatin1StringView(Settings::appearanceMode))
+            applyAppearance();
+    });
+    // Only "system" depends on the desktop; the other choices draw the same after the check.
+    if (m_desktop)
+        connect(m_desktop.data(), &DesktopAppearance::changed, this, &MainView::applyAppearance);
+    applyAppearance();
+}
+
+QWidget *MainView::buildSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(190);
+    auto *column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(14, 0, 14, 0);
+    column->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 30, 0, 18);
+    header->setSpacing(10);
+    auto *art = new QLabel(sidebar);
+    art->setPixmap(Symbols::artwork(QStringLiteral("QuilletIcon"), 36, devicePixelRatioF()));
+    art->setFixedSize(36, 36);
+    header->addWidget(art, 0, Qt::AlignVCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    m_brand = new QLabel(QStringLiteral("Quillet"), sidebar);
+    m_brand->setFont(sized(font(), 13, QFont::Bold));
+    m_motto = new QLabel(QStringLiteral("Capture. Understand. Improve."), sidebar);
+    m_motto->setFont(sized(font(), 9));
+    names->addWidget(m_brand);
+    names->addWidget(m_motto);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+
+    for (const MainSection section : MainSections::allCases()) {
+        auto *rowButton = new SidebarRow(section, sidebar);
+        connect(rowButton, &SidebarRow::clicked, this, [this, section] { m_state.setSection(section); });
+        m_rows.insert(section, rowButton);
+        column->addWidget(rowButton);
+    }
+    column->addStretch(1);
+
+    m_footer = new QLabel(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your Mac."), sidebar);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setFont(sized(font(), 9));
+    m_footer->setContentsMargins(0, 0, 0, 14);
+    column->addWidget(m_footer);
+    return sidebar;
+}
+
+QWidget *MainView::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+bool MainView::splashShown() const
+{
+    return m_splash->isVisible();
+}
+
+void MainView::showSection(MainSection section)
+{
+    m_stack->setCurrentWidget(m_pages.value(section));
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setCurrent(it.key() == section);
+}
+
+void MainView::applyAppearance()
+{
+    setDark(appearanceIsDark(currentAppearanceMode(), m_desktop.data()));
+}
+
+void MainView::setDark(bool dark)
+{
+    m_dark = dark;
+    const QColor canvas = Theme::canvas().resolve(dark);
+    // Text has no shared token: near-white or near-black with the system's primary and secondary weights.
+    const QColor primary = dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
+    const QColor secondary = dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+
+    fill(m_sidebar, Theme::sidebarFill().resolve(dark));
+    fill(m_pageArea, canvas);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, primary);
+    palette.setColor(QPalette::Text, primary);
+    palette.setColor(QPalette::Window, canvas);
+    setPalette(palette);
+    const QString secondaryStyle = QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb));
+    m_motto->setStyleSheet(secondaryStyle);
+    m_footer->setStyleSheet(secondaryStyle);
+    for (SidebarRow *rowButton : std::as_const(m_rows))
+        rowButton->setTextColor(primary);
+    m_splash->setColors(dark, primary, secondary);
+}
+
+void MainView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_splash->setGeometry(rect());
+    m_splash->raise();
+    m_splash->dismissAfter(splashMs, splashFadeMs);
+    // Every page loads now, selected or not.
+    Q_EMIT m_state.contentAppeared();
+}
+
+void MainView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_splash->setGeometry(rect());
+}

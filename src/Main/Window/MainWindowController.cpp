@@ -1,0 +1,95 @@
+#include "Main/Window/MainWindowController.h"
+
+#include "App/Base/Settings.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QSettings>
+
+namespace {
+
+// Where the window's frame is remembered between runs (beside the settings, not among them).
+QSettings frameStore()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"), QStringLiteral("QuilletWindows"));
+}
+const QString frameKey = QStringLiteral("QuilletMainWindow");
+
+} // namespace
+
+MainWindowController &MainWindowController::shared()
+{
+    static MainWindowController instance;
+    return instance;
+}
+
+MainSection MainWindowController::defaultSection()
+{
+    const QString raw = Settings::shared().contains(Settings::defaultPage)
+                            ? Settings::shared().stringValue(Settings::defaultPage)
+                            : QString();
+    return MainSections::fromRawValue(raw).value_or(MainSection::dashboard);
+}
+
+QWidget *MainWindowController::window() const
+{
+    return m_view;
+}
+
+void MainWindowController::show(std::optional<MainSection> section)
+{
+    MainWindowState::shared().setSection(section.value_or(defaultSection()));
+    if (!m_view)
+        create();
+    applyAppearance();
+    m_view->show();
+    if (m_view->isMinimized())
+        m_view->showNormal();
+    m_view->raise();
+    m_view->activateWindow();
+}
+
+void MainWindowController::create()
+{
+    m_view = new MainView(MainWindowState::shared());
+    m_view->setWindowTitle(QStringLiteral("Quillet"));
+    m_view->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_view->resize(1360, 860);
+    m_view->setMinimumSize(1240, 700);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), m_view->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_view->move(frame.topLeft());
+    }
+    // A frame saved in an earlier run wins over the centred default.
+    const QByteArray saved = frameStore().value(frameKey).toByteArray();
+    if (!saved.isEmpty())
+        m_view->restoreGeometry(saved);
+    m_view->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_view && m_view->isVisible())
+            saveFrame();
+    });
+}
+
+void MainWindowController::applyAppearance()
+{
+    if (m_view)
+        m_view->applyAppearance();
+}
+
+bool MainWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+        saveFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainWindowController::saveFrame()
+{
+    QSettings store = frameStore();
+    store.setValue(frameKey, m_view->saveGeometry());
+}

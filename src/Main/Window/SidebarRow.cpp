@@ -1,0 +1,76 @@
+#include "Main/Window/SidebarRow.h"
+
+#include "App/Style/Theme.h"
+#include "Main/Widgets/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int insetX = 11;
+constexpr int insetY = 8;
+constexpr int symbolFrame = 18;
+constexpr int symbolSize = 13;
+constexpr int spacing = 9;
+} // namespace
+
+SidebarRow::SidebarRow(MainSection section, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_section(section)
+{
+    setText(MainSections::title(section));
+    setAccessibleName(MainSections::title(section));
+    setProperty("symbol", MainSections::symbol(section));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarRow::setCurrent(bool current)
+{
+    if (m_current == current)
+        return;
+    m_current = current;
+    setFont(titleFont());
+    update();
+}
+
+void SidebarRow::setTextColor(const QColor &text)
+{
+    m_text = text;
+    update();
+}
+
+QFont SidebarRow::titleFont() const
+{
+    QFont f = font();
+    f.setPixelSize(12); // callout
+    f.setWeight(m_current ? QFont::DemiBold : QFont::Normal);
+    return f;
+}
+
+QSize SidebarRow::sizeHint() const
+{
+    const QFontMetrics metrics(titleFont());
+    const int height = qMax(metrics.height(), symbolFrame) + 2 * insetY;
+    return {insetX * 2 + symbolFrame + spacing + metrics.horizontalAdvance(text()), height};
+}
+
+void SidebarRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_current) {
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 9, 9);
+        painter.fillPath(plate, Theme::lime());
+    }
+    const QColor foreground = m_current ? Theme::ink() : m_text;
+    const QRect symbolRect(insetX, (height() - symbolFrame) / 2, symbolFrame, symbolFrame);
+    const QPixmap symbol = Symbols::pixmap(MainSections::symbol(m_section), symbolSize, foreground, devicePixelRatioF());
+    painter.drawPixmap(symbolRect.center() - QPoint(symbolSize / 2, symbolSize / 2), symbol);
+    painter.setPen(foreground);
+    painter.setFont(titleFont());
+    const QRect textRect(symbolRect.right() + 1 + spacing, 0, width() - symbolRect.right() - spacing - insetX, height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Main/Window/MainSection.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+/// One page row of the main window's sidebar: symbol and title on a rounded lime plate when it is
+/// the current page. The whole row takes clicks.
+class SidebarRow : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit SidebarRow(MainSection section, QWidget *parent = nullptr);
+
+    MainSection section() const { return m_section; }
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current);
+    /// Colour of the symbol and title when the row is not the current page (the current one is
+    /// ink on lime whatever the appearance).
+    void setTextColor(const QColor &text);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont titleFont() const;
+
+    MainSection m_section;
+    bool m_current = false;
+    QColor m_text;
+};

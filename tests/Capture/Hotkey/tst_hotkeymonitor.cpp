@@ -1,0 +1,150 @@
+#include "App/Base/Log.h"
+#include "App/Base/Settings.h"
+#include "Capture/Hotkey/HotkeyMonitor.h"
+#include "support/FakeGlobalKeySource.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr quint64 option = Hotkey::optionFlag;
+constexpr quint64 shift = Hotkey::shiftFlag;
+constexpr quint64 command = Hotkey::commandFlag;
+
+using KeyEvents = QList<QPair<int, quint64>>;
+
+} // namespace
+
+class TestHotkeyMonitor : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_monitor.reset();
+        m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("monitor.ini")));
+        m_settings->remove(Settings::hotkeyBinding);
+        m_keys = std::make_unique<FakeGlobalKeySource>();
+        m_monitor = std::make_unique<HotkeyMonitor>(m_keys.get(), m_settings.get());
+        m_edges.clear();
+        m_monitor->onPress = [this] { m_edges += QLatin1Char('P'); };
+        m_monitor->onRelease = [this] { m_edges += QLatin1Char('R'); };
+    }
+
+    // Each row: a sequence of (key code, flags after the event) for the Right Option binding, and
+    // the edges reported.
+    void rightOptionEdges_data()
+    {
+        QTest::addColumn<KeyEvents>("events");
+        QTest::addColumn<QString>("edges");
+        using E = KeyEvents;
+        QTest::newRow("press and release") << E{{61, option}, {61, 0}} << "PR";
+        QTest::newRow("left option alone never counts") << E{{58, option}, {58, 0}} << "";
+        QTest::newRow("twin held through the release")
+            << E{{58, option}, {61, option}, {61, option}, {58, 0}} << "P";
+        QTest::newRow("twin held, later release of the bound key")
+            << E{{58, option}, {61, option}, {61, option}, {58, 0}, {61, option}, {61, 0}} << "PR";
+        QTest::newRow("other modifiers are not looked at") << E{{56, shift}, {61, shift | option}, {61, shift}}
+                                                           << "PR";
+        QTest::newRow("second active event while down") << E{{61, option}, {61, option | command}, {61, 0}} << "PR";
+        QTest::newRow("inactive event while up") << E{{61, 0}, {61, option}} << "P";
+    }
+
+    void rightOptionEdges()
+    {
+        QFETCH(KeyEvents, events);
+        QFETCH(QString, edges);
+        m_monitor->start();
+        QVERIFY(m_keys->watching);
+        for (const auto &[code, flags] : events)
+            m_keys->flags(quint16(code), flags);
+        QCOMPARE(m_edges, edges);
+    }
+
+    void edgesAreLogged()
+    {
+        m_monitor->start();
+        m_keys->flags(61, option);
+        m_keys->flags(61, 0);
+        Log::shared().waitForIdle();
+        const QString log = TestSupport::readText(Log::shared().fileName());
+        QVERIFY(log.contains(QLatin1String("hotkey: press")));
+        QVERIFY(log.contains(QLatin1String("hotkey: release")));
+    }
+
+    void stopWhileHeldReportsNoRelease()
+    {
+        m_monitor->start();
+        m_keys->flags(61, option);
+        m_monitor->stop();
+        QVERIFY(!m_monitor->isKeyDown());
+        m_monitor->start();
+        m_keys->flags(61, option);
+        QCOMPARE(m_edges, QStringLiteral("PP"));
+    }
+
+    void combinationReportsEdgesOnce()
+    {
+        Hotkey{40, 0x120000, false}.save(*m_settings);
+        m_monitor->start();
+        QVERIFY(!m_keys->watching);
+        QVERIFY(m_keys->grabbed);
+        QCOMPARE(m_keys->grabbedKey, quint16(40));
+        QCOMPARE(m_keys->grabbedModifiers, quint64(0x120000));
+        m_keys->combination(true);
+        m_keys->combination(true);
+        m_keys->combination(false);
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+    }
+
+    void refusedCombinationIsLoggedAndSilent()
+    {
+        Hotkey{40, 0x100000, false}.save(*m_settings);
+        m_keys->grabStatus = 10;
+        m_monitor->start();
+        m_keys->combination(true);
+        QCOMPARE(m_edges, QString());
+        Log::shared().waitForIdle();
+        QVERIFY(TestSupport::readText(Log::shared().fileName())
+                    .contains(QLatin1String("hotkey: could not register combination, status 10")));
+    }
+
+    void switchingBindingsLeavesNothingOfTheOld()
+    {
+        m_monitor->start();
+        QVERIFY(m_keys->watching);
+        Hotkey{40, 0x100000, false}.save(*m_settings);
+        m_monitor->start();
+        QVERIFY(!m_keys->watching);
+        QVERIFY(m_keys->grabbed);
+        // Modifier events no longer reach the monitor.
+        m_keys->watching = true;
+        m_keys->flags(61, option);
+        QCOMPARE(m_edges, QString());
+        Hotkey::defaultBinding().save(*m_settings);
+        m_monitor->start();
+        QVERIFY(!m_keys->grabbed);
+        m_keys->flags(61, option);
+        QCOMPARE(m_edges, QStringLiteral("P"));
+    }
+
+    void noKeyboardMeansNoEdgesAndNoCrash()
+    {
+        HotkeyMonitor monitor(nullptr, m_settings.get());
+        monitor.start();
+        monitor.stop();
+        QVERIFY(!monitor.isKeyDown());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<FakeGlobalKeySource> m_keys;
+    std::unique_ptr<HotkeyMonitor> m_monitor;
+    QString m_edges;
+};
+
+QTEST_GUILESS_MAIN(TestHotkeyMonitor)
+#include "tst_hotkeymonitor.moc"

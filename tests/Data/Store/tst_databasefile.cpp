@@ -1,0 +1,308 @@
+// Opening the database file: migrations from any earlier state, and files that must be refused
+// without being changed.
+
+#include "App/Base/AppPaths.h"
+#include "App/Base/Log.h"
+#include "Data/Store/SessionStore.h"
+#include "Data/Records/StoredDate.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+// The schema as builds before this one wrote it, one step per migration name.
+const char *const kOldSteps[][2] = {
+    {"v1", "CREATE TABLE sessions (id TEXT PRIMARY KEY NOT NULL, createdAt DATETIME NOT NULL, appBundleId TEXT, "
+           "appName TEXT, windowTitle TEXT, rawText TEXT NOT NULL, cleanedText TEXT NOT NULL, cleanupApplied BOOLEAN "
+           "NOT NULL, changeRatio DOUBLE NOT NULL, durationMs INTEGER NOT NULL, wordCount INTEGER NOT NULL, "
+           "wordsPerMinute DOUBLE NOT NULL, language TEXT NOT NULL, insertionSucceeded BOOLEAN NOT NULL, engine TEXT "
+           "NOT NULL); CREATE INDEX sessions_on_createdAt ON sessions(createdAt);"
+           "INSERT INTO sessions VALUES ('0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60', '2025-05-01 08:00:00.250', 'org.x', "
+           "'X', NULL, 'raw', 'clean', 1, 0.5, 1200, 1, 50.0, 'en_US', 1, 'apple');"},
+    {"v2", "CREATE TABLE dictionary (id TEXT PRIMARY KEY NOT NULL, term TEXT NOT NULL, replacement TEXT, createdAt "
+           "DATETIME NOT NULL, source TEXT NOT NULL);"
+           "INSERT INTO dictionary VALUES ('T1', 'Quillet', NULL, '2025-05-01 08:00:00.000', 'manual');"},
+    {"v3", "CREATE TABLE appRules (id TEXT PRIMARY KEY NOT NULL, bundleId TEXT NOT NULL UNIQUE, appName TEXT NOT "
+           "NULL, cleanupOverride BOOLEAN, languageOverride TEXT, createdAt DATETIME NOT NULL);"
+           "INSERT INTO appRules VALUES ('R1', 'org.mail', 'Mail', 0, NULL, '2025-05-01 08:00:00.000');"},
+    {"v4-topic", "ALTER TABLE sessions ADD COLUMN topic TEXT;"},
+    {"v5-starred", "ALTER TABLE sessions ADD COLUMN starred BOOLEAN NOT NULL DEFAULT 0;"},
+    {"v6-dictionary-usage", "ALTER TABLE dictionary ADD COLUMN useCount INTEGER NOT NULL DEFAULT 0;"
+                            "ALTER TABLE dictionary ADD COLUMN lastUsedAt DATETIME;"},
+    {"v7-app-rule-style", "ALTER TABLE appRules ADD COLUMN styleOverride TEXT;"},
+};
+
+const QStringList kAllNames = {"v1", "v2", "v3", "v4-topic", "v5-starred", "v6-dictionary-usage",
+                               "v7-app-rule-style"};
+
+// Writes a database as an earlier build left it: the first `steps` migrations with their rows.
+void writeOldDatabase(const QString &file, int steps, const QStringList &extraNames = {})
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE quillet_migrations (name TEXT PRIMARY KEY NOT NULL)");
+    for (int i = 0; i < steps; ++i) {
+        db.exec(kOldSteps[i][1]);
+        SQLite::Statement q(db, "INSERT INTO quillet_migrations VALUES (?)");
+        q.bind(1, kOldSteps[i][0]);
+        q.exec();
+    }
+    for (const QString &name : extraNames) {
+        SQLite::Statement q(db, "INSERT INTO quillet_migrations VALUES (?)");
+        q.bind(1, name.toStdString());
+        q.exec();
+    }
+}
+
+QStringList recordedNames(const QString &file)
+{
+    SQLite::Database db(file.toStdString());
+    SQLite::Statement q(db, "SELECT name FROM quillet_migrations ORDER BY rowid");
+    QStringList names;
+    while (q.executeStep())
+        names << QString::fromStdString(q.getColumn(0).getString());
+    return names;
+}
+
+QStringList columns(SQLite::Database &db, const char *table)
+{
+    SQLite::Statement q(db, std::string("PRAGMA table_info(") + table + ")");
+    QStringList names;
+    while (q.executeStep())
+        names << QString::fromStdString(q.getColumn(1).getString());
+    return names;
+}
+
+QByteArray fingerprint(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return "missing";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+DictationSession session(const QString &id, const QString &text)
+{
+    return DictationSession{id, QDateTime::currentDateTimeUtc(), {}, {}, {}, text, text, false, 0, 1000, 1,
+                            60, QStringLiteral("en_US"), true, QStringLiteral("apple"), {}, false};
+}
+
+} // namespace
+
+class TestDatabaseFile : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void aNewFileGetsTheWholeSchema()
+    {
+        const QString file = path(QStringLiteral("sub/folder/new.sqlite")); // missing folders are made
+        { SessionStore store(file); }
+        QCOMPARE(recordedNames(file), kAllNames);
+
+        SQLite::Database db(file.toStdString());
+        SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        QStringList names;
+        while (tables.executeStep())
+            names << QString::fromStdString(tables.getColumn(0).getString());
+        QCOMPARE(names, QStringList({"appRules", "dictionary", "quillet_migrations", "sessions"}));
+        QCOMPARE(columns(db, "sessions"),
+                 QStringList({"id", "createdAt", "appBundleId", "appName", "windowTitle", "rawText", "cleanedText",
+                              "cleanupApplied", "changeRatio", "durationMs", "wordCount", "wordsPerMinute", "language",
+                              "insertionSucceeded", "engine", "topic", "starred"}));
+        QCOMPARE(columns(db, "dictionary"),
+                 QStringList({"id", "term", "replacement", "createdAt", "source", "useCount", "lastUsedAt"}));
+        QCOMPARE(columns(db, "appRules"), QStringList({"id", "bundleId", "appName", "cleanupOverride",
+                                                       "languageOverride", "createdAt", "styleOverride"}));
+        QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                               "'sessions_on_createdAt' AND tbl_name = 'sessions'").getInt(), 1);
+
+        // A second open changes nothing.
+        const QByteArray before = fingerprint(file);
+        { SessionStore again(file); }
+        QCOMPARE(fingerprint(file), before);
+    }
+
+    void anEarlierFileIsBroughtUpToDate_data()
+    {
+        QTest::addColumn<int>("applied");
+        QTest::newRow("v1 to v3") << 3;
+        QTest::newRow("v1 to v4") << 4;
+        QTest::newRow("v1 to v6") << 6;
+        QTest::newRow("all seven") << 7;
+    }
+
+    void anEarlierFileIsBroughtUpToDate()
+    {
+        QFETCH(int, applied);
+        const QString file = path(QStringLiteral("old-%1.sqlite").arg(applied));
+        writeOldDatabase(file, applied);
+
+        SessionStore store(file);
+        QCOMPARE(recordedNames(file), kAllNames);
+
+        const QList<DictationSession> sessions = store.fetchSessions(std::nullopt, std::nullopt);
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions[0].topic, std::nullopt);
+        QCOMPARE(sessions[0].starred, false);
+        QCOMPARE(sessions[0].rawText, QStringLiteral("raw"));
+        QCOMPARE(StoredDate::toText(sessions[0].createdAt), QStringLiteral("2025-05-01 08:00:00.250"));
+
+        const QList<DictionaryTerm> terms = store.fetchTerms();
+        QCOMPARE(terms.size(), 1);
+        QCOMPARE(terms[0].useCount, 0);
+        QCOMPARE(terms[0].lastUsedAt, std::nullopt);
+
+        const QList<AppRule> rules = store.fetchAppRules();
+        QCOMPARE(rules.size(), 1);
+        QCOMPARE(rules[0].cleanupOverride, std::optional<bool>(false));
+        QCOMPARE(rules[0].styleOverride, std::nullopt);
+
+        // The migrated file takes new rows with every column.
+        store.save(session(QStringLiteral("B0000000-0000-0000-0000-000000000000"), QStringLiteral("new")));
+        QCOMPARE(store.count(), 2);
+    }
+
+    void aFailedMigrationKeepsTheStepsBeforeIt()
+    {
+        // A sessions table that already has `starred`: v4 applies, v5 cannot.
+        const QString file = path(QStringLiteral("half.sqlite"));
+        writeOldDatabase(file, 3);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("ALTER TABLE sessions ADD COLUMN starred BOOLEAN");
+        }
+        try {
+            SessionStore store(file);
+            QFAIL("the open should have failed");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.description().contains(QLatin1String("duplicate column")), qPrintable(e.description()));
+        }
+        QCOMPARE(recordedNames(file), kAllNames.mid(0, 4));
+    }
+
+    void filesThatCannotBeOpenedAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not SQLite") << "text" << "not a database";
+        QTest::newRow("cut inside the first page") << "header" << "malformed";
+        QTest::newRow("cut in half") << "half" << "malformed";
+        QTest::newRow("newer schema") << "newer" << "v8-something";
+        QTest::newRow("newer schema, older steps missing") << "newerPartial" << "v9-later";
+    }
+
+    void filesThatCannotBeOpenedAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = path(QStringLiteral("bad-%1.sqlite").arg(kind));
+        if (kind == QLatin1String("text")) {
+            writeBytes(file, QByteArray("These are my notes, not a database.\n").repeated(200));
+        } else if (kind == QLatin1String("newer")) {
+            writeOldDatabase(file, 7, {QStringLiteral("v8-something")});
+        } else if (kind == QLatin1String("newerPartial")) {
+            writeOldDatabase(file, 3, {QStringLiteral("v9-later")});
+        } else {
+            {
+                SessionStore store(file);
+                for (int i = 0; i < 300; ++i)
+                    store.save(session(QStringLiteral("%1").arg(i), QString(400, QLatin1Char('x'))));
+            }
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            QVERIFY(size > 100000);
+            QVERIFY(f.resize(kind == QLatin1String("header") ? 50 : size / 2));
+        }
+        const QByteArray before = fingerprint(file);
+
+        try {
+            SessionStore store(file);
+            QFAIL("the open should have failed");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.description().contains(reason, Qt::CaseInsensitive), qPrintable(e.description()));
+        }
+        QCOMPARE(fingerprint(file), before);
+        QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+    }
+
+    void sharedStoreIsAbsentForAnUnreadableFile()
+    {
+        // The process-wide store over the data folder; this test owns its XDG_DATA_HOME.
+        QVERIFY(AppPaths::ensureDataFolder());
+        const QString file = AppPaths::databaseFile();
+        const QByteArray garbage = QByteArray("PK\x03\x04 an archive, not a database").repeated(100);
+        writeBytes(file, garbage);
+
+        QCOMPARE(SessionStore::shared(), nullptr);
+        QCOMPARE(SessionStore::shared(), nullptr); // never retried
+        Log::shared().waitForIdle();
+        const QString log = TestSupport::readText(AppPaths::logFile());
+        QVERIFY2(log.contains(QLatin1String(" store: open failed, SQLite error 26: file is not a database")),
+                 qPrintable(log));
+        QCOMPARE(fingerprint(file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
+    }
+
+    void backupAndRestoreHoldTheConnection()
+    {
+        const QString file = path(QStringLiteral("live.sqlite"));
+        const QString copy = path(QStringLiteral("copy.sqlite"));
+        SessionStore store(file);
+        store.save(session(QStringLiteral("A"), QStringLiteral("one")));
+        store.withConnection([&](SQLite::Database &db) {
+            SQLite::Statement q(db, "VACUUM INTO ?");
+            q.bind(1, copy.toStdString());
+            q.exec();
+        });
+        store.save(session(QStringLiteral("B"), QStringLiteral("two")));
+        QCOMPARE(store.count(), 2);
+
+        // Restore the copy in place of the live file.
+        QVERIFY(store.withConnectionClosed([&] {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::copy(copy, file));
+        }));
+        QCOMPARE(store.count(), 1);
+
+        // A restored file that cannot be opened leaves the store closed, and the file as it is.
+        const QByteArray garbage("garbage garbage garbage garbage garbage garbage garbage garbage garbage garbage");
+        QVERIFY(!store.withConnectionClosed([&] { writeBytes(file, garbage); }));
+        QCOMPARE(store.count(), 0);
+        QVERIFY(store.fetchTerms().isEmpty());
+        try {
+            store.save(session(QStringLiteral("C"), QStringLiteral("three")));
+            QFAIL("a closed store must refuse writes");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::closed);
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.withConnection([](SQLite::Database &) {}));
+        QCOMPARE(fingerprint(file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
+
+        // What the restore step throws comes out after the reopen.
+        writeBytes(file, {});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 store.withConnectionClosed([] { throw std::runtime_error("copy failed"); }));
+        QCOMPARE(store.count(), 0);
+        store.save(session(QStringLiteral("D"), QStringLiteral("four")));
+        QCOMPARE(store.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseFile)
+#include "tst_databasefile.moc"

@@ -1,0 +1,384 @@
+// Every read and write of the session store on a real database file.
+
+#include "Data/Store/SessionStore.h"
+#include "Data/Records/StoredDate.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return StoredDate::fromText(QString::fromLatin1(text));
+}
+
+DictationSession session(const QString &id, const QDateTime &createdAt, const QString &cleaned,
+                         std::optional<QString> appName = {}, std::optional<QString> topic = {},
+                         qint64 words = 1, bool starred = false, const QString &raw = {})
+{
+    return DictationSession{id,
+                            createdAt,
+                            appName ? std::optional<QString>(QStringLiteral("org.") + *appName) : std::nullopt,
+                            appName,
+                            std::nullopt,
+                            raw.isEmpty() ? cleaned : raw,
+                            cleaned,
+                            false,
+                            0,
+                            1000,
+                            words,
+                            60.0 * double(words),
+                            QStringLiteral("en_US"),
+                            true,
+                            QStringLiteral("apple"),
+                            topic,
+                            starred};
+}
+
+DictionaryTerm term(const QString &id, const QString &text, std::optional<QString> replacement = {})
+{
+    return DictionaryTerm{id, text, replacement, at("2026-01-01 00:00:00.000"), QStringLiteral("manual"), 0, {}};
+}
+
+AppRule rule(const QString &id, const QString &bundleId, const QString &appName)
+{
+    return AppRule{id, bundleId, appName, std::nullopt, std::nullopt, at("2026-01-01 00:00:00.000"), std::nullopt};
+}
+
+QStringList ids(const QList<DictationSession> &rows)
+{
+    QStringList out;
+    for (const auto &r : rows)
+        out << r.id;
+    return out;
+}
+
+template <typename Fn> StoreError thrown(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const StoreError &e) {
+        return e;
+    }
+    return StoreError(StoreError::Kind::database, QStringLiteral("nothing was thrown"), -1);
+}
+
+} // namespace
+
+class TestSessionStore : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<SessionStore> m_store;
+    int m_files = 0;
+
+    // A fresh database for each test function.
+    SessionStore &store() { return *m_store; }
+
+    void addHistory()
+    {
+        SessionStore &s = store();
+        s.save(session("A", at("2026-01-01 10:00:00.000"), "Budget is 50% higher", "Slack", "Finance", 4, true,
+                       "budget is fifty percent higher"));
+        s.save(session("B", at("2026-01-02 10:00:00.000"), "We need 50 more chairs", {}, {}, 5));
+        s.save(session("C", at("2026-01-03 10:00:00.000"), QStringLiteral("café menu"), "Mail", {}, 2));
+        s.save(session("D", at("2026-01-04 10:00:00.000"), "Meeting with Tom", "Zoom", "Meetings", 9, true,
+                       "meeting with tom"));
+        s.save(session("E", at("2026-01-05 10:00:00.000"), QStringLiteral("Écrire une lettre"), "Notes", {}, 3));
+    }
+
+private Q_SLOTS:
+    void init() { m_store = std::make_unique<SessionStore>(m_dir.filePath(QString::number(++m_files) + ".sqlite")); }
+    void cleanup() { m_store.reset(); }
+
+    void aSavedSessionReadsBackWhole()
+    {
+        DictationSession s{QStringLiteral("0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60"),
+                           QDateTime(QDate(2026, 3, 8), QTime(1, 30, 5, 123), QTimeZone("Asia/Kolkata")),
+                           QStringLiteral("org.gnome.TextEditor"),
+                           QStringLiteral("Text Editor"),
+                           QStringLiteral("notes – “draft” 'x'); DROP TABLE sessions; --"),
+                           QStringLiteral("um so the plan… is ready"),
+                           QString::fromUtf8("So the plan is ready.\nZweite Zeile: äöü, 日本語, \0 after nul", 72),
+                           true,
+                           0.25,
+                           4321,
+                           7,
+                           97.2,
+                           QStringLiteral("de_DE"),
+                           false,
+                           QStringLiteral("apple"),
+                           QStringLiteral("Planning"),
+                           true};
+        store().save(s);
+        const QList<DictationSession> back = store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 10);
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0], s);
+        QCOMPARE(back[0].createdAt.timeSpec(), Qt::UTC);
+        QCOMPARE(store().count(), 1);
+    }
+
+    void saveRefusesAnExistingId()
+    {
+        store().save(session("A", at("2026-01-01 10:00:00.000"), "first"));
+        const StoreError e = thrown([&] { store().save(session("A", at("2026-01-02 10:00:00.000"), "second")); });
+        QCOMPARE(e.resultCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        QVERIFY2(e.description().contains(QLatin1String("UNIQUE constraint failed: sessions.id")),
+                 qPrintable(e.description()));
+        QCOMPARE(store().fetchSessions(std::nullopt, std::nullopt)[0].cleanedText, QStringLiteral("first"));
+
+        const StoreError invalid = thrown([&] { store().save(session("Z", QDateTime(), "no date")); });
+        QCOMPARE(invalid.kind(), StoreError::Kind::database);
+        QCOMPARE(store().count(), 1);
+    }
+
+    void historyListing_data()
+    {
+        QTest::addColumn<std::optional<QString>>("matching");
+        QTest::addColumn<std::optional<QDateTime>>("since");
+        QTest::addColumn<bool>("favourites");
+        QTest::addColumn<HistorySort>("sort");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QStringList>("expected");
+        using S = std::optional<QString>;
+        using D = std::optional<QDateTime>;
+        const S none;
+        const D anyTime;
+        QTest::newRow("newest") << none << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C", "B", "A"};
+        QTest::newRow("oldest") << none << anyTime << false << HistorySort::oldest << qint64(300) << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("longest") << none << anyTime << false << HistorySort::longest << qint64(300) << QStringList{"D", "B", "A", "E", "C"};
+        QTest::newRow("empty search is no search") << S("") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C", "B", "A"};
+        QTest::newRow("percent is a wildcard") << S("50%") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"B", "A"};
+        QTest::newRow("underscore is a wildcard") << S("_afé") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"C"};
+        QTest::newRow("ASCII letters ignore case") << S("TOM") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"D"};
+        QTest::newRow("other letters keep case") << S("É") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E"};
+        QTest::newRow("app name") << S("slack") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
+        QTest::newRow("topic") << S("finance") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
+        QTest::newRow("raw text") << S("fifty") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
+        QTest::newRow("quotes are text") << S("' OR '1'='1") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{};
+        QTest::newRow("since") << none << D(at("2026-01-03 10:00:00.000")) << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C"};
+        QTest::newRow("favourites") << none << anyTime << true << HistorySort::newest << qint64(300) << QStringList{"D", "A"};
+        QTest::newRow("since and favourites") << none << D(at("2026-01-02 00:00:00.000")) << true << HistorySort::oldest << qint64(300) << QStringList{"D"};
+        QTest::newRow("search and since") << S("e") << D(at("2026-01-04 10:00:00.000")) << false << HistorySort::oldest << qint64(300) << QStringList{"D", "E"};
+        QTest::newRow("limit") << none << anyTime << false << HistorySort::newest << qint64(2) << QStringList{"E", "D"};
+        QTest::newRow("limit 0") << none << anyTime << false << HistorySort::newest << qint64(0) << QStringList{};
+    }
+
+    void historyListing()
+    {
+        QFETCH(std::optional<QString>, matching);
+        QFETCH(std::optional<QDateTime>, since);
+        QFETCH(bool, favourites);
+        QFETCH(HistorySort, sort);
+        QFETCH(qint64, limit);
+        QFETCH(QStringList, expected);
+        addHistory();
+        QCOMPARE(ids(store().fetchSessions(matching, since, favourites, sort, limit)), expected);
+    }
+
+    void windowsAndUntaggedReads()
+    {
+        addHistory();
+        QCOMPARE(ids(store().fetchSessions(std::nullopt, std::nullopt)), QStringList({"A", "B", "C", "D", "E"}));
+        QCOMPARE(ids(store().fetchSessions(at("2026-01-02 10:00:00.000"), at("2026-01-04 10:00:00.000"))),
+                 QStringList({"B", "C"}));
+        QCOMPARE(ids(store().fetchSessions(std::nullopt, at("2026-01-02 10:00:00.001"))), QStringList({"A", "B"}));
+
+        store().save(session("W8", at("2026-01-06 10:00:00.000"), "eight", {}, {}, 8));
+        store().save(session("W7", at("2026-01-07 10:00:00.000"), "seven", {}, {}, 7));
+        store().save(session("T12", at("2026-01-08 10:00:00.000"), "tagged", {}, "Work", 12));
+        store().save(session("W10", at("2026-01-09 10:00:00.000"), "ten", {}, {}, 10));
+        QCOMPARE(ids(store().fetchUntaggedSessions(25)), QStringList({"W10", "W8"}));
+        QCOMPARE(ids(store().fetchUntaggedSessions(1)), QStringList({"W10"}));
+    }
+
+    void targetedUpdatesAndDeletions()
+    {
+        addHistory();
+        store().setStarred("B", true);
+        store().setStarred("A", false);
+        store().setTopic("C", "Food");
+        store().updateCleaned("E", "Write a letter", 0.75);
+        // Unknown ids are no error and change nothing.
+        store().setTopic("gone", "x");
+        store().updateCleaned("gone", "x", 1);
+        store().setStarred("gone", true);
+        store().deleteSession("gone");
+
+        QHash<QString, DictationSession> byId;
+        for (const auto &s : store().fetchSessions(std::nullopt, std::nullopt))
+            byId.insert(s.id, s);
+        QCOMPARE(byId.size(), 5);
+        QVERIFY(byId["B"].starred && !byId["A"].starred);
+        QCOMPARE(byId["C"].topic, std::optional<QString>("Food"));
+        QCOMPARE(byId["E"].cleanedText, QStringLiteral("Write a letter"));
+        QCOMPARE(byId["E"].changeRatio, 0.75);
+        QVERIFY(byId["E"].cleanupApplied);
+        QCOMPARE(byId["E"].rawText, QStringLiteral("Écrire une lettre"));
+        QCOMPARE(byId["E"].wordCount, 3);
+
+        store().deleteSession("C");
+        QCOMPARE(ids(store().fetchSessions(std::nullopt, std::nullopt)), QStringList({"A", "B", "D", "E"}));
+        store().deleteAllSessions();
+        QCOMPARE(store().count(), 0);
+    }
+
+    void dictionaryEntries()
+    {
+        for (const auto &t : {term("1", "zeta"), term("2", QStringLiteral("éclair")), term("3", "Banana", "banana"),
+                              term("4", "apple"), term("5", "Zebra")})
+            store().addTerm(t);
+        QStringList order;
+        for (const auto &t : store().fetchTerms())
+            order << t.term;
+        QCOMPARE(order, QStringList({"apple", "Banana", QStringLiteral("éclair"), "Zebra", "zeta"}));
+
+        QCOMPARE(thrown([&] { store().addTerm(term("1", "again")); }).resultCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+
+        store().deleteTerm("5");
+        store().deleteTerm("never there");
+        QCOMPARE(store().fetchTerms().size(), 4);
+    }
+
+    void editingAnEntryKeepsUsesRecordedMeanwhile()
+    {
+        store().addTerm(term("1", "Quilet", "Quillet"));
+        const DictionaryTerm shownOnThePage = store().fetchTerms().at(0);
+        store().recordTermUse({"Quilet", "Quilet"}); // two dictations used it since the page loaded
+
+        DictionaryTerm edited = shownOnThePage;
+        edited.term = "Quilett";
+        edited.replacement = std::nullopt;
+        store().updateTerm(edited);
+
+        const DictionaryTerm stored = store().fetchTerms().at(0);
+        QCOMPARE(stored.term, QStringLiteral("Quilett"));
+        QCOMPARE(stored.replacement, std::nullopt);
+        QCOMPARE(stored.useCount, 2);
+        QVERIFY(stored.lastUsedAt.has_value());
+        QCOMPARE(stored.createdAt, shownOnThePage.createdAt);
+
+        store().deleteTerm("1");
+        const StoreError e = thrown([&] { store().updateTerm(edited); });
+        QCOMPARE(e.kind(), StoreError::Kind::recordNotFound);
+        QVERIFY(e.description().contains(QLatin1String("dictionary")) && e.description().contains(QLatin1String("1")));
+    }
+
+    void recordingTermUse()
+    {
+        store().addTerm(term("1", "Quillet"));
+        store().addTerm(term("2", "quillet"));
+        store().addTerm(term("3", "Quillet"));
+        store().addTerm(term("4", "boom"));
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+
+        store().recordTermUse({});
+        store().recordTermUse({"Quillet", "nothing", "Quillet"});
+
+        QHash<QString, DictionaryTerm> byId;
+        for (const auto &t : store().fetchTerms())
+            byId.insert(t.id, t);
+        QCOMPARE(byId["1"].useCount, 2);
+        QCOMPARE(byId["3"].useCount, 2);
+        QCOMPARE(byId["2"].useCount, 0); // only exact letter case counts
+        QCOMPARE(byId["2"].lastUsedAt, std::nullopt);
+        QVERIFY(*byId["1"].lastUsedAt >= before && *byId["1"].lastUsedAt <= QDateTime::currentDateTimeUtc());
+
+        // A statement that fails undoes the whole call.
+        store().withConnection([](SQLite::Database &db) {
+            db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON dictionary WHEN NEW.term = 'boom' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        });
+        const StoreError e = thrown([&] { store().recordTermUse({"Quillet", "boom"}); });
+        QVERIFY2(e.description().contains(QLatin1String("refused")), qPrintable(e.description()));
+        for (const auto &t : store().fetchTerms()) {
+            if (t.id == "1")
+                QCOMPARE(t.useCount, 2);
+        }
+    }
+
+    void appRules()
+    {
+        store().saveAppRule(rule("1", "org.slack", "slack"));
+        store().saveAppRule(rule("2", "org.mail", "Mail"));
+        store().saveAppRule(rule("3", "org.Slack2", "Slack"));
+        store().saveAppRule(rule("4", "org.zoom", "Zoom"));
+
+        AppRule changed = rule("2", "org.mail", "Mail");
+        changed.cleanupOverride = false;
+        changed.languageOverride = "de-DE";
+        changed.styleOverride = "formal";
+        store().saveAppRule(changed); // existing id: every column overwritten
+
+        QList<AppRule> rules = store().fetchAppRules();
+        QCOMPARE(rules.size(), 4);
+        QCOMPARE(rules[0], changed);
+        QCOMPARE(QSet<QString>({rules[1].appName, rules[2].appName}), QSet<QString>({"slack", "Slack"}));
+        QCOMPARE(rules[3].appName, QStringLiteral("Zoom"));
+
+        const StoreError e = thrown([&] { store().saveAppRule(rule("5", "org.mail", "Other Mail")); });
+        QCOMPARE(e.resultCode(), SQLITE_CONSTRAINT_UNIQUE);
+        QVERIFY(e.description().contains(QLatin1String("appRules.bundleId")));
+        QCOMPARE(store().fetchAppRules().size(), 4);
+
+        store().deleteAppRule("4");
+        store().deleteAppRule("gone");
+        store().saveAppRule(rule("4", "org.zoom", "Zoom")); // removed meanwhile: stored again
+        QCOMPARE(store().fetchAppRules().size(), 4);
+    }
+
+    void readsGiveEmptyResultsOnErrors()
+    {
+        addHistory();
+        // A row that cannot be decoded (written behind the store's back) fails the read, not the caller.
+        store().withConnection([](SQLite::Database &db) {
+            db.exec("INSERT INTO dictionary VALUES ('X', 'bad', NULL, 'not a date', 'manual', 0, NULL)");
+            db.exec("DROP TABLE appRules");
+        });
+        QVERIFY(store().fetchTerms().isEmpty());
+        QVERIFY(store().fetchAppRules().isEmpty());
+        QCOMPARE(store().count(), 5);
+    }
+
+    void servesManyThreadsAtOnce()
+    {
+        constexpr int threads = 8;
+        constexpr int perThread = 40;
+        std::atomic<int> failures = 0;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (int i = 0; i < perThread; ++i) {
+                    try {
+                        const QString id = QStringLiteral("%1-%2").arg(t).arg(i);
+                        store().save(session(id, QDateTime::currentDateTimeUtc(), "words " + id, {}, {}, 9));
+                        store().setTopic(id, "t");
+                        store().recordTermUse({"x"});
+                        if (store().fetchSessions(QString("words"), std::nullopt, false, HistorySort::newest, 5).isEmpty())
+                            ++failures;
+                        if (store().count() < 1)
+                            ++failures;
+                    } catch (const StoreError &) {
+                        ++failures;
+                    }
+                }
+            });
+        }
+        for (auto &w : workers)
+            w.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(store().count(), threads * perThread);
+        QVERIFY(store().fetchUntaggedSessions(1000).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionStore)
+#include "tst_sessionstore.moc"

@@ -1,0 +1,185 @@
+#include "App/Base/AppPaths.h"
+#include "App/Base/Log.h"
+#include "App/Base/Settings.h"
+#include "Main/FileTranscribe/FileTranscribeController.h"
+#include "Main/FileTranscribe/FileTranscribeView.h"
+#include "Platform/Linux/FfmpegMediaFileReader.h"
+#include "Platform/Linux/PocketSphinxSpeechService.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
+#include "Refine/Graphemes.h"
+#include "Refine/RuleBasedRefiner.h"
+#include "Transcription/AppleSpeechEngine.h"
+#include "support/SpeechTestData.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<AppleSpeechEngine> realEngine()
+{
+    SpeechPlatform platform;
+    platform.speech = std::make_shared<PocketSphinxSpeechService>(PocketSphinxSpeechService::defaultModelRoot());
+    platform.converters = SampleRateAudioConverter::factory();
+    platform.mediaReaders = FfmpegMediaFileReader::factory();
+    return std::make_shared<AppleSpeechEngine>(platform);
+}
+
+} // namespace
+
+class TestFileTranscribe : public QObject
+{
+    Q_OBJECT
+private:
+    QList<DictionaryPass::Rule> m_rules;
+    QString m_savePath;
+
+    std::unique_ptr<FileTranscribeController> makeController()
+    {
+        return std::make_unique<FileTranscribeController>(
+            realEngine(), [this] { return m_rules; }, [this](const QString &) { return m_savePath; });
+    }
+
+    static QString clip() { return SpeechTestData::audiobookClips().constFirst().path; }
+
+private Q_SLOTS:
+    void languageStartsFromTheSetting_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: never set
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("never set") << QString() << QStringLiteral("en-US");
+        QTest::newRow("auto") << QStringLiteral("auto") << QStringLiteral("en-US");
+        QTest::newRow("es-ES") << QStringLiteral("es-ES") << QStringLiteral("es-ES");
+    }
+
+    void languageStartsFromTheSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        if (stored.isEmpty())
+            Settings::shared().remove(Settings::dictationLanguage);
+        else
+            Settings::shared().setString(Settings::dictationLanguage, stored);
+        auto controller = makeController();
+        QCOMPARE(controller->language(), expected);
+        controller->setLanguage(QStringLiteral("fr-FR"));
+        QCOMPARE(Settings::shared().contains(Settings::dictationLanguage), !stored.isEmpty());
+        Settings::shared().remove(Settings::dictationLanguage);
+    }
+
+    void transcribesARealRecording()
+    {
+        auto controller = makeController();
+        FileTranscribeView view(controller.get());
+        view.show();
+        controller->run(clip());
+        QCOMPARE(controller->phase(), FileTranscribeController::Phase::working);
+        QCOMPARE(controller->fileName(), QFileInfo(clip()).fileName());
+        QCOMPARE(view.progressLabel()->text(), QStringLiteral("Transcribing, 0 percent"));
+        QVERIFY(!view.languagePicker()->isEnabled());
+        controller->run(SpeechTestData::audiobookClips().constLast().path); // ignored while working
+        QCOMPARE(controller->fileName(), QFileInfo(clip()).fileName());
+
+        QTRY_VERIFY_WITH_TIMEOUT(controller->phase() != FileTranscribeController::Phase::working, 60000);
+        QCOMPARE(controller->phase(), FileTranscribeController::Phase::done);
+        const QStringList heard = SpeechTestData::words(controller->rawText());
+        const QStringList said = SpeechTestData::words(SpeechTestData::audiobookClips().constFirst().transcript);
+        QVERIFY2(SpeechTestData::wordErrors(said, heard) <= said.size() / 2, qPrintable(controller->rawText()));
+        QCOMPARE(controller->text(), RuleBasedRefiner::clean(controller->rawText()).text);
+        QCOMPARE(controller->progress(), 1.0);
+        QVERIFY(view.editor()->isVisible());
+        QCOMPARE(view.editor()->toPlainText(), controller->text());
+        QCOMPARE(view.wordCountLabel()->text(), FileTranscribeView::wordCountText(controller->text()));
+        Log::shared().waitForIdle();
+        QVERIFY(TestSupport::readText(AppPaths::logFile())
+                    .contains(QStringLiteral("filetranscribe: ") + controller->fileName() + QStringLiteral(" done, ")
+                              + QString::number(Graphemes::count(controller->text())) + QStringLiteral(" chars\n")));
+
+        // Cleanup off shows the raw transcript exactly; the dictionary applies when it comes back on.
+        controller->setCleanup(false);
+        controller->recleanFromRaw();
+        QCOMPARE(controller->text(), controller->rawText());
+        const QString firstWord = controller->rawText().section(QLatin1Char(' '), 0, 0);
+        m_rules = {{firstWord, QStringLiteral("Zebra")}};
+        view.editor()->setPlainText(QStringLiteral("my own edit"));
+        QCOMPARE(controller->text(), QStringLiteral("my own edit"));
+        controller->setCleanup(true);
+        controller->recleanFromRaw();
+        QVERIFY2(controller->text().startsWith(QStringLiteral("Zebra")), qPrintable(controller->text()));
+        m_rules.clear();
+
+        // Saving writes the text as UTF-8; a cancelled panel writes nothing.
+        m_savePath = QDir(TestSupport::testHome()).filePath(QStringLiteral("saved.txt"));
+        controller->setText(QStringLiteral("Café notes."));
+        controller->saveToFile();
+        QCOMPARE(TestSupport::readText(m_savePath), QStringLiteral("Café notes."));
+        m_savePath.clear();
+        controller->saveToFile();
+    }
+
+    void aFileWithoutAudioFails()
+    {
+        const QString video = QDir(TestSupport::testHome()).filePath(QStringLiteral("silent-video.mkv"));
+        QFile::remove(video);
+        const int made = QProcess::execute(QStringLiteral("ffmpeg"),
+                                           {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("color=c=black:s=32x32:d=1"), QStringLiteral("-an"), video});
+        QCOMPARE(made, 0);
+        auto controller = makeController();
+        FileTranscribeView view(controller.get());
+        view.show();
+        controller->run(video);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->phase() != FileTranscribeController::Phase::working, 30000);
+        QCOMPARE(controller->phase(), FileTranscribeController::Phase::failed);
+        QCOMPARE(controller->failureMessage(), QStringLiteral("That file has no audio to transcribe."));
+        QVERIFY(view.failureLabel()->isVisible());
+        QCOMPARE(view.failureLabel()->text(), QStringLiteral("That file has no audio to transcribe."));
+        QVERIFY(!view.editor()->isVisible());
+        QCOMPARE(controller->fileName(), QStringLiteral("silent-video.mkv"));
+        QVERIFY(controller->rawText().isEmpty());
+        // A reclean after a failure does nothing.
+        controller->recleanFromRaw();
+        QVERIFY(controller->text().isEmpty());
+        Log::shared().waitForIdle();
+        QVERIFY(TestSupport::readText(AppPaths::logFile())
+                    .contains(QStringLiteral("filetranscribe: failed, That file has no audio to transcribe.\n")));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("m4a") << "save" << "talk.m4a" << "talk.txt";
+        QTest::newRow("two dots") << "save" << "a.b.mp3" << "a.b.txt";
+        QTest::newRow("no extension") << "save" << "memo" << "memo.txt";
+        QTest::newRow("empty") << "words" << "" << "0 words";
+        QTest::newRow("spaces") << "words" << "  \n\t " << "0 words";
+        QTest::newRow("one") << "words" << "hello" << "1 words";
+        QTest::newRow("lines") << "words" << "one two\nthree\u2003four" << "4 words";
+        QTest::newRow("0.999") << "progress" << "0.999" << "Transcribing, 99 percent";
+        QTest::newRow("1.0") << "progress" << "1.0" << "Transcribing, 100 percent";
+    }
+
+    void texts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        if (kind == QLatin1String("save"))
+            QCOMPARE(FileTranscribeController::suggestedTextName(input), expected);
+        else if (kind == QLatin1String("words"))
+            QCOMPARE(FileTranscribeView::wordCountText(input), expected);
+        else
+            QCOMPARE(FileTranscribeView::progressText(input.toDouble()), expected);
+    }
+};
+
+QTEST_MAIN(TestFileTranscribe)
+#include "tst_file_transcribe.moc"

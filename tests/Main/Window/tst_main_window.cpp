@@ -1,0 +1,237 @@
+#include "App/Base/Settings.h"
+#include "App/Style/Theme.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowController.h"
+#include "Main/Window/MainWindowState.h"
+#include "Main/Window/PagePlaceholder.h"
+#include "Main/Window/SidebarRow.h"
+#include "Platform/PlatformServices.h"
+#include "support/FakeDesktopAppearance.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<MainSection>)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    static MainWindowController &controller() { return MainWindowController::shared(); }
+    static MainSection current() { return MainWindowState::shared().section(); }
+    static MainView *view() { return controller().view(); }
+
+    // What the window draws, read back from a rendering of it: a spot of the page area away from
+    // any page content, and a spot of the sidebar below its rows.
+    static QColor drawnCanvas()
+    {
+        const QImage image = view()->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() - 4);
+    }
+    static QColor drawnSidebar()
+    {
+        const QImage image = view()->grab().toImage();
+        return image.pixelColor(4, image.height() / 2);
+    }
+    static QColor expectedCanvas(bool dark) { return QColor(Theme::canvas().resolve(dark).rgb()); }
+    static QColor expectedSidebar(bool dark) { return QColor(Theme::sidebarFill().resolve(dark).rgb()); }
+
+    FakeDesktopAppearance m_desktop;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PlatformServices services;
+        services.desktopAppearance = &m_desktop;
+        PlatformServices::install(services);
+    }
+
+    void sectionsRoundTrip()
+    {
+        QCOMPARE(MainSections::allCases().size(), 6);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(MainSections::fromRawValue(MainSections::rawValue(section)), section);
+        QCOMPARE(MainSections::fromRawValue(QStringLiteral("Coach")), std::nullopt);
+        QCOMPARE(MainSections::title(MainSection::dictionary), QStringLiteral("Dictionary"));
+        QCOMPARE(MainSections::symbol(MainSection::topics), QStringLiteral("number"));
+    }
+
+    void beforeTheFirstShow()
+    {
+        QVERIFY(!controller().window());
+        controller().applyAppearance(); // nothing to apply to yet
+        QCOMPARE(current(), MainSection::dashboard);
+    }
+
+    // The first show draws with the choice of that moment; under "system" the desktop's preference,
+    // also when it changes later. (The splash covers the window here and draws the canvas too.)
+    void firstShowTakesTheAppearance()
+    {
+        Settings::shared().setString(Settings::appearanceMode, QStringLiteral("system"));
+        m_desktop.setPrefersDark(true);
+        controller().show(MainSection::dashboard);
+        QVERIFY(view()->isDark());
+        QCOMPARE(drawnCanvas(), expectedCanvas(true));
+        m_desktop.setPrefersDark(false);
+        QVERIFY(!view()->isDark());
+        QCOMPARE(drawnCanvas(), expectedCanvas(false));
+    }
+
+    void showOpensAtThePage_data()
+    {
+        QTest::addColumn<QString>("defaultPage"); // empty: never set
+        QTest::addColumn<std::optional<MainSection>>("given");
+        QTest::addColumn<MainSection>("expected");
+        QTest::newRow("never set") << QString() << std::optional<MainSection>() << MainSection::dashboard;
+        QTest::newRow("coach") << QStringLiteral("coach") << std::optional<MainSection>() << MainSection::coach;
+        QTest::newRow("capital letter") << QStringLiteral("Coach") << std::optional<MainSection>() << MainSection::dashboard;
+        QTest::newRow("nonsense") << QStringLiteral("inbox") << std::optional<MainSection>() << MainSection::dashboard;
+        QTest::newRow("settings given") << QStringLiteral("history") << std::optional(MainSection::settings)
+                                        << MainSection::settings;
+        QTest::newRow("default while open elsewhere") << QStringLiteral("topics") << std::optional<MainSection>()
+                                                      << MainSection::topics;
+    }
+
+    void showOpensAtThePage()
+    {
+        QFETCH(QString, defaultPage);
+        QFETCH(std::optional<MainSection>, given);
+        QFETCH(MainSection, expected);
+        if (defaultPage.isEmpty())
+            Settings::shared().remove(Settings::defaultPage);
+        else
+            Settings::shared().setString(Settings::defaultPage, defaultPage);
+        controller().show(given);
+        QCOMPARE(current(), expected);
+        QVERIFY(view()->isVisible());
+        QCOMPARE(view()->currentPage(), view()->page(expected));
+        QVERIFY(view()->row(expected)->isCurrent());
+    }
+
+    void oneWindowKeptForTheRun()
+    {
+        controller().show(MainSection::history);
+        QWidget *window = controller().window();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quillet"));
+        window->resize(1300, 780);
+        const QSize size = window->size();
+        window->close();
+        QVERIFY(!window->isVisible());
+        controller().show(MainSection::coach);
+        QCOMPARE(controller().window(), window);
+        QCOMPARE(window->size(), size);
+        QVERIFY(window->isVisible());
+    }
+
+    void pagesAppearOnceWhenTheContentFirstShows()
+    {
+        controller().show(MainSection::dictionary);
+        for (const MainSection section : MainSections::allCases()) {
+            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
+            QVERIFY(page);
+            QCOMPARE(page->appearCount(), 1);
+        }
+        controller().window()->hide();
+        controller().show(MainSection::settings);
+        MainWindowState::shared().setSection(MainSection::history);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->appearCount(), 1);
+    }
+
+    void everyAssignmentNotifies()
+    {
+        QSignalSpy spy(&MainWindowState::shared(), &MainWindowState::sectionChanged);
+        MainWindowState::shared().setSection(MainSection::coach);
+        MainWindowState::shared().setSection(MainSection::coach);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void splashSwallowsClicksThenFades()
+    {
+        controller().show(MainSection::dashboard);
+        QVERIFY(view()->splashShown());
+        // During the splash a click on a sidebar row hits the splash instead.
+        SidebarRow *topics = view()->row(MainSection::topics);
+        QTest::mouseClick(view(), Qt::LeftButton, {}, topics->mapTo(view(), topics->rect().center()));
+        QCOMPARE(current(), MainSection::dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->splashShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        QTest::mouseClick(topics, Qt::LeftButton);
+        QCOMPARE(current(), MainSection::topics);
+        // The current row again leaves the page as it is.
+        QTest::mouseClick(topics, Qt::LeftButton);
+        QCOMPARE(current(), MainSection::topics);
+        // Closing and reopening shows no splash again.
+        controller().window()->close();
+        controller().show();
+        QVERIFY(!view()->splashShown());
+    }
+
+    void layoutAtTheMinimumSize()
+    {
+        controller().show(MainSection::dashboard);
+        QWidget *window = controller().window();
+        window->resize(1240, 700);
+        QTRY_COMPARE(window->size(), QSize(1240, 700));
+        QCOMPARE(window->findChild<QWidget *>(QStringLiteral("sidebar"))->width(), 190);
+        QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("pages"))->size(), QSize(1050, 700));
+        window->resize(800, 500);
+        QCOMPARE(window->size(), QSize(1240, 700));
+    }
+
+    void appearanceFollowsTheSetting_data()
+    {
+        QTest::addColumn<QString>("mode"); // empty: never set
+        QTest::addColumn<bool>("desktopDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light on a dark desktop") << QStringLiteral("light") << true << false;
+        QTest::newRow("dark on a light desktop") << QStringLiteral("dark") << false << true;
+        QTest::newRow("system, dark desktop") << QStringLiteral("system") << true << true;
+        QTest::newRow("system, light desktop") << QStringLiteral("system") << false << false;
+        QTest::newRow("anything else") << QStringLiteral("Light") << false << true;
+        QTest::newRow("never set") << QString() << false << true;
+    }
+
+    // Switching the setting while the window is open redraws it at once, without a call to
+    // applyAppearance(); under "system" the window follows the desktop when it changes, under
+    // the other choices it stays as it is, also after being closed and shown again.
+    void appearanceFollowsTheSetting()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, desktopDark);
+        QFETCH(bool, dark);
+        controller().show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->splashShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        m_desktop.setPrefersDark(desktopDark);
+        // Start from the opposite of the expected drawing, so that the switch has to redraw.
+        Settings::shared().setString(Settings::appearanceMode, dark ? QStringLiteral("light") : QStringLiteral("dark"));
+        QCOMPARE(drawnCanvas(), expectedCanvas(!dark));
+        if (mode.isEmpty())
+            Settings::shared().remove(Settings::appearanceMode);
+        else
+            Settings::shared().setString(Settings::appearanceMode, mode);
+        QCOMPARE(view()->isDark(), dark);
+        QCOMPARE(drawnCanvas(), expectedCanvas(dark));
+        QCOMPARE(drawnSidebar(), expectedSidebar(dark));
+
+        m_desktop.setPrefersDark(!desktopDark);
+        const bool follows = mode == QLatin1String("system");
+        const bool after = follows ? !dark : dark;
+        QCOMPARE(drawnCanvas(), expectedCanvas(after));
+        controller().window()->close();
+        controller().show();
+        QCOMPARE(drawnCanvas(), expectedCanvas(after));
+        QCOMPARE(drawnSidebar(), expectedSidebar(after));
+    }
+
+    void footerNamesTheVersion()
+    {
+        auto *footer = controller().window()->findChild<QLabel *>(QStringLiteral("footer"));
+        QCOMPARE(footer->text(), QStringLiteral("Quillet 0.1.0\nYour words stay on your Mac."));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
