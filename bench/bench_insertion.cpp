@@ -2,7 +2,7 @@
 // typing. Run under an X server: scripts/with-test-services build/bench/bench_insertion
 #include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Qt/ClipboardPasteboard.h"
+#include "Platform/Qt/QtClipboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ struct Fixture
     Settings settings{dir.filePath(QStringLiteral("bench.ini"))};
     QLineEdit field;
     X11KeySynthesizer keys;
-    ClipboardPasteboard board;
+    QtClipboard board;
     TextInserter inserter{&keys, &board, &settings};
     bool ready = false;
 

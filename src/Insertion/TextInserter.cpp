@@ -4,10 +4,10 @@
 #include "Platform/KeySynthesizer.h"
 #include "Platform/PlatformServices.h"
 
-TextInserter::TextInserter(KeySynthesizer *keys, Pasteboard *pasteboard, Settings *settings, QObject *parent)
+TextInserter::TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings, QObject *parent)
     : QObject(parent)
     , m_keys(keys)
-    , m_pasteboard(pasteboard)
+    , m_clipboard(clipboard)
     , m_settings(settings)
 {
     m_restoreTimer.setSingleShot(true);
@@ -18,7 +18,7 @@ TextInserter::TextInserter(KeySynthesizer *keys, Pasteboard *pasteboard, Setting
 TextInserter &TextInserter::shared()
 {
     static TextInserter instance(PlatformServices::installed().keySynthesizer,
-                                 PlatformServices::installed().pasteboard);
+                                 PlatformServices::installed().clipboard);
     return instance;
 }
 
@@ -35,14 +35,14 @@ bool TextInserter::insert(const QString &text)
 
 bool TextInserter::insertByPaste(const QString &text)
 {
-    if (!m_pasteboard)
+    if (!m_clipboard)
         return false;
     // A paste while the previous one's restore is still due would otherwise save our own dictated
     // text as "the user's clipboard" and lose theirs for good: keep the first snapshot, unless the
     // user copied something in between (then that is what they want back).
-    if (!m_saved || !m_pasteboard->holdsOurString(m_placed))
-        m_saved = m_pasteboard->snapshot();
-    m_pasteboard->setString(text);
+    if (!m_saved || !m_clipboard->holdsOurString(m_placed))
+        m_saved = m_clipboard->snapshot();
+    m_clipboard->setString(text);
     m_placed = text;
     const bool posted = m_keys && m_keys->postPasteChord();
     // The restore is due whatever the chord gave; a later paste pushes it back so the target
@@ -60,15 +60,15 @@ bool TextInserter::insertByTyping(const QString &text)
 
 void TextInserter::restore()
 {
-    if (!m_saved || !m_pasteboard)
+    if (!m_saved || !m_clipboard)
         return;
-    const PasteboardSnapshot saved = *m_saved;
+    const ClipboardSnapshot saved = *m_saved;
     m_saved.reset();
     // An empty clipboard before the paste keeps the dictated text. Anything the user copied since
     // the paste is theirs and stays.
-    if (saved.isEmpty() || !m_pasteboard->holdsOurString(m_placed))
+    if (saved.isEmpty() || !m_clipboard->holdsOurString(m_placed))
         return;
-    m_pasteboard->restore(saved);
+    m_clipboard->restore(saved);
 }
 
 QString toString(TextInserter::Mode mode)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Pasteboard.h"
+#include "Platform/Clipboard.h"
 
 #include <QObject>
 #include <QTimer>
@@ -21,8 +21,8 @@ public:
 
     static constexpr int restoreDelayMs = 800;
 
-    /// `keys` and `pasteboard` may be null (no such facility here); inserting then gives false.
-    TextInserter(KeySynthesizer *keys, Pasteboard *pasteboard, Settings *settings = nullptr,
+    /// `keys` and `clipboard` may be null (no such facility here); inserting then gives false.
+    TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings = nullptr,
                  QObject *parent = nullptr);
 
     /// Built on the installed platform backends at first use.
@@ -43,11 +43,11 @@ private:
     void restore();
 
     KeySynthesizer *m_keys;
-    Pasteboard *m_pasteboard;
+    Clipboard *m_clipboard;
     Settings *m_settings;
     QTimer m_restoreTimer;
     // The user's clipboard from before the first of a run of pastes, and what we last put there.
-    std::optional<PasteboardSnapshot> m_saved;
+    std::optional<ClipboardSnapshot> m_saved;
     QString m_placed;
 };
 

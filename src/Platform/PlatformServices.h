@@ -4,8 +4,8 @@ class AppCatalog;
 class DesktopAppearance;
 class GlobalKeySource;
 class KeySynthesizer;
-class MediaRemote;
-class Pasteboard;
+class MediaPlayers;
+class Clipboard;
 class WindowHints;
 
 /// The platform backends in use, handed over once by the composition root before any `shared()`
@@ -17,8 +17,8 @@ struct PlatformServices
     DesktopAppearance *desktopAppearance = nullptr;
     GlobalKeySource *globalKeys = nullptr;
     KeySynthesizer *keySynthesizer = nullptr;
-    MediaRemote *mediaRemote = nullptr;
-    Pasteboard *pasteboard = nullptr;
+    MediaPlayers *mediaPlayers = nullptr;
+    Clipboard *clipboard = nullptr;
     WindowHints *windowHints = nullptr;
 
     static const PlatformServices &installed();

@@ -102,7 +102,7 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
 
     auto *intro = secondaryLabel(QStringLiteral("Quillet turns your speech into clean text in whatever app you are "
                                                 "using. It needs two permissions to do its work. Your voice and your "
-                                                "words stay on your Mac."),
+                                                "words stay on your computer."),
                                  12);
     intro->setAlignment(Qt::AlignHCenter);
     intro->setContentsMargins(6, 0, 6, 0);

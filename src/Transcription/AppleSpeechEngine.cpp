@@ -78,9 +78,9 @@ QFuture<void> AppleSpeechEngine::prepare(const QString &localeIdentifier)
             return;
         }
         try {
-            if (!platform.speech->isInstalled(*locale)) {
+            if (!platform.speech->isLoaded(*locale)) {
                 log(QStringLiteral("engine: prewarm downloading speech model for ") + locale->identifier);
-                platform.speech->install(*locale);
+                platform.speech->load(*locale);
                 log(QStringLiteral("engine: prewarm model download finished"));
             } else {
                 log(QStringLiteral("engine: prewarm, model already installed for ") + locale->identifier);
@@ -95,7 +95,7 @@ QFuture<bool> AppleSpeechEngine::needsDownload(const QString &localeIdentifier)
 {
     return QtConcurrent::run([platform = m_platform, id = localeIdentifier] {
         const std::optional<SpeechLocale> locale = AppleSpeechEngine(platform).resolveSupportedLocale(id);
-        return locale && !platform.speech->isInstalled(*locale);
+        return locale && !platform.speech->isLoaded(*locale);
     });
 }
 
@@ -107,9 +107,9 @@ QFuture<AppleSpeechEngine::StreamPtr> AppleSpeechEngine::beginStream(const QStri
         if (!locale)
             throw TranscriptionError::unsupportedLocale(id);
         SpeechService &speech = service(platform);
-        if (!speech.isInstalled(*locale)) {
+        if (!speech.isLoaded(*locale)) {
             log(QStringLiteral("engine: downloading speech model for ") + locale->identifier);
-            speech.install(*locale);
+            speech.load(*locale);
         }
         const AudioFormat format = speech.audioFormat(*locale);
         if (!format.isValid())
@@ -139,9 +139,9 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribe(const Recording &reco
         }
         log(QStringLiteral("engine: using locale ") + locale->identifier);
         SpeechService &speech = service(platform);
-        if (!speech.isInstalled(*locale)) {
+        if (!speech.isLoaded(*locale)) {
             log(QStringLiteral("engine: downloading speech model for ") + locale->identifier);
-            speech.install(*locale);
+            speech.load(*locale);
             log(QStringLiteral("engine: model download finished"));
         } else {
             log(QStringLiteral("engine: model already installed"));

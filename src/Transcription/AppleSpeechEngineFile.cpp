@@ -34,9 +34,9 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &pa
         const std::optional<double> duration = reader->duration();
 
         SpeechService &speech = *platform.speech;
-        if (!speech.isInstalled(*locale)) {
+        if (!speech.isLoaded(*locale)) {
             Log::shared().append(QStringLiteral("engine: file, downloading speech model for ") + locale->identifier);
-            speech.install(*locale);
+            speech.load(*locale);
         }
         const AudioFormat format = speech.audioFormat(*locale);
         if (!format.isValid())

@@ -1,6 +1,5 @@
 #include "Transcription/AutoLanguage.h"
 
-#include "Data/Store/SessionStore.h"
 #include "Transcription/LocaleIdentifier.h"
 
 #include <QHash>
@@ -92,21 +91,6 @@ QStringList candidates(const QStringList &recentLanguages, const QStringList &pr
         }
     }
     return list.mid(0, kMaximumCandidates);
-}
-
-QStringList candidates(SessionStore *store, const QStringList &preferred, const QDateTime &now)
-{
-    QStringList recent;
-    if (store) {
-        for (const DictationSession &session : store->fetchSessions(cutoff(now), std::nullopt))
-            recent.append(session.language);
-    }
-    return candidates(recent, preferred);
-}
-
-QStringList candidates()
-{
-    return candidates(SessionStore::shared(), preferredLanguages(), QDateTime::currentDateTime());
 }
 
 } // namespace AutoLanguage

@@ -32,7 +32,7 @@ QString TranscriptionError::errorDescription() const
     switch (m_code) {
     case Code::unsupportedLocale:
         return QStringLiteral("The language ") + m_identifier
-            + QStringLiteral(" is not supported by the speech engine on this Mac.");
+            + QStringLiteral(" is not supported by the speech engine on this computer.");
     case Code::noAudioFormat:
         return QStringLiteral("The speech engine did not offer a usable audio format.");
     case Code::emptyResult:

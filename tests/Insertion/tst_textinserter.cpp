@@ -13,9 +13,9 @@ private Q_SLOTS:
     {
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("insert.ini")));
         m_settings->remove(Settings::insertionMode);
-        m_board = FakePasteboard();
+        m_clipboard = FakeClipboard();
         m_keys = FakeKeySynthesizer();
-        m_inserter = std::make_unique<TextInserter>(&m_keys, &m_board, m_settings.get());
+        m_inserter = std::make_unique<TextInserter>(&m_keys, &m_clipboard, m_settings.get());
     }
 
     void modeFollowsTheSetting_data()
@@ -44,71 +44,71 @@ private Q_SLOTS:
 
     void pasteRestoresTheUsersClipboardLater()
     {
-        const PasteboardItem rich{{QStringLiteral("text/plain"), "plain"}, {QStringLiteral("text/html"), "<b>rich</b>"}};
-        m_board.items = {rich};
+        const ClipboardItem rich{{QStringLiteral("text/plain"), "plain"}, {QStringLiteral("text/html"), "<b>rich</b>"}};
+        m_clipboard.items = {rich};
         QVERIFY(m_inserter->insert(QStringLiteral("dictated")));
-        QCOMPARE(m_board.plainText(), QStringLiteral("dictated"));
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("dictated"));
         QTest::qWait(TextInserter::restoreDelayMs / 2);
-        QCOMPARE(m_board.plainText(), QStringLiteral("dictated"));
-        QTRY_COMPARE(m_board.items, PasteboardSnapshot{rich});
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("dictated"));
+        QTRY_COMPARE(m_clipboard.items, ClipboardSnapshot{rich});
     }
 
     void emptyClipboardKeepsTheDictatedText()
     {
         QVERIFY(m_inserter->insert(QStringLiteral("dictated")));
         QTRY_VERIFY(!m_inserter->restorePending());
-        QCOMPARE(m_board.plainText(), QStringLiteral("dictated"));
-        QCOMPARE(m_board.restores, 0);
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("dictated"));
+        QCOMPARE(m_clipboard.restores, 0);
     }
 
     void emptyTextStillPastes()
     {
-        m_board.userCopies(QStringLiteral("mine"));
+        m_clipboard.userCopies(QStringLiteral("mine"));
         QVERIFY(m_inserter->insert(QString()));
         QCOMPARE(m_keys.chords, 1);
-        QCOMPARE(m_board.plainText(), QString());
-        QTRY_COMPARE(m_board.plainText(), QStringLiteral("mine"));
+        QCOMPARE(m_clipboard.plainText(), QString());
+        QTRY_COMPARE(m_clipboard.plainText(), QStringLiteral("mine"));
     }
 
     void failedChordStillRestores()
     {
         m_keys.chordSucceeds = false;
-        m_board.userCopies(QStringLiteral("mine"));
+        m_clipboard.userCopies(QStringLiteral("mine"));
         QVERIFY(!m_inserter->insert(QStringLiteral("dictated")));
-        QTRY_COMPARE(m_board.plainText(), QStringLiteral("mine"));
+        QTRY_COMPARE(m_clipboard.plainText(), QStringLiteral("mine"));
     }
 
     void secondPasteWithinTheDelayKeepsTheUsersClipboard()
     {
-        m_board.userCopies(QStringLiteral("mine"));
+        m_clipboard.userCopies(QStringLiteral("mine"));
         QVERIFY(m_inserter->insert(QStringLiteral("first")));
         QTest::qWait(TextInserter::restoreDelayMs / 2);
         QVERIFY(m_inserter->insert(QStringLiteral("second")));
-        QCOMPARE(m_board.plainText(), QStringLiteral("second"));
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("second"));
         // The first paste's restore is not due any more: the second paste's target may still fetch.
         QTest::qWait(TextInserter::restoreDelayMs / 2 + 100);
-        QCOMPARE(m_board.plainText(), QStringLiteral("second"));
-        QTRY_COMPARE(m_board.plainText(), QStringLiteral("mine"));
-        QCOMPARE(m_board.restores, 1);
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("second"));
+        QTRY_COMPARE(m_clipboard.plainText(), QStringLiteral("mine"));
+        QCOMPARE(m_clipboard.restores, 1);
     }
 
     void somethingCopiedDuringTheDelayIsKept()
     {
-        m_board.userCopies(QStringLiteral("old"));
+        m_clipboard.userCopies(QStringLiteral("old"));
         QVERIFY(m_inserter->insert(QStringLiteral("dictated")));
-        m_board.userCopies(QStringLiteral("copied meanwhile"));
+        m_clipboard.userCopies(QStringLiteral("copied meanwhile"));
         QTRY_VERIFY(!m_inserter->restorePending());
-        QCOMPARE(m_board.plainText(), QStringLiteral("copied meanwhile"));
+        QCOMPARE(m_clipboard.plainText(), QStringLiteral("copied meanwhile"));
         // A later paste saves what the user copied, not the older snapshot.
         QVERIFY(m_inserter->insert(QStringLiteral("again")));
-        QTRY_COMPARE(m_board.plainText(), QStringLiteral("copied meanwhile"));
+        QTRY_COMPARE(m_clipboard.plainText(), QStringLiteral("copied meanwhile"));
     }
 
     void typingEmptyTextPostsNothing()
     {
         m_settings->setString(Settings::insertionMode, QStringLiteral("type"));
         QVERIFY(m_inserter->insert(QString()));
-        QCOMPARE(m_board.writes, 0);
+        QCOMPARE(m_clipboard.writes, 0);
     }
 
     void withoutBackendsNothingIsClaimed()
@@ -122,7 +122,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
-    FakePasteboard m_board;
+    FakeClipboard m_clipboard;
     FakeKeySynthesizer m_keys;
     std::unique_ptr<TextInserter> m_inserter;
 };

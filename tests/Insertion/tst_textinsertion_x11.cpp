@@ -1,6 +1,6 @@
 #include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Qt/ClipboardPasteboard.h"
+#include "Platform/Qt/QtClipboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         m_settings->setString(Settings::insertionMode, QStringLiteral("type"));
-        TextInserter inserter(&m_keys, &m_board, m_settings.get());
+        TextInserter inserter(&m_keys, &m_clipboard, m_settings.get());
         QVERIFY(inserter.insert(text));
         QTRY_COMPARE(m_field.text(), text);
     }
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(old);
 
         m_settings->setString(Settings::insertionMode, QStringLiteral("paste"));
-        TextInserter inserter(&m_keys, &m_board, m_settings.get());
+        TextInserter inserter(&m_keys, &m_clipboard, m_settings.get());
         const QString text = QStringLiteral("Pasted – with ü and 😀");
         QVERIFY(inserter.insert(text));
         QTRY_COMPARE(m_field.text(), text);
@@ -74,7 +74,7 @@ private Q_SLOTS:
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
         m_settings->setString(Settings::insertionMode, QStringLiteral("paste"));
-        TextInserter inserter(&m_keys, &m_board, m_settings.get());
+        TextInserter inserter(&m_keys, &m_clipboard, m_settings.get());
         QVERIFY(inserter.insert(QStringLiteral("one ")));
         QTRY_COMPARE(m_field.text(), QStringLiteral("one "));
         QVERIFY(inserter.insert(QStringLiteral("two")));
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     QLineEdit m_field;
     X11KeySynthesizer m_keys;
-    ClipboardPasteboard m_board;
+    QtClipboard m_clipboard;
 };
 
 QTEST_MAIN(TestTextInsertionX11)

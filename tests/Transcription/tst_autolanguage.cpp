@@ -6,7 +6,7 @@
 #include "Data/Store/SessionStore.h"
 #include "Platform/Linux/Cld2LanguageRecognizer.h"
 #include "Platform/Linux/HunspellSpellChecker.h"
-#include "Transcription/AutoLanguage.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Transcription/LanguagePick.h"
 #include "support/FakeLanguageJudges.h"
 #include "support/TestSupport.h"

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTest::newRow("video without audio") << "silent-video.mp4" << "en-US" << "That file has no audio to transcribe.";
         QTest::newRow("silence") << "silence.wav" << "en-US" << "No speech was recognised in the recording.";
         QTest::newRow("unsupported language")
-            << "speech.wav" << "fr-FR" << "The language fr-FR is not supported by the speech engine on this Mac.";
+            << "speech.wav" << "fr-FR" << "The language fr-FR is not supported by the speech engine on this computer.";
         QTest::newRow("text named .wav") << "notes.wav" << "en-US" << "The file could not be read as audio or video.";
         QTest::newRow("empty file") << "empty.mp3" << "en-US" << "The file could not be read as audio or video.";
         QTest::newRow("missing file") << "nowhere.wav" << "en-US" << "The file could not be opened.";

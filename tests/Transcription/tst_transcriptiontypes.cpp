@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("text");
         QTest::newRow("unsupported keeps the identifier as passed")
-            << 0 << QStringLiteral("The language fr_fr-x is not supported by the speech engine on this Mac.");
+            << 0 << QStringLiteral("The language fr_fr-x is not supported by the speech engine on this computer.");
         QTest::newRow("no audio format") << 1 << QStringLiteral("The speech engine did not offer a usable audio format.");
         QTest::newRow("empty result") << 2 << QStringLiteral("No speech was recognised in the recording.");
         QTest::newRow("no audio track") << 3 << QStringLiteral("That file has no audio to transcribe.");

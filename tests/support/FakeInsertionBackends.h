@@ -1,23 +1,23 @@
 #pragma once
 
 #include "Platform/KeySynthesizer.h"
-#include "Platform/Pasteboard.h"
+#include "Platform/Clipboard.h"
 
 #include <QStringList>
 
 /// A clipboard in memory with the same ownership rule as the desktop's: whoever writes last owns it.
-class FakePasteboard : public Pasteboard
+class FakeClipboard : public Clipboard
 {
 public:
-    PasteboardSnapshot snapshot() override { return items; }
+    ClipboardSnapshot snapshot() override { return items; }
     void setString(const QString &text) override
     {
-        items = {PasteboardItem{{QStringLiteral("text/plain"), text.toUtf8()}}};
+        items = {ClipboardItem{{QStringLiteral("text/plain"), text.toUtf8()}}};
         ourText = text;
         ours = true;
         ++writes;
     }
-    void restore(const PasteboardSnapshot &snapshot) override
+    void restore(const ClipboardSnapshot &snapshot) override
     {
         items = snapshot;
         ours = true;
@@ -29,7 +29,7 @@ public:
     /// Another program copies something.
     void userCopies(const QString &text)
     {
-        items = {PasteboardItem{{QStringLiteral("text/plain"), text.toUtf8()}}};
+        items = {ClipboardItem{{QStringLiteral("text/plain"), text.toUtf8()}}};
         ours = false;
     }
     QString plainText() const
@@ -37,7 +37,7 @@ public:
         return items.isEmpty() ? QString() : QString::fromUtf8(items.first().value(QStringLiteral("text/plain")));
     }
 
-    PasteboardSnapshot items;
+    ClipboardSnapshot items;
     QString ourText;
     bool ours = false;
     int writes = 0;

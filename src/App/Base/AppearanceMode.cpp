@@ -1,7 +1,6 @@
 #include "App/Base/AppearanceMode.h"
 
 #include "App/Base/Settings.h"
-#include "Platform/DesktopAppearance.h"
 
 QList<AppearanceMode> allAppearanceModes()
 {
@@ -39,17 +38,4 @@ AppearanceMode currentAppearanceMode(const Settings &settings)
 {
     const auto mode = appearanceModeFromRawValue(settings.stringValue(Settings::appearanceMode));
     return mode.value_or(AppearanceMode::dark);
-}
-
-bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop)
-{
-    switch (mode) {
-    case AppearanceMode::light:
-        return false;
-    case AppearanceMode::dark:
-        return true;
-    case AppearanceMode::system:
-        return desktop && desktop->prefersDark();
-    }
-    return true;
 }

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-class DesktopAppearance;
 class Settings;
 
 /// The user's window-appearance choice, stored under `appearanceMode` by its raw value.
@@ -26,5 +25,3 @@ std::optional<AppearanceMode> appearanceModeFromRawValue(const QString &raw);
 AppearanceMode currentAppearanceMode();
 AppearanceMode currentAppearanceMode(const Settings &settings);
 
-/// Whether windows draw dark under `mode`; "system" asks the desktop (no answer reads as light).
-bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop);

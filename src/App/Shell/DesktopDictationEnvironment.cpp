@@ -6,7 +6,7 @@
 #include "Capture/Audio/SoundPlayer.h"
 #include "Data/Recordings/RecordingPlayer.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Pasteboard.h"
+#include "Platform/Clipboard.h"
 #include "Platform/PlatformServices.h"
 #include "Settings/OnboardingWindowController.h"
 
@@ -92,6 +92,6 @@ bool DesktopDictationEnvironment::insertText(const QString &text)
 
 void DesktopDictationEnvironment::copyToClipboard(const QString &text)
 {
-    if (Pasteboard *pasteboard = PlatformServices::installed().pasteboard)
-        pasteboard->setString(text);
+    if (Clipboard *clipboard = PlatformServices::installed().clipboard)
+        clipboard->setString(text);
 }

@@ -1,5 +1,7 @@
 #include "App/Style/Theme.h"
 
+#include "Platform/DesktopAppearance.h"
+
 #include <QPalette>
 
 namespace {
@@ -124,3 +126,16 @@ bool isDark(const QPalette &palette)
 }
 
 } // namespace Theme
+
+bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop)
+{
+    switch (mode) {
+    case AppearanceMode::light:
+        return false;
+    case AppearanceMode::dark:
+        return true;
+    case AppearanceMode::system:
+        return desktop && desktop->prefersDark();
+    }
+    return true;
+}

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "App/Base/AppearanceMode.h"
+
 #include <QColor>
 #include <QList>
 
+class DesktopAppearance;
 class QPalette;
 
 /// A colour with one value for light surroundings and one for dark, chosen each time it is drawn.
@@ -42,3 +45,6 @@ const DynamicColor &chartPurple();
 bool isDark(const QPalette &palette);
 
 } // namespace Theme
+
+/// Whether windows draw dark under `mode`; "system" asks the desktop (no answer reads as light).
+bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop);

@@ -2,7 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "App/Async/Promises.h"
-#include "Platform/MediaRemote.h"
+#include "Platform/MediaPlayers.h"
 #include "Platform/PlatformServices.h"
 
 
@@ -37,7 +37,7 @@ void whenAll(const QList<QFuture<T>> &futures, QObject *context, Done done)
 
 } // namespace
 
-NowPlayingControl::NowPlayingControl(MediaRemote *remote, QObject *parent)
+NowPlayingControl::NowPlayingControl(MediaPlayers *remote, QObject *parent)
     : QObject(parent)
     , m_remote(remote)
 {
@@ -45,7 +45,7 @@ NowPlayingControl::NowPlayingControl(MediaRemote *remote, QObject *parent)
 
 NowPlayingControl &NowPlayingControl::shared()
 {
-    static NowPlayingControl instance(PlatformServices::installed().mediaRemote);
+    static NowPlayingControl instance(PlatformServices::installed().mediaPlayers);
     return instance;
 }
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class MediaRemote;
+class MediaPlayers;
 
 /// The desktop's now-playing media, whatever program plays it: every media player on the session
 /// bus. Pausing pauses each player that is playing and remembers exactly those, so playing again
@@ -17,7 +17,7 @@ class NowPlayingControl : public QObject
     Q_OBJECT
 public:
     /// `remote` may be null: then nothing is available.
-    explicit NowPlayingControl(MediaRemote *remote, QObject *parent = nullptr);
+    explicit NowPlayingControl(MediaPlayers *remote, QObject *parent = nullptr);
 
     /// Built on the installed platform backend at first use.
     static NowPlayingControl &shared();
@@ -34,7 +34,7 @@ public:
 private:
     QFuture<QStringList> playingPlayers();
 
-    MediaRemote *m_remote;
+    MediaPlayers *m_remote;
     std::optional<bool> m_functional;
     QStringList m_paused;
 };

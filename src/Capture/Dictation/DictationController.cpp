@@ -12,7 +12,7 @@
 #include "Platform/Audio/AudioFileWriter.h"
 #include "Refine/CleanupStyle.h"
 #include "Refine/Refiner.h"
-#include "Transcription/AutoLanguage.h"
+#include "Data/Store/AutoLanguageHistory.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Refine/VoiceCommands.h"
-#include "Transcription/AutoLanguage.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Transcription/LanguagePick.h"
 #include "Transcription/TranscriptionError.h"
 
@@ -267,7 +267,7 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
         c->setSummary(m_inputs.appName + QStringLiteral(", ") + QString::number(m_inputs.recording.duration, 'f', 1)
                       + QStringLiteral("s, ") + preview(finalText));
     else
-        c->setSummary(QStringLiteral("Accessibility is off. Text copied, paste with Command V."));
+        c->setSummary(QStringLiteral("Accessibility is off. Text copied, paste with Ctrl+V."));
 
     c->m_lastTimings.idle = elapsedMs();
     c->setState(DictationController::State::idle);

@@ -57,7 +57,7 @@ std::optional<quint64> wholeNumber(const QJsonValue &v, double max)
 
 Hotkey Hotkey::defaultBinding()
 {
-    return Hotkey{61, optionFlag, true};
+    return Hotkey{KeyVocabulary::rightAltKey, optionFlag, true};
 }
 
 Hotkey Hotkey::current()
@@ -71,7 +71,7 @@ Hotkey Hotkey::current(const Settings &settings)
         return *stored;
     if (settings.contains(Settings::hotkeyChoice)
         && settings.stringValue(Settings::hotkeyChoice) == QLatin1String("rightCommand"))
-        return Hotkey{54, commandFlag, true};
+        return Hotkey{KeyVocabulary::rightSuperKey, commandFlag, true};
     return defaultBinding();
 }
 
@@ -129,42 +129,24 @@ QString Hotkey::label() const
 {
     if (isModifierOnly)
         return modifierKeyName(keyCode);
+    // Modifiers in the order this desktop writes them: "Ctrl+Alt+Shift+Super+K".
     QString out;
     if (modifiers & controlFlag)
-        out += QStringLiteral("⌃");
+        out += QStringLiteral("Ctrl+");
     if (modifiers & optionFlag)
-        out += QStringLiteral("⌥");
+        out += QStringLiteral("Alt+");
     if (modifiers & shiftFlag)
-        out += QStringLiteral("⇧");
+        out += QStringLiteral("Shift+");
     if (modifiers & commandFlag)
-        out += QStringLiteral("⌘");
+        out += QStringLiteral("Super+");
     if (modifiers & functionFlag)
-        out += QStringLiteral("🌐");
+        out += QStringLiteral("Fn+");
     return out + keyName(keyCode);
 }
 
 quint64 Hotkey::flagForModifierKey(quint16 keyCode)
 {
-    switch (keyCode) {
-    case 54:
-    case 55:
-        return commandFlag;
-    case 56:
-    case 60:
-        return shiftFlag;
-    case 57:
-        return capsLockFlag;
-    case 58:
-    case 61:
-        return optionFlag;
-    case 59:
-    case 62:
-        return controlFlag;
-    case 63:
-        return functionFlag;
-    default:
-        return 0;
-    }
+    return KeyVocabulary::flagForModifierKey(keyCode);
 }
 
 QString Hotkey::keyName(quint16 keyCode)
@@ -178,17 +160,18 @@ QString Hotkey::keyName(quint16 keyCode)
 
 QString Hotkey::modifierKeyName(quint16 keyCode)
 {
+    using namespace KeyVocabulary;
     switch (keyCode) {
-    case 54: return QStringLiteral("⌘ Right Command");
-    case 55: return QStringLiteral("⌘ Left Command");
-    case 56: return QStringLiteral("⇧ Left Shift");
-    case 57: return QStringLiteral("⇪ Caps Lock");
-    case 58: return QStringLiteral("⌥ Left Option");
-    case 59: return QStringLiteral("⌃ Left Control");
-    case 60: return QStringLiteral("⇧ Right Shift");
-    case 61: return QStringLiteral("⌥ Right Option");
-    case 62: return QStringLiteral("⌃ Right Control");
-    case 63: return QStringLiteral("🌐 Globe");
+    case rightSuperKey: return QStringLiteral("Right Super");
+    case leftSuperKey: return QStringLiteral("Left Super");
+    case leftShiftKey: return QStringLiteral("Left Shift");
+    case capsLockKey: return QStringLiteral("Caps Lock");
+    case leftAltKey: return QStringLiteral("Left Alt");
+    case leftControlKey: return QStringLiteral("Left Ctrl");
+    case rightShiftKey: return QStringLiteral("Right Shift");
+    case rightAltKey: return QStringLiteral("Right Alt");
+    case rightControlKey: return QStringLiteral("Right Ctrl");
+    case functionKey: return QStringLiteral("Fn");
     default: return QStringLiteral("Modifier");
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyVocabulary.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,28 +11,28 @@ class Settings;
 
 /// The stored global dictation key: a modifier key held alone, or a key pressed with modifiers.
 ///
-/// Key codes and modifier masks are kept in the stored file format's own vocabulary (Right Option is
+/// Key codes and modifier masks are kept in the stored file format's own vocabulary (Right Alt is
 /// key code 61 with mask 0x80000, whatever the desktop), so a binding survives a change of keyboard
 /// backend; the X11 backend translates them.
 struct Hotkey
 {
     // Modifier flags of the stored mask.
-    static constexpr quint64 capsLockFlag = 0x10000;
-    static constexpr quint64 shiftFlag = 0x20000;
-    static constexpr quint64 controlFlag = 0x40000;
-    static constexpr quint64 optionFlag = 0x80000;
-    static constexpr quint64 commandFlag = 0x100000;
-    static constexpr quint64 numericPadFlag = 0x200000;
-    static constexpr quint64 helpFlag = 0x400000;
-    static constexpr quint64 functionFlag = 0x800000;
+    static constexpr quint64 capsLockFlag = KeyVocabulary::capsLockFlag;
+    static constexpr quint64 shiftFlag = KeyVocabulary::shiftFlag;
+    static constexpr quint64 controlFlag = KeyVocabulary::controlFlag;
+    static constexpr quint64 optionFlag = KeyVocabulary::optionFlag;
+    static constexpr quint64 commandFlag = KeyVocabulary::commandFlag;
+    static constexpr quint64 numericPadFlag = KeyVocabulary::numericPadFlag;
+    static constexpr quint64 helpFlag = KeyVocabulary::helpFlag;
+    static constexpr quint64 functionFlag = KeyVocabulary::functionFlag;
 
-    quint16 keyCode = 61;
+    quint16 keyCode = KeyVocabulary::rightAltKey;
     quint64 modifiers = optionFlag;
     bool isModifierOnly = true;
 
     friend bool operator==(const Hotkey &, const Hotkey &) = default;
 
-    /// Right Option held alone.
+    /// Right Alt held alone.
     static Hotkey defaultBinding();
     /// The binding in force, read afresh: the stored binding, else the legacy choice, else the default.
     static Hotkey current();
@@ -40,7 +42,7 @@ struct Hotkey
     void save() const;
     void save(Settings &settings) const;
 
-    /// The display text, e.g. "⌥ Right Option" or "⇧⌘K".
+    /// The display text, e.g. "Right Alt" or "Shift+Super+K".
     QString label() const;
     /// The modifier mask in the classic hot-key service's bits (command 0x100, shift 0x200,
     /// option 0x800, control 0x1000).

@@ -5,7 +5,7 @@
 #include "Capture/Audio/SoundPlayer.h"
 #include "Data/Insights/InsightNumbers.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Transcription/AutoLanguage.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Transcription/TranscriptionEngine.h"
 #include "Transcription/TranscriptionResult.h"
 

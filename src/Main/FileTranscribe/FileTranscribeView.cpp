@@ -45,7 +45,7 @@ FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, QWi
     auto *title = new QLabel(QStringLiteral("Transcribe a File"), this);
     title->setFont(sized(font(), 17, true));
     auto *subtitle = new QLabel(
-        QStringLiteral("Drop an audio or video file, or choose one. It is transcribed on your Mac."), this);
+        QStringLiteral("Drop an audio or video file, or choose one. It is transcribed on your computer."), this);
     subtitle->setFont(sized(font(), 12));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(title);

@@ -119,7 +119,7 @@ QWidget *MainView::buildSidebar()
     }
     column->addStretch(1);
 
-    m_footer = new QLabel(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your Mac."), sidebar);
+    m_footer = new QLabel(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your computer."), sidebar);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setFont(sized(font(), 9));
     m_footer->setContentsMargins(0, 0, 0, 14);

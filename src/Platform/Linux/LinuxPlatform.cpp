@@ -1,7 +1,7 @@
 #include "Platform/Linux/LinuxPlatform.h"
 
-#include "Platform/Qt/ClipboardPasteboard.h"
-#include "Platform/Linux/MprisMediaRemote.h"
+#include "Platform/Qt/QtClipboard.h"
+#include "Platform/Linux/MprisPlayers.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Linux/X11AppCatalog.h"
 #include "Platform/Linux/X11GlobalKeySource.h"
@@ -16,8 +16,8 @@ void install()
     // Each backend checks at use whether its desktop facility is there and degrades on its own.
     static X11AppCatalog appCatalog;
     static X11KeySynthesizer keySynthesizer;
-    static ClipboardPasteboard pasteboard;
-    static MprisMediaRemote mediaRemote;
+    static QtClipboard clipboard;
+    static MprisPlayers mediaPlayers;
     static X11WindowHints windowHints;
     static auto *appearance = new PortalAppearance; // a QObject: outlives the app object
     static X11GlobalKeySource *globalKeys = new X11GlobalKeySource; // a QObject: outlives the app object
@@ -25,8 +25,8 @@ void install()
     PlatformServices services;
     services.appCatalog = &appCatalog;
     services.keySynthesizer = &keySynthesizer;
-    services.pasteboard = &pasteboard;
-    services.mediaRemote = &mediaRemote;
+    services.clipboard = &clipboard;
+    services.mediaPlayers = &mediaPlayers;
     services.windowHints = &windowHints;
     services.desktopAppearance = appearance;
     services.globalKeys = globalKeys;

@@ -124,13 +124,13 @@ std::shared_ptr<PocketSphinxModel> PocketSphinxSpeechService::model(const Speech
     return nullptr;
 }
 
-bool PocketSphinxSpeechService::isInstalled(const SpeechLocale &locale) const
+bool PocketSphinxSpeechService::isLoaded(const SpeechLocale &locale) const
 {
     const std::shared_ptr<PocketSphinxModel> found = model(locale);
     return found && found->isLoaded();
 }
 
-void PocketSphinxSpeechService::install(const SpeechLocale &locale)
+void PocketSphinxSpeechService::load(const SpeechLocale &locale)
 {
     const std::shared_ptr<PocketSphinxModel> found = model(locale);
     if (!found)

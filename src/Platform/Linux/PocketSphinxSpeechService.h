@@ -23,8 +23,8 @@ public:
     ~PocketSphinxSpeechService() override;
 
     QList<SpeechLocale> supportedLocales() const override;
-    bool isInstalled(const SpeechLocale &locale) const override;
-    void install(const SpeechLocale &locale) override;
+    bool isLoaded(const SpeechLocale &locale) const override;
+    void load(const SpeechLocale &locale) override;
     AudioFormat audioFormat(const SpeechLocale &locale) const override;
     std::unique_ptr<SpeechRun> startRun(const SpeechLocale &locale) override;
 

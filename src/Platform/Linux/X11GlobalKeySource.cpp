@@ -1,6 +1,6 @@
 #include "Platform/Linux/X11GlobalKeySource.h"
 
-#include "Capture/Hotkey/Hotkey.h"
+#include "Platform/KeyVocabulary.h"
 #include "Platform/Linux/PlatformInfo.h"
 #include "Platform/Linux/X11ErrorTrap.h"
 
@@ -71,9 +71,9 @@ void X11GlobalKeySource::readModifierMapping()
             if (code == 0)
                 continue;
             if (code == alt)
-                m_masks.option = 1u << mod;
+                m_masks.alt = 1u << mod;
             if (code == super)
-                m_masks.command = 1u << mod;
+                m_masks.super = 1u << mod;
             if (code == numLock)
                 m_masks.numLock = 1u << mod;
         }
@@ -208,24 +208,24 @@ void X11GlobalKeySource::handleRawKey(int keycode, bool pressed)
 {
     const KeySym keysym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
     const auto code = X11KeyTable::keyCodeForKeysym(static_cast<quint32>(keysym));
-    if (!code || Hotkey::flagForModifierKey(*code) == 0)
+    if (!code || KeyVocabulary::flagForModifierKey(*code) == 0)
         return;
     if (pressed)
         m_heldModifiers.insert(keycode);
     else
         m_heldModifiers.remove(keycode);
-    if (*code == 57) {
+    if (*code == KeyVocabulary::capsLockKey) {
         XkbStateRec state;
         if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
             m_capsLocked = state.locked_mods & LockMask;
     }
     // The flags say which modifiers are down, not which side: a twin key still held keeps the flag.
-    quint64 flags = m_capsLocked ? Hotkey::capsLockFlag : 0;
+    quint64 flags = m_capsLocked ? KeyVocabulary::capsLockFlag : 0;
     for (int held : std::as_const(m_heldModifiers)) {
         const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(held), 0, 0);
         const auto heldCode = X11KeyTable::keyCodeForKeysym(static_cast<quint32>(sym));
-        if (heldCode && *heldCode != 57)
-            flags |= Hotkey::flagForModifierKey(*heldCode);
+        if (heldCode && *heldCode != KeyVocabulary::capsLockKey)
+            flags |= KeyVocabulary::flagForModifierKey(*heldCode);
     }
     Q_EMIT modifierFlagsChanged(*code, flags);
 }

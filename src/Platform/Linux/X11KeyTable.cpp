@@ -1,6 +1,6 @@
 #include "Platform/Linux/X11KeyTable.h"
 
-#include "Capture/Hotkey/Hotkey.h"
+#include "Platform/KeyVocabulary.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>
@@ -28,9 +28,12 @@ constexpr std::array<Entry, 109> primary{{
     {39, XK_apostrophe}, {40, XK_k}, {41, XK_semicolon}, {42, XK_backslash}, {43, XK_comma},
     {44, XK_slash}, {45, XK_n}, {46, XK_m}, {47, XK_period}, {48, XK_Tab}, {49, XK_space},
     {50, XK_grave}, {51, XK_BackSpace}, {53, XK_Escape},
-    // Modifier keys (the command keys are the Super keys here).
-    {54, XK_Super_R}, {55, XK_Super_L}, {56, XK_Shift_L}, {57, XK_Caps_Lock}, {58, XK_Alt_L},
-    {59, XK_Control_L}, {60, XK_Shift_R}, {61, XK_Alt_R}, {62, XK_Control_R},
+    // Modifier keys.
+    {KeyVocabulary::rightSuperKey, XK_Super_R}, {KeyVocabulary::leftSuperKey, XK_Super_L},
+    {KeyVocabulary::leftShiftKey, XK_Shift_L}, {KeyVocabulary::capsLockKey, XK_Caps_Lock},
+    {KeyVocabulary::leftAltKey, XK_Alt_L}, {KeyVocabulary::leftControlKey, XK_Control_L},
+    {KeyVocabulary::rightShiftKey, XK_Shift_R}, {KeyVocabulary::rightAltKey, XK_Alt_R},
+    {KeyVocabulary::rightControlKey, XK_Control_R},
     // Keypad.
     {65, XK_KP_Decimal}, {67, XK_KP_Multiply}, {69, XK_KP_Add}, {71, XK_Clear}, {75, XK_KP_Divide},
     {76, XK_KP_Enter}, {78, XK_KP_Subtract}, {81, XK_KP_Equal}, {82, XK_KP_0}, {83, XK_KP_1},
@@ -46,9 +49,9 @@ constexpr std::array<Entry, 109> primary{{
 
 // Further keysyms that the same physical keys produce.
 constexpr std::array<Entry, 7> aliases{{
-    {61, XK_ISO_Level3_Shift}, // AltGr layouts
-    {61, XK_Meta_R},
-    {58, XK_Meta_L},
+    {KeyVocabulary::rightAltKey, XK_ISO_Level3_Shift}, // AltGr layouts
+    {KeyVocabulary::rightAltKey, XK_Meta_R},
+    {KeyVocabulary::leftAltKey, XK_Meta_L},
     {114, XK_Help},
     {65, XK_KP_Delete},
     {76, XK_ISO_Enter},
@@ -84,14 +87,14 @@ std::optional<quint16> keyCodeForKeysym(quint32 keysym)
 unsigned modifierMaskForFlags(quint64 flags, const ModifierMasks &masks)
 {
     unsigned mask = 0;
-    if (flags & Hotkey::controlFlag)
+    if (flags & KeyVocabulary::controlFlag)
         mask |= ControlMask;
-    if (flags & Hotkey::shiftFlag)
+    if (flags & KeyVocabulary::shiftFlag)
         mask |= ShiftMask;
-    if (flags & Hotkey::optionFlag)
-        mask |= masks.option;
-    if (flags & Hotkey::commandFlag)
-        mask |= masks.command;
+    if (flags & KeyVocabulary::optionFlag)
+        mask |= masks.alt;
+    if (flags & KeyVocabulary::commandFlag)
+        mask |= masks.super;
     return mask;
 }
 
@@ -99,15 +102,15 @@ quint64 flagsForModifierMask(unsigned state, const ModifierMasks &masks)
 {
     quint64 flags = 0;
     if (state & ControlMask)
-        flags |= Hotkey::controlFlag;
+        flags |= KeyVocabulary::controlFlag;
     if (state & ShiftMask)
-        flags |= Hotkey::shiftFlag;
+        flags |= KeyVocabulary::shiftFlag;
     if (state & LockMask)
-        flags |= Hotkey::capsLockFlag;
-    if (state & masks.option)
-        flags |= Hotkey::optionFlag;
-    if (state & masks.command)
-        flags |= Hotkey::commandFlag;
+        flags |= KeyVocabulary::capsLockFlag;
+    if (state & masks.alt)
+        flags |= KeyVocabulary::optionFlag;
+    if (state & masks.super)
+        flags |= KeyVocabulary::commandFlag;
     return flags;
 }
 

@@ -2,7 +2,7 @@
 #include "App/Base/Settings.h"
 #include "Capture/Desktop/MediaPauser.h"
 #include "Capture/Desktop/NowPlayingControl.h"
-#include "Platform/Linux/MprisMediaRemote.h"
+#include "Platform/Linux/MprisPlayers.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
     {
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("media.ini")));
         m_settings->remove(Settings::pauseMediaEnabled);
-        m_remote = std::make_unique<MprisMediaRemote>(QDBusConnection::sessionBus(), 300);
+        m_remote = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), 300);
         m_control = std::make_unique<NowPlayingControl>(m_remote.get());
         m_pauser = std::make_unique<MediaPauser>(m_control.get(), m_settings.get());
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
     void withoutABusNothingIsAvailable()
     {
-        MprisMediaRemote remote(QDBusConnection(QStringLiteral("not-connected")), 300);
+        MprisPlayers remote(QDBusConnection(QStringLiteral("not-connected")), 300);
         NowPlayingControl control(&remote);
         MediaPauser pauser(&control, m_settings.get());
         QVERIFY(finished(pauser.pausePlayingMedia()));
@@ -175,7 +175,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<MprisMediaRemote> m_remote;
+    std::unique_ptr<MprisPlayers> m_remote;
     std::unique_ptr<NowPlayingControl> m_control;
     std::unique_ptr<MediaPauser> m_pauser;
 };

@@ -33,7 +33,7 @@ private Q_SLOTS:
         m_monitor->onRelease = [this] { m_edges += QLatin1Char('R'); };
     }
 
-    // Each row: a sequence of (key code, flags after the event) for the Right Option binding, and
+    // Each row: a sequence of (key code, flags after the event) for the Right Alt binding, and
     // the edges reported.
     void rightOptionEdges_data()
     {

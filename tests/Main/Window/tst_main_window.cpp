@@ -229,7 +229,7 @@ private Q_SLOTS:
     void footerNamesTheVersion()
     {
         auto *footer = controller().window()->findChild<QLabel *>(QStringLiteral("footer"));
-        QCOMPARE(footer->text(), QStringLiteral("Quillet 0.1.0\nYour words stay on your Mac."));
+        QCOMPARE(footer->text(), QStringLiteral("Quillet 0.1.0\nYour words stay on your computer."));
     }
 };
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Platform/Pasteboard.h"
+#include "Platform/Clipboard.h"
 
 /// The desktop clipboard through QClipboard (the CLIPBOARD selection on X11). Qt's clipboard holds
 /// one item, so a snapshot has at most one entry. Needs a QGuiApplication.
-class ClipboardPasteboard : public Pasteboard
+class QtClipboard : public Clipboard
 {
 public:
-    PasteboardSnapshot snapshot() override;
+    ClipboardSnapshot snapshot() override;
     void setString(const QString &text) override;
-    void restore(const PasteboardSnapshot &snapshot) override;
+    void restore(const ClipboardSnapshot &snapshot) override;
     bool holdsOurString(const QString &text) override;
 };

@@ -1,4 +1,4 @@
-#include "Platform/Qt/ClipboardPasteboard.h"
+#include "Platform/Qt/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@ QClipboard *clipboard()
 
 } // namespace
 
-PasteboardSnapshot ClipboardPasteboard::snapshot()
+ClipboardSnapshot QtClipboard::snapshot()
 {
     QClipboard *board = clipboard();
     if (!board)
@@ -21,7 +21,7 @@ PasteboardSnapshot ClipboardPasteboard::snapshot()
     const QMimeData *data = board->mimeData(QClipboard::Clipboard);
     if (!data)
         return {};
-    PasteboardItem item;
+    ClipboardItem item;
     const QStringList formats = data->formats();
     for (const QString &format : formats) {
         const QByteArray bytes = data->data(format);
@@ -33,13 +33,13 @@ PasteboardSnapshot ClipboardPasteboard::snapshot()
     return {item};
 }
 
-void ClipboardPasteboard::setString(const QString &text)
+void QtClipboard::setString(const QString &text)
 {
     if (QClipboard *board = clipboard())
         board->setText(text, QClipboard::Clipboard);
 }
 
-void ClipboardPasteboard::restore(const PasteboardSnapshot &snapshot)
+void QtClipboard::restore(const ClipboardSnapshot &snapshot)
 {
     QClipboard *board = clipboard();
     if (!board)
@@ -51,13 +51,13 @@ void ClipboardPasteboard::restore(const PasteboardSnapshot &snapshot)
     // One item is all the desktop clipboard can hold; a snapshot from elsewhere with more keeps the
     // first.
     auto *data = new QMimeData;
-    const PasteboardItem &item = snapshot.first();
+    const ClipboardItem &item = snapshot.first();
     for (auto it = item.constBegin(); it != item.constEnd(); ++it)
         data->setData(it.key(), it.value());
     board->setMimeData(data, QClipboard::Clipboard);
 }
 
-bool ClipboardPasteboard::holdsOurString(const QString &text)
+bool QtClipboard::holdsOurString(const QString &text)
 {
     QClipboard *board = clipboard();
     if (!board || !board->ownsClipboard())

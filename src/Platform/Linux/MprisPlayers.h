@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Platform/MediaRemote.h"
+#include "Platform/MediaPlayers.h"
 
 #include <QDBusConnection>
 
 /// Media players over MPRIS on the D-Bus session bus (`org.mpris.MediaPlayer2.*`): the bus lists the
 /// players, `PlaybackStatus` says whether one plays, `Pause` and `Play` drive it. Every call carries
 /// a time limit, so a player that hangs costs at most that long. GUI thread only.
-class MprisMediaRemote : public MediaRemote
+class MprisPlayers : public MediaPlayers
 {
 public:
     static constexpr int defaultTimeoutMs = 1000;
 
-    explicit MprisMediaRemote(const QDBusConnection &bus = QDBusConnection::sessionBus(),
+    explicit MprisPlayers(const QDBusConnection &bus = QDBusConnection::sessionBus(),
                               int timeoutMs = defaultTimeoutMs);
 
     QFuture<std::optional<QStringList>> players() override;

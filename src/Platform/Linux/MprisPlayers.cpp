@@ -1,4 +1,4 @@
-#include "Platform/Linux/MprisMediaRemote.h"
+#include "Platform/Linux/MprisPlayers.h"
 
 #include "App/Async/Promises.h"
 
@@ -41,13 +41,13 @@ bool isPlayerName(const QString &name)
 
 } // namespace
 
-MprisMediaRemote::MprisMediaRemote(const QDBusConnection &bus, int timeoutMs)
+MprisPlayers::MprisPlayers(const QDBusConnection &bus, int timeoutMs)
     : m_bus(bus)
     , m_timeoutMs(timeoutMs)
 {
 }
 
-QFuture<std::optional<QStringList>> MprisMediaRemote::players()
+QFuture<std::optional<QStringList>> MprisPlayers::players()
 {
     const QDBusMessage message =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -65,7 +65,7 @@ QFuture<std::optional<QStringList>> MprisMediaRemote::players()
                                             });
 }
 
-QFuture<QString> MprisMediaRemote::playbackStatus(const QString &player)
+QFuture<QString> MprisPlayers::playbackStatus(const QString &player)
 {
     if (!isPlayerName(player))
         return QtFuture::makeReadyFuture(QString());
@@ -77,17 +77,17 @@ QFuture<QString> MprisMediaRemote::playbackStatus(const QString &player)
     });
 }
 
-QFuture<bool> MprisMediaRemote::pause(const QString &player)
+QFuture<bool> MprisPlayers::pause(const QString &player)
 {
     return command(player, QStringLiteral("Pause"));
 }
 
-QFuture<bool> MprisMediaRemote::play(const QString &player)
+QFuture<bool> MprisPlayers::play(const QString &player)
 {
     return command(player, QStringLiteral("Play"));
 }
 
-QFuture<bool> MprisMediaRemote::command(const QString &player, const QString &method)
+QFuture<bool> MprisPlayers::command(const QString &player, const QString &method)
 {
     if (!isPlayerName(player))
         return QtFuture::makeReadyFuture(false);

@@ -9,10 +9,10 @@
 /// Media players on the desktop, addressed by their bus names. Every call is asynchronous and has a
 /// time limit: a player that never answers gives the failure value once the limit has passed.
 /// Results are delivered as finished futures; call and continue on the GUI thread.
-class MediaRemote
+class MediaPlayers
 {
 public:
-    virtual ~MediaRemote() = default;
+    virtual ~MediaPlayers() = default;
 
     /// The players currently present; nothing when the bus itself cannot be reached.
     virtual QFuture<std::optional<QStringList>> players() = 0;
