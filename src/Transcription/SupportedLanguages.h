@@ -8,7 +8,8 @@
 
 #include <memory>
 
-/// The languages every picker offers. Nothing is cached: each call asks the recogniser again.
+/// The languages every picker offers. Each call asks the recogniser again; it is the recogniser
+/// that keeps what it found on disk.
 namespace SupportedLanguages {
 
 /// "Automatic" first, then one entry per supported locale sorted by label. Never fails; runs on

@@ -106,14 +106,34 @@ void SessionStore::write(Fn &&fn)
 template <typename Result, typename Fn>
 Result SessionStore::read(Fn &&fn)
 {
+    // Reads never fail towards the caller, but each failure leaves a trace in the log.
     std::lock_guard lock(m_mutex);
-    if (!m_db)
+    if (!m_db) {
+        readFailed(QStringLiteral("the database is closed"));
         return Result{};
-    try {
-        return fn(*m_db);
-    } catch (const std::exception &) {
-        return Result{}; // reads never fail towards the caller
     }
+    try {
+        Result result = fn(*m_db);
+        m_lastReadFailure.reset();
+        return result;
+    } catch (const SQLite::Exception &e) {
+        readFailed(SqliteErrors::toStoreError(e).description());
+    } catch (const StoreError &e) {
+        readFailed(e.description());
+    } catch (const std::exception &e) {
+        readFailed(QString::fromUtf8(e.what()));
+    }
+    return Result{};
+}
+
+void SessionStore::readFailed(const QString &description)
+{
+    // Every page reads on each saved dictation: a broken table would write the same line several
+    // times a minute. One line per run of identical failures, until a read succeeds again.
+    if (m_lastReadFailure == description)
+        return;
+    m_lastReadFailure = description;
+    Log::shared().append(QStringLiteral("store: read failed, ") + description);
 }
 
 // Writes
@@ -354,7 +374,7 @@ private:
     void check(int rc) const
     {
         if (rc != SQLITE_OK && rc != SQLITE_DONE)
-            throw StoreError(StoreError::Kind::database, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw SqliteErrors::toStoreError(m_db);
     }
 
     sqlite3 *m_db;
@@ -475,6 +495,7 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
         failure = std::current_exception();
     }
     bool reopened = true;
+    m_lastReadFailure.reset(); // a new connection fails in its own right
     try {
         open();
     } catch (const StoreError &e) {

@@ -29,8 +29,10 @@ struct SessionFigures;
 /// access run at a time and the caller waits for its own. Each operation is one query or one short
 /// write transaction; nothing is cached.
 ///
-/// Reads never fail towards the caller: an error gives an empty list or 0. Writes throw StoreError
-/// and leave the database as it was before the call; each caller decides what to log.
+/// Reads never fail towards the caller: an error gives an empty list or 0 and is logged as
+/// "store: read failed, <description>", once for a run of identical failures (a successful read or
+/// a different error ends the run). Writes throw StoreError and leave the database as it was
+/// before the call; each caller decides what to log.
 ///
 /// Accesses are not re-entrant: a function handed to withConnection() must not call the store.
 class SessionStore
@@ -128,9 +130,11 @@ private:
     void open();
     template <typename Fn> void write(Fn &&fn);
     template <typename Result, typename Fn> Result read(Fn &&fn);
+    void readFailed(const QString &description);
 
     const QString m_databaseFile;
     std::mutex m_mutex;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_mapped = false; ///< the open connection reads through a memory map
+    std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
 };

@@ -5,10 +5,13 @@
 namespace SQLite {
 class Exception;
 }
+struct sqlite3;
 
 namespace SqliteErrors {
 
 /// The store's error for a failure of SQLite, keeping its extended result code and message.
 StoreError toStoreError(const SQLite::Exception &e);
+/// The same for the latest failure on a connection's handle.
+StoreError toStoreError(sqlite3 *db);
 
 } // namespace SqliteErrors

@@ -16,7 +16,6 @@ struct ModelFolder
 {
     SpeechLocale locale;
     PocketSphinxModel::Files files;
-    QString path;
 };
 
 // A model folder is named after its locale: "en-us", "fr-fr", "de".
@@ -56,7 +55,7 @@ std::optional<ModelFolder> readFolder(const QFileInfo &folder)
     if (!locale)
         return std::nullopt;
     const QDir dir(folder.absoluteFilePath());
-    ModelFolder model{*locale, {}, folder.absoluteFilePath()};
+    ModelFolder model{*locale, {}};
     const QString base = folder.fileName();
     if (QFileInfo::exists(dir.filePath(base + QStringLiteral("/mdef")))) {
         model.files.acousticModel = dir.filePath(base);
@@ -102,24 +101,32 @@ PocketSphinxSpeechService::PocketSphinxSpeechService(QString modelRoot)
 
 PocketSphinxSpeechService::~PocketSphinxSpeechService() = default;
 
+const QList<std::shared_ptr<PocketSphinxModel>> &PocketSphinxSpeechService::models() const
+{
+    // Pickers ask for the locales on every open and every dictation looks up its model; reading
+    // the folders each time would go to the disk for each. Models come with packages, installed
+    // between runs of the program, so the folders are read once. A model is only a set of paths
+    // until it is loaded.
+    std::call_once(m_scanned, [this] {
+        for (const ModelFolder &folder : scan(m_modelRoot))
+            m_models.append(std::make_shared<PocketSphinxModel>(folder.locale, folder.files));
+    });
+    return m_models;
+}
+
 QList<SpeechLocale> PocketSphinxSpeechService::supportedLocales() const
 {
     QList<SpeechLocale> locales;
-    for (const ModelFolder &folder : scan(m_modelRoot))
-        locales.append(folder.locale);
+    for (const std::shared_ptr<PocketSphinxModel> &model : models())
+        locales.append(model->locale());
     return locales;
 }
 
 std::shared_ptr<PocketSphinxModel> PocketSphinxSpeechService::model(const SpeechLocale &locale) const
 {
-    for (const ModelFolder &folder : scan(m_modelRoot)) {
-        if (folder.locale != locale)
-            continue;
-        std::lock_guard lock(m_mutex);
-        std::shared_ptr<PocketSphinxModel> &model = m_models[folder.path];
-        if (!model)
-            model = std::make_shared<PocketSphinxModel>(folder.locale, folder.files);
-        return model;
+    for (const std::shared_ptr<PocketSphinxModel> &model : models()) {
+        if (model->locale() == locale)
+            return model;
     }
     return nullptr;
 }

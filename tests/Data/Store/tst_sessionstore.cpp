@@ -1,8 +1,13 @@
 // Every read and write of the session store on a real database file.
 
 #include "Data/Store/SessionStore.h"
+#include "Data/Insights/Calendar.h"
+#include "Data/Insights/SessionFigures.h"
 #include "Data/Records/StoredDate.h"
+#include "support/LogCapture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -11,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -71,7 +77,21 @@ template <typename Fn> StoreError thrown(Fn &&fn)
     return StoreError(StoreError::Kind::database, QStringLiteral("nothing was thrown"), -1);
 }
 
+/// A read of the store; true when it gave the empty result.
+using EmptyRead = std::function<bool(SessionStore &)>;
+
+// The table broken behind the store's back, as another process or a damaged file would.
+void renameTable(const QString &file, const char *from, const char *to)
+{
+    SQLite::Database other(file.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
+}
+
+const QString kNoSessions = QStringLiteral("store: read failed, SQLite error 1: no such table: sessions");
+
 } // namespace
+
+Q_DECLARE_METATYPE(EmptyRead)
 
 class TestSessionStore : public QObject
 {
@@ -343,9 +363,78 @@ private Q_SLOTS:
             db.exec("INSERT INTO dictionary VALUES ('X', 'bad', NULL, 'not a date', 'manual', 0, NULL)");
             db.exec("DROP TABLE appRules");
         });
+        LogCapture log;
         QVERIFY(store().fetchTerms().isEmpty());
         QVERIFY(store().fetchAppRules().isEmpty());
         QCOMPARE(store().count(), 5);
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("store: read failed, column "), qPrintable(lines[0]));
+        QCOMPARE(lines[1], "store: read failed, SQLite error 1: no such table: appRules");
+    }
+
+    void aFailedReadIsLoggedOnce_data()
+    {
+        QTest::addColumn<EmptyRead>("read");
+        QTest::newRow("count") << EmptyRead([](SessionStore &s) { return s.count() == 0; });
+        QTest::newRow("history listing") << EmptyRead([](SessionStore &s) {
+            return s.fetchSessions(QString("a"), std::nullopt, false, HistorySort::newest, 10).isEmpty();
+        });
+        QTest::newRow("window") << EmptyRead([](SessionStore &s) { return s.fetchSessions(std::nullopt, std::nullopt).isEmpty(); });
+        QTest::newRow("untagged") << EmptyRead([](SessionStore &s) { return s.fetchUntaggedSessions(10).isEmpty(); });
+        QTest::newRow("figures") << EmptyRead([](SessionStore &s) { return s.fetchFigures(std::nullopt, std::nullopt).isEmpty(); });
+        // Reads the current and the previous window: the same failure twice, one line.
+        QTest::newRow("dashboard") << EmptyRead([](SessionStore &s) {
+            const DashboardData data =
+                s.dashboardData(DashboardPeriod::week, Calendar::current(), at("2026-01-06 12:00:00.000"));
+            return data.current.sessions == 0 && data.previous && data.previous->sessions == 0;
+        });
+    }
+
+    void aFailedReadIsLoggedOnce()
+    {
+        QFETCH(EmptyRead, read);
+        addHistory();
+        renameTable(store().databaseFile(), "sessions", "gone");
+        LogCapture log;
+        QVERIFY(read(store()));
+        QCOMPARE(log.lines(), QStringList{kNoSessions});
+    }
+
+    void repeatedFailuresShareOneLine()
+    {
+        addHistory();
+        store().addTerm(term("1", "Quillet"));
+        renameTable(store().databaseFile(), "sessions", "gone");
+        LogCapture log;
+        store().count();
+        store().fetchSessions(std::nullopt, std::nullopt);
+        store().fetchUntaggedSessions(10);
+        QCOMPARE(store().fetchTerms().size(), 1); // a read that works ends the run
+        store().count();
+        renameTable(store().databaseFile(), "appRules", "goneRules");
+        store().fetchAppRules();
+        store().count();
+        QCOMPARE(log.lines(), (QStringList{kNoSessions, kNoSessions,
+                                           "store: read failed, SQLite error 1: no such table: appRules",
+                                           kNoSessions}));
+    }
+
+    void aClosedStoreLogsItsReadsOnce()
+    {
+        addHistory();
+        const QString file = store().databaseFile();
+        LogCapture log;
+        QVERIFY(!store().withConnectionClosed([&] {
+            QFile::remove(file);
+            QVERIFY(QDir().mkpath(file)); // a folder where the file was: the reopen fails
+        }));
+        QCOMPARE(store().count(), 0);
+        QVERIFY(store().fetchTerms().isEmpty());
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("store: reopen failed, "));
+        QCOMPARE(lines[1], "store: read failed, the database is closed");
     }
 
     void servesManyThreadsAtOnce()

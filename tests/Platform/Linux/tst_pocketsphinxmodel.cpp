@@ -94,6 +94,28 @@ QString recognise(const std::shared_ptr<PocketSphinxModel> &model, const QString
     return run.finishThroughEndOfInput().join(QLatin1Char(' '));
 }
 
+// A model folder as a package would install it: the service only looks at which files are there.
+void plantModel(const QString &root, const QString &name)
+{
+    const QDir dir(root + QLatin1Char('/') + name);
+    if (!dir.mkpath(name))
+        qFatal("cannot create the model folder");
+    for (const QString &file : QStringList{name + QStringLiteral("/mdef"), name + QStringLiteral(".lm.bin"),
+                                           name + QStringLiteral(".dict")}) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write a model file");
+    }
+}
+
+QStringList tags(const QList<SpeechLocale> &locales)
+{
+    QStringList out;
+    for (const SpeechLocale &locale : locales)
+        out << locale.bcp47;
+    return out;
+}
+
 } // namespace
 
 class TestPocketSphinxModel : public QObject
@@ -153,6 +175,26 @@ private Q_SLOTS:
         // A decoder that failed is never kept.
         model->release(model->acquire(), false, false);
         QCOMPARE(model->idleDecoderCount(), size_t(0));
+    }
+
+    void theModelFoldersAreReadOnce()
+    {
+        QTemporaryDir root;
+        plantModel(root.path(), QStringLiteral("en-us"));
+        plantModel(root.path(), QStringLiteral("fr-fr"));
+        PocketSphinxSpeechService service(root.path());
+        QCOMPARE(tags(service.supportedLocales()), (QStringList{"en-US", "fr-FR"}));
+
+        // What the disk holds now no longer reaches this service, for the locales or their models.
+        QVERIFY(QDir(root.filePath(QStringLiteral("fr-fr"))).removeRecursively());
+        plantModel(root.path(), QStringLiteral("de"));
+        QCOMPARE(tags(service.supportedLocales()), (QStringList{"en-US", "fr-FR"}));
+        const SpeechLocale french = service.supportedLocales().last();
+        QVERIFY(service.audioFormat(french).isValid());
+        QVERIFY(!service.audioFormat(SpeechLocale{"de", "de", "de"}).isValid());
+
+        // Another service reads the folders afresh.
+        QCOMPARE(tags(PocketSphinxSpeechService(root.path()).supportedLocales()), (QStringList{"de", "en-US"}));
     }
 
     void aSurplusDecoderGivesItsMemoryBack()
