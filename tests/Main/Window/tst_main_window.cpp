@@ -126,21 +126,6 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
     }
 
-    void pagesAppearOnceWhenTheContentFirstShows()
-    {
-        controller().show(MainSection::dictionary);
-        for (const MainSection section : MainSections::allCases()) {
-            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
-            QVERIFY(page);
-            QCOMPARE(page->appearCount(), 1);
-        }
-        controller().window()->hide();
-        controller().show(MainSection::settings);
-        MainWindowState::shared().setSection(MainSection::history);
-        for (const MainSection section : MainSections::allCases())
-            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->appearCount(), 1);
-    }
-
     void everyAssignmentNotifies()
     {
         QSignalSpy spy(&MainWindowState::shared(), &MainWindowState::sectionChanged);
@@ -167,6 +152,24 @@ private Q_SLOTS:
         controller().window()->close();
         controller().show();
         QVERIFY(!view()->splashShown());
+    }
+
+    // Every page loads once when the content first appears (the splash has gone), selected or
+    // not; hiding, showing again and switching pages load nothing more.
+    void pagesAppearOnceWhenTheContentFirstShows()
+    {
+        controller().show(MainSection::dictionary);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->contentShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        for (const MainSection section : MainSections::allCases()) {
+            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
+            QVERIFY(page);
+            QCOMPARE(page->reloadCount(), 1);
+        }
+        controller().window()->hide();
+        controller().show(MainSection::settings);
+        MainWindowState::shared().setSection(MainSection::history);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->reloadCount(), 1);
     }
 
     void layoutAtTheMinimumSize()
