@@ -36,8 +36,9 @@ bool QtDialogs::confirm(const QString &title, const QString &text, const QString
 
 void QtDialogs::inform(const QString &title, const QString &text)
 {
-    // Not modal: whoever tells the user something carries on at once.
-    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Not modal, and a window of its own: whoever tells the user something carries on at once, and
+    // the message stays when the window that was active closes.
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
     box->raise();

@@ -2,8 +2,8 @@
 
 #include "Platform/Dialogs.h"
 
-/// Dialogs as Qt draws them: QFileDialog and QMessageBox, over the window that is active when
-/// asked (none: a free-standing window).
+/// Dialogs as Qt draws them: QFileDialog and QMessageBox. Choosers and confirmations sit over the
+/// window that is active when asked; alerts are windows of their own.
 class QtDialogs : public Dialogs
 {
 public:
