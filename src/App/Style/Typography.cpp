@@ -6,13 +6,13 @@
 
 namespace {
 
-struct StyleSpec
+struct StyleMetrics
 {
     int pixelSize;
     QFont::Weight weight;
 };
 
-StyleSpec spec(TextStyle style)
+StyleMetrics metrics(TextStyle style)
 {
     switch (style) {
     case TextStyle::title: return {22, QFont::Normal};
@@ -85,18 +85,18 @@ namespace Typography {
 
 int pixelSize(TextStyle style)
 {
-    return spec(style).pixelSize;
+    return metrics(style).pixelSize;
 }
 
 QFont font(TextStyle style)
 {
-    const StyleSpec s = spec(style);
+    const StyleMetrics s = metrics(style);
     return font(s.pixelSize, s.weight);
 }
 
 QFont font(TextStyle style, QFont::Weight weight)
 {
-    return font(spec(style).pixelSize, weight);
+    return font(metrics(style).pixelSize, weight);
 }
 
 QFont font(int pixelSize, QFont::Weight weight)
