@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <utility>
+
 namespace {
 
 // Where the window's frame is remembered between runs (beside the settings, not among them).
@@ -56,7 +58,11 @@ MainWindowController::MainWindowController(PageContext context, MainWindowState 
 
 MainWindowController::~MainWindowController()
 {
-    delete m_view;
+    if (!m_view)
+        return;
+    // The window's last hide comes while it is being torn down: too late to read its frame.
+    m_view->removeEventFilter(this);
+    delete std::exchange(m_view, nullptr);
 }
 
 MainSection MainWindowController::defaultSection() const

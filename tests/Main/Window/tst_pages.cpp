@@ -3,6 +3,7 @@
 #include "Data/Store/SessionStore.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/PagePlaceholder.h"
 #include "support/PageRig.h"
@@ -80,6 +81,23 @@ private Q_SLOTS:
         for (const MainSection section : MainSections::allCases())
             QCOMPARE(reloads(view, section), 2);
         QCOMPARE(appeared.count(), 1);
+    }
+
+    // A window controller built over its own context and state opens at the page its settings
+    // name, and leaves the application's window state alone.
+    void aControllerOverItsOwnContext()
+    {
+        PageRig rig;
+        rig.settings().setString(Settings::defaultPage, QStringLiteral("topics"));
+        MainWindowState state;
+        MainWindowController controller(rig.context(), state, nullptr);
+        QCOMPARE(controller.defaultSection(), MainSection::topics);
+        controller.show();
+        QCOMPARE(state.section(), MainSection::topics);
+        QCOMPARE(controller.view()->currentPage(), controller.view()->page(MainSection::topics));
+        QCOMPARE(MainWindowState::shared().section(), MainSection::dashboard);
+        rig.notifications().postSessionSaved();
+        QTRY_COMPARE(reloads(*controller.view(), MainSection::settings), 1);
     }
 
     // Results of loads that finish out of order: only the newest request's result is applied.
