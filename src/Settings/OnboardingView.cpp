@@ -3,6 +3,7 @@
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Settings/Permissions.h"
 
 #include <QFrame>
@@ -13,14 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
-}
 
 /// A rounded panel on a translucent fill: the row's card and the permission chip.
 class RoundedPanel : public QFrame
@@ -48,12 +41,12 @@ private:
     qreal m_radius;
 };
 
-QLabel *secondaryLabel(const QString &text, int pixelSize)
+QLabel *secondaryLabel(const QString &text, TextStyle style)
 {
     auto *label = new QLabel(text);
-    label->setFont(pixelFont(pixelSize));
+    label->setFont(Typography::font(style));
     label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    Typography::setTextColor(label, Typography::secondaryText());
     return label;
 }
 
@@ -90,20 +83,20 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
         p.setBrush(Theme::lime());
         p.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
         p.setPen(Theme::ink());
-        p.setFont(pixelFont(30, QFont::Bold));
+        p.setFont(Typography::font(30, QFont::Bold));
         p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral("Q"));
         icon->setPixmap(pixmap);
     }
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Welcome to Quillet"));
-    title->setFont(pixelFont(17, QFont::Bold));
+    title->setFont(Typography::font(TextStyle::title2, QFont::Bold));
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto *intro = secondaryLabel(QStringLiteral("Quillet turns your speech into clean text in whatever app you are "
                                                 "using. It needs two permissions to do its work. Your voice and your "
                                                 "words stay on your computer."),
-                                 12);
+                                 TextStyle::callout);
     intro->setAlignment(Qt::AlignHCenter);
     intro->setContentsMargins(6, 0, 6, 0);
     column->addWidget(intro);
@@ -128,9 +121,9 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
     m_done->setAutoDefault(true);
     column->addWidget(m_done, 0, Qt::AlignHCenter);
 
-    connect(&m_permissions, &Permissions::microphoneStatusChanged, this, &OnboardingView::update);
-    connect(&m_permissions, &Permissions::accessibilityGrantedChanged, this, &OnboardingView::update);
-    update();
+    connect(&m_permissions, &Permissions::microphoneStatusChanged, this, &OnboardingView::refresh);
+    connect(&m_permissions, &Permissions::accessibilityGrantedChanged, this, &OnboardingView::refresh);
+    refresh();
 }
 
 QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip, const QString &title,
@@ -149,7 +142,7 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
     auto *chipLayout = new QVBoxLayout(chipPanel);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new QLabel(symbol == QLatin1String("mic.fill") ? QStringLiteral("🎙") : QStringLiteral("⌨"));
-    glyph->setFont(pixelFont(16, QFont::DemiBold));
+    glyph->setFont(Typography::font(16, QFont::DemiBold));
     glyph->setAlignment(Qt::AlignCenter);
     QPalette glyphPalette = glyph->palette();
     glyphPalette.setColor(QPalette::WindowText, Theme::ink());
@@ -160,9 +153,9 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *heading = new QLabel(title);
-    heading->setFont(pixelFont(13, QFont::DemiBold));
+    heading->setFont(Typography::font(TextStyle::headline, QFont::DemiBold));
     texts->addWidget(heading);
-    texts->addWidget(secondaryLabel(detail, 10));
+    texts->addWidget(secondaryLabel(detail, TextStyle::caption));
     layout->addLayout(texts, 1);
 
     auto *slot = new QHBoxLayout;
@@ -186,7 +179,7 @@ QWidget *OnboardingView::grantedBadge()
 {
     auto *badge = new QLabel(QStringLiteral("✓ Granted"));
     badge->setObjectName(QStringLiteral("GrantedBadge"));
-    badge->setFont(pixelFont(12, QFont::DemiBold));
+    badge->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
     badge->setContentsMargins(12, 5, 12, 5);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; }")
                              .arg(Theme::lime().name(), Theme::ink().name()));
@@ -206,7 +199,7 @@ QPushButton *OnboardingView::button(const QString &text, bool primary, std::func
     return b;
 }
 
-void OnboardingView::update()
+void OnboardingView::refresh()
 {
     // Controls are rebuilt only when what they stand for changes, not on every poll.
     Permissions *permissions = &m_permissions;

@@ -26,7 +26,8 @@ public:
     QPushButton *doneButton() const { return m_done; }
 
 private:
-    void update();
+    /// Brings the rows and "Done" up to the permissions' current state.
+    void refresh();
     QWidget *permissionRow(const QString &symbol, const QColor &chip, const QString &title, const QString &detail,
                            QHBoxLayout **trailingSlot);
     void setTrailing(QHBoxLayout *slot, QWidget **current, QWidget *control);

@@ -1,15 +1,21 @@
 #include "Updater/AppUpdater.h"
 
 #include "App/Base/Log.h"
+#include "Platform/Qt/QtDialogs.h"
 
-#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 
 AppUpdater &AppUpdater::shared()
 {
-    static AppUpdater instance;
+    static AppUpdater instance(QtDialogs::shared());
     return instance;
+}
+
+AppUpdater::AppUpdater(Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+{
 }
 
 AppUpdater::Finding AppUpdater::parsePolicy(const QString &output)
@@ -71,9 +77,5 @@ void AppUpdater::finish(const Finding &finding)
     const QString text = message(finding);
     Log::shared().append(QStringLiteral("app: update check, ") + text);
     Q_EMIT checked(text);
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"), text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    m_dialogs.inform(QStringLiteral("Check for Updates"), text);
 }

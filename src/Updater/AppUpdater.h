@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class Dialogs;
 class QProcess;
 
 /// The software-update hook. It only checks: Quillet is installed and updated through the system's
@@ -13,6 +14,9 @@ class AppUpdater : public QObject
     Q_OBJECT
 public:
     static AppUpdater &shared();
+
+    /// Findings are told to the user through `dialogs`.
+    explicit AppUpdater(Dialogs &dialogs, QObject *parent = nullptr);
 
     /// What a check found.
     struct Finding
@@ -35,8 +39,8 @@ Q_SIGNALS:
     void checked(const QString &message);
 
 private:
-    AppUpdater() = default;
     void finish(const Finding &finding);
 
+    Dialogs &m_dialogs;
     QProcess *m_process = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "Data/Records/DictationSession.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+class SessionStore;
 
 /// Stored dictations for insight tests: only the fields a test names differ from a plain default.
 namespace Dictations {
@@ -19,5 +22,13 @@ QString padding(int count, int from = 1);
 /// A score of one dictation with these values in dimension order (pace, fluency, directness,
 /// concision, clarity, vocabulary) and this overall value.
 CommunicationScore scoreWithValues(const QList<int> &values, int overall);
+
+/// A believable history of `days` days up to `now`: two to six dictations on most days (fewer at
+/// weekends, none on some), in several applications, with fillers in the raw text, topics on most,
+/// some starred. The same arguments always give the same dictations. Oldest first.
+QList<DictationSession> history(const QDateTime &now, int days = 90);
+
+/// Saves `history(now, days)` into `store`; returns how many were saved.
+int seedHistory(SessionStore &store, const QDateTime &now, int days = 90);
 
 } // namespace Dictations

@@ -15,6 +15,11 @@ SessionNotifications &SessionNotifications::shared()
     return *instance;
 }
 
+SessionNotifications::SessionNotifications(QObject *parent)
+    : QObject(parent)
+{
+}
+
 void SessionNotifications::postSessionSaved()
 {
     QMetaObject::invokeMethod(this, [this] { Q_EMIT quilletSessionSaved(); }, Qt::QueuedConnection);

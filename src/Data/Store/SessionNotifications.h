@@ -9,13 +9,12 @@ class SessionNotifications : public QObject
     Q_OBJECT
 public:
     static SessionNotifications &shared();
+    /// A channel of its own, for tests that must not reach the process-wide one.
+    explicit SessionNotifications(QObject *parent = nullptr);
 
     /// Emits `quilletSessionSaved` on the GUI thread, whichever thread calls.
     void postSessionSaved();
 
 Q_SIGNALS:
     void quilletSessionSaved();
-
-private:
-    SessionNotifications() = default;
 };

@@ -2,6 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
+#include "Platform/Dialogs.h"
 #include "Platform/LocalizedError.h"
 #include "Refine/Graphemes.h"
 #include "Refine/RuleBasedRefiner.h"
@@ -13,11 +14,11 @@
 #include <QSaveFile>
 
 FileTranscribeController::FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules,
-                                                   SavePathChooser chooser, QObject *parent)
+                                                   Dialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_engine(std::move(engine))
     , m_rules(std::move(rules))
-    , m_chooser(std::move(chooser))
+    , m_dialogs(dialogs)
 {
     const QString stored = Settings::shared().stringValue(Settings::dictationLanguage);
     m_language = stored == QLatin1String("auto") ? QStringLiteral("en-US") : stored;
@@ -84,14 +85,14 @@ void FileTranscribeController::run(const QString &path)
 
     const bool cleanup = m_cleanup;
     const QString language = m_language;
-    const quint64 run = ++m_run;
+    const LatestRequest::Ticket run = m_run.next();
     QPointer<FileTranscribeController> self(this);
     // Progress comes on the engine's thread; each report is posted to the GUI thread on its own.
     auto progress = [self, run](double fraction) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, run, fraction] {
-                if (self && self->m_run == run && self->m_phase == Phase::working)
+                if (self && self->m_run.isCurrent(run) && self->m_phase == Phase::working)
                     self->setProgress(fraction);
             },
             Qt::QueuedConnection);
@@ -137,9 +138,8 @@ void FileTranscribeController::recleanFromRaw()
 
 void FileTranscribeController::saveToFile()
 {
-    if (!m_chooser)
-        return;
-    const QString path = m_chooser(suggestedTextName(m_fileName));
+    const QString path = m_dialogs.saveFile(QStringLiteral("Save as Text"), suggestedTextName(m_fileName),
+                                            QStringLiteral("Plain text (*.txt)"));
     if (path.isEmpty())
         return;
     // Written whole or not at all; a failure is at least logged rather than lost without a trace.

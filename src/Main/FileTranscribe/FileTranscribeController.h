@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Async/LatestRequest.h"
 #include "Refine/DictionaryPass.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class AppleSpeechEngine;
+class Dialogs;
 
 /// Runs one file transcription at a time with its own speech engine, applies the dictionary pass
 /// and the rule cleanup (nothing else), and saves the text. Leaves nothing in the stored data.
@@ -22,13 +24,11 @@ public:
 
     /// The personal dictionary's rules, read when a run needs them.
     using RulesSource = std::function<QList<DictionaryPass::Rule>()>;
-    /// Asks where to save; gets the suggested file name, returns a path or nothing.
-    using SavePathChooser = std::function<QString(const QString &suggestedName)>;
 
-    /// The engine is this controller's own. `language` starts from `dictationLanguage` ("auto" and
-    /// never set read as "en-US") and is never written back.
-    FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules,
-                             SavePathChooser chooser, QObject *parent = nullptr);
+    /// The engine is this controller's own; `dialogs` asks where to save. `language` starts from
+    /// `dictationLanguage` ("auto" and never set read as "en-US") and is never written back.
+    FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules, Dialogs &dialogs,
+                             QObject *parent = nullptr);
     ~FileTranscribeController() override;
 
     Phase phase() const { return m_phase; }
@@ -66,7 +66,7 @@ private:
 
     std::shared_ptr<AppleSpeechEngine> m_engine;
     RulesSource m_rules;
-    SavePathChooser m_chooser;
+    Dialogs &m_dialogs;
     Phase m_phase = Phase::idle;
     QString m_failure;
     double m_progress = 0;
@@ -75,5 +75,5 @@ private:
     QString m_text;
     bool m_cleanup = true;
     QString m_language;
-    quint64 m_run = 0; // progress reports of an earlier run are dropped
+    LatestRequest m_run; // progress reports of an earlier run are dropped
 };

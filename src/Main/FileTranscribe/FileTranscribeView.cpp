@@ -1,14 +1,15 @@
 #include "Main/FileTranscribe/FileTranscribeView.h"
 
+#include "App/Style/Typography.h"
 #include "Main/FileTranscribe/FileDropZone.h"
 #include "Main/FileTranscribe/FileTranscribeController.h"
+#include "Platform/Dialogs.h"
 #include "Transcription/SupportedLanguages.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,20 +20,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-
-QFont sized(QFont font, int pixelSize, bool bold = false)
-{
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
-
-FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, QWidget *parent)
+FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("fileTranscribeView"));
     setMinimumSize(560, 520);
@@ -43,11 +34,11 @@ FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, QWi
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     auto *title = new QLabel(QStringLiteral("Transcribe a File"), this);
-    title->setFont(sized(font(), 17, true));
+    title->setFont(Typography::font(TextStyle::title2, QFont::Bold));
     auto *subtitle = new QLabel(
         QStringLiteral("Drop an audio or video file, or choose one. It is transcribed on your computer."), this);
-    subtitle->setFont(sized(font(), 12));
-    subtitle->setForegroundRole(QPalette::PlaceholderText);
+    subtitle->setFont(Typography::font(TextStyle::callout));
+    Typography::setTextColor(subtitle, Typography::secondaryText());
     header->addWidget(title);
     header->addWidget(subtitle);
     root->addLayout(header);
@@ -78,15 +69,15 @@ FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, QWi
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progressText = new QLabel(m_progressRow);
-    m_progressText->setFont(sized(font(), 10));
+    m_progressText->setFont(Typography::font(TextStyle::caption));
     progressColumn->addWidget(m_progress);
     progressColumn->addWidget(m_progressText);
     root->addWidget(m_progressRow);
 
     m_failure = new QLabel(this);
     m_failure->setObjectName(QStringLiteral("failure"));
-    m_failure->setFont(sized(font(), 12));
-    m_failure->setStyleSheet(QStringLiteral("color: #ff453a"));
+    m_failure->setFont(Typography::font(TextStyle::callout));
+    Typography::setTextColor(m_failure, Typography::failureText());
     m_failure->setWordWrap(true);
     root->addWidget(m_failure);
 
@@ -96,7 +87,7 @@ FileTranscribeView::FileTranscribeView(FileTranscribeController *controller, QWi
     resultColumn->setSpacing(10);
     auto *resultRow = new QHBoxLayout;
     m_words = new QLabel(m_result);
-    m_words->setFont(sized(font(), 10));
+    m_words->setFont(Typography::font(TextStyle::caption));
     auto *copy = new QPushButton(QStringLiteral("Copy"), m_result);
     auto *save = new QPushButton(QStringLiteral("Save as Text\u2026"), m_result);
     resultRow->addWidget(m_words);
@@ -184,8 +175,8 @@ void FileTranscribeView::fillLanguages()
 
 void FileTranscribeView::choose()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Choose a File"), QString(),
+    const QString path = m_dialogs.openFile(
+        QStringLiteral("Choose a File"), QString(),
         QStringLiteral("Audio and video (*.wav *.mp3 *.m4a *.aac *.aif *.aiff *.flac *.ogg *.opus *.caf *.mp4 *.m4v "
                        "*.mov *.mkv *.webm *.avi)"));
     if (!path.isEmpty())

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class Dialogs;
 class FileDropZone;
 class FileTranscribeController;
 class QCheckBox;
@@ -20,13 +21,15 @@ class FileTranscribeView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FileTranscribeView(FileTranscribeController *controller, QWidget *parent = nullptr);
+    /// `dialogs` offers the file chooser of "Choose File…".
+    FileTranscribeView(FileTranscribeController *controller, Dialogs &dialogs, QWidget *parent = nullptr);
 
     FileTranscribeController *controller() const { return m_controller; }
     QComboBox *languagePicker() const { return m_language; }
     QLabel *failureLabel() const { return m_failure; }
     QLabel *progressLabel() const { return m_progressText; }
     QLabel *wordCountLabel() const { return m_words; }
+    QPushButton *chooseButton() const { return m_choose; }
     QPlainTextEdit *editor() const { return m_editor; }
 
     /// "N words": whitespace-separated pieces of the text.
@@ -46,6 +49,7 @@ private:
     void fillLanguages();
 
     FileTranscribeController *m_controller;
+    Dialogs &m_dialogs;
     QList<LanguageOption> m_languages;
     QComboBox *m_language = nullptr;
     QCheckBox *m_cleanup = nullptr;

@@ -2,16 +2,22 @@
 
 #include "Data/Store/DictionaryStore.h"
 #include "Main/FileTranscribe/FileTranscribeView.h"
+#include "Platform/Qt/QtDialogs.h"
 #include "Transcription/AppleSpeechEngine.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
 FileTranscribeWindowController &FileTranscribeWindowController::shared()
 {
-    static FileTranscribeWindowController instance;
+    static FileTranscribeWindowController instance(QtDialogs::shared());
     return instance;
+}
+
+FileTranscribeWindowController::FileTranscribeWindowController(Dialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+{
 }
 
 QWidget *FileTranscribeWindowController::window() const
@@ -24,12 +30,9 @@ void FileTranscribeWindowController::show()
     if (!m_view) {
         // The dictionary's rules as they are when a run or a reclean needs them.
         FileTranscribeController::RulesSource rules = m_rules ? m_rules : [] { return DictionaryStore::shared().rules(); };
-        auto *controller = new FileTranscribeController(
-            std::make_shared<AppleSpeechEngine>(), std::move(rules), [this](const QString &suggested) {
-                return QFileDialog::getSaveFileName(m_view, QStringLiteral("Save as Text"), suggested,
-                                                    QStringLiteral("Plain text (*.txt)"));
-            });
-        m_view = new FileTranscribeView(controller);
+        auto *controller =
+            new FileTranscribeController(std::make_shared<AppleSpeechEngine>(), std::move(rules), m_dialogs);
+        m_view = new FileTranscribeView(controller, m_dialogs);
         controller->setParent(m_view);
         m_view->setWindowTitle(QStringLiteral("Transcribe a File"));
         m_view->resize(640, 620);

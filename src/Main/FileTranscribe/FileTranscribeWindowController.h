@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class Dialogs;
 class FileTranscribeView;
 class QWidget;
 
@@ -15,6 +16,9 @@ class FileTranscribeWindowController : public QObject
 public:
     static FileTranscribeWindowController &shared();
 
+    /// The window's choosers go through `dialogs`.
+    explicit FileTranscribeWindowController(Dialogs &dialogs, QObject *parent = nullptr);
+
     /// Creates the window on first use, brings it to the front and activates it.
     void show();
 
@@ -25,8 +29,7 @@ public:
     FileTranscribeView *view() const { return m_view; }
 
 private:
-    FileTranscribeWindowController() = default;
-
+    Dialogs &m_dialogs;
     FileTranscribeView *m_view = nullptr;
     FileTranscribeController::RulesSource m_rules;
 };

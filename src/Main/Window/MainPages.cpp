@@ -4,10 +4,10 @@
 
 namespace MainPages {
 
-QWidget *make(MainSection section, QWidget *parent)
+Page *make(MainSection section, PageContext &context, QWidget *parent)
 {
     // Each page replaces its placeholder here once its own view exists.
-    return new PagePlaceholder(section, parent);
+    return new PagePlaceholder(section, context, parent);
 }
 
 } // namespace MainPages

@@ -2,12 +2,14 @@
 
 #include "Main/Window/MainSection.h"
 
+class Page;
 class QWidget;
+struct PageContext;
 
-/// Builds the view of each main-window page. Every page is created once, with no arguments from
-/// the host, and lives as long as the main window.
+/// Builds the page of each main-window section over the context the host hands in. Every page is
+/// created once and lives as long as the main window.
 namespace MainPages {
 
-QWidget *make(MainSection section, QWidget *parent);
+Page *make(MainSection section, PageContext &context, QWidget *parent);
 
 } // namespace MainPages

@@ -3,13 +3,16 @@
 #include "App/Base/AppearanceMode.h"
 #include "App/Base/Settings.h"
 #include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
+#include "Data/Store/SessionNotifications.h"
+#include "Main/Widgets/Symbols.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainWindowState.h"
+#include "Main/Window/Page.h"
+#include "Main/Window/PageContext.h"
 #include "Main/Window/SidebarRow.h"
 #include "Main/Window/SplashOverlay.h"
-#include "Main/Widgets/Symbols.h"
 #include "Platform/DesktopAppearance.h"
-#include "Platform/PlatformServices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,17 +21,13 @@
 
 namespace {
 
+constexpr int sidebarWidth = 190;
+constexpr int sidebarInset = 14;
+constexpr int sidebarTextPixelSize = 9;
+
 QString version()
 {
     return QStringLiteral(QUILLET_VERSION);
-}
-
-QFont sized(const QFont &base, int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    return f;
 }
 
 void fill(QWidget *widget, const QColor &color)
@@ -39,12 +38,23 @@ void fill(QWidget *widget, const QColor &color)
     widget->setAutoFillBackground(true);
 }
 
+// The sidebar's small print. It wraps rather than being cut where the sidebar's width runs out.
+QLabel *smallPrint(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(Typography::font(sidebarTextPixelSize));
+    label->setWordWrap(true);
+    Typography::setTextColor(label, Typography::secondaryText());
+    return label;
+}
+
 } // namespace
 
-MainView::MainView(MainWindowState &state, QWidget *parent)
+MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearance *desktop, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_desktop(PlatformServices::installed().desktopAppearance)
+    , m_context(context)
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("mainView"));
     setMinimumSize(1240, 700);
@@ -63,18 +73,22 @@ MainView::MainView(MainWindowState &state, QWidget *parent)
     areaLayout->addWidget(m_stack);
     row->addWidget(m_pageArea, 1);
     for (const MainSection section : MainSections::allCases()) {
-        QWidget *page = MainPages::make(section, m_stack);
+        Page *page = MainPages::make(section, m_context, m_stack);
         m_pages.insert(section, page);
         m_stack->addWidget(page);
     }
 
     m_splash = new SplashOverlay(this);
     m_splash->raise();
+    connect(m_splash, &SplashOverlay::dismissed, this, &MainView::contentAppears);
 
     connect(&m_state, &MainWindowState::sectionChanged, this, &MainView::showSection);
     showSection(m_state.section());
 
-    connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
+    // Hidden pages keep up with new dictations too.
+    connect(&m_context.notifications, &SessionNotifications::quilletSessionSaved, this, &MainView::reloadPages);
+
+    connect(&m_context.settings, &Settings::changed, this, [this](const QString &key) {
         if (key == QLatin1StringView(Settings::appearanceMode))
             applyAppearance();
     });
@@ -88,9 +102,9 @@ QWidget *MainView::buildSidebar()
 {
     auto *sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setFixedWidth(190);
+    sidebar->setFixedWidth(sidebarWidth);
     auto *column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(14, 0, 14, 0);
+    column->setContentsMargins(sidebarInset, 0, sidebarInset, 0);
     column->setSpacing(4);
 
     auto *header = new QHBoxLayout;
@@ -103,9 +117,10 @@ QWidget *MainView::buildSidebar()
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     m_brand = new QLabel(QStringLiteral("Quillet"), sidebar);
-    m_brand->setFont(sized(font(), 13, QFont::Bold));
-    m_motto = new QLabel(QStringLiteral("Capture. Understand. Improve."), sidebar);
-    m_motto->setFont(sized(font(), 9));
+    m_brand->setObjectName(QStringLiteral("brand"));
+    m_brand->setFont(Typography::font(TextStyle::headline, QFont::Bold));
+    m_motto = smallPrint(QStringLiteral("Capture. Understand. Improve."), sidebar);
+    m_motto->setObjectName(QStringLiteral("motto"));
     names->addWidget(m_brand);
     names->addWidget(m_motto);
     header->addLayout(names, 1);
@@ -119,9 +134,9 @@ QWidget *MainView::buildSidebar()
     }
     column->addStretch(1);
 
-    m_footer = new QLabel(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your computer."), sidebar);
+    m_footer = smallPrint(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your computer."),
+                          sidebar);
     m_footer->setObjectName(QStringLiteral("footer"));
-    m_footer->setFont(sized(font(), 9));
     m_footer->setContentsMargins(0, 0, 0, 14);
     column->addWidget(m_footer);
     return sidebar;
@@ -146,30 +161,23 @@ void MainView::showSection(MainSection section)
 
 void MainView::applyAppearance()
 {
-    setDark(appearanceIsDark(currentAppearanceMode(), m_desktop.data()));
+    setDark(appearanceIsDark(currentAppearanceMode(m_context.settings), m_desktop.data()));
 }
 
 void MainView::setDark(bool dark)
 {
     m_dark = dark;
     const QColor canvas = Theme::canvas().resolve(dark);
-    // Text has no shared token: near-white or near-black with the system's primary and secondary weights.
-    const QColor primary = dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
-    const QColor secondary = dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
-
+    const QColor primary = Typography::primaryText().resolve(dark);
     fill(m_sidebar, Theme::sidebarFill().resolve(dark));
     fill(m_pageArea, canvas);
+    // Everything inside resolves its own colours from these: labels through Typography, painted
+    // widgets from their palette.
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, primary);
     palette.setColor(QPalette::Text, primary);
     palette.setColor(QPalette::Window, canvas);
     setPalette(palette);
-    const QString secondaryStyle = QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb));
-    m_motto->setStyleSheet(secondaryStyle);
-    m_footer->setStyleSheet(secondaryStyle);
-    for (SidebarRow *rowButton : std::as_const(m_rows))
-        rowButton->setTextColor(primary);
-    m_splash->setColors(dark, primary, secondary);
 }
 
 void MainView::showEvent(QShowEvent *event)
@@ -181,8 +189,22 @@ void MainView::showEvent(QShowEvent *event)
     m_splash->setGeometry(rect());
     m_splash->raise();
     m_splash->dismissAfter(splashMs, splashFadeMs);
-    // Every page loads now, selected or not.
+}
+
+void MainView::contentAppears()
+{
+    if (m_contentShown)
+        return;
+    m_contentShown = true;
+    // Every page loads now, selected or not, and only this once for the run.
+    reloadPages();
     Q_EMIT m_state.contentAppeared();
+}
+
+void MainView::reloadPages()
+{
+    for (const MainSection section : MainSections::allCases())
+        m_pages.value(section)->reload();
 }
 
 void MainView::resizeEvent(QResizeEvent *event)

@@ -8,28 +8,36 @@
 
 class DesktopAppearance;
 class MainWindowState;
+class Page;
 class QLabel;
 class QStackedWidget;
 class SidebarRow;
 class SplashOverlay;
+struct PageContext;
 
 /// The main window's content: a sidebar of the six pages beside the page area, covered by the splash
 /// the first time it shows. All six pages are built at once and kept; choosing a page only changes
 /// which one is visible, so hidden pages keep their state.
 ///
+/// Every page loads once when the content first appears (the splash has gone), and again after
+/// each saved dictation, shown or hidden.
+///
 /// It follows the `appearanceMode` setting on its own, and under "system" the desktop's preference
-/// (the installed `DesktopAppearance`), redrawing as soon as either changes.
+/// (`desktop`, which may be absent: light), redrawing as soon as either changes.
 class MainView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MainView(MainWindowState &state, QWidget *parent = nullptr);
+    /// `context` is handed to every page and must outlive the view.
+    MainView(MainWindowState &state, PageContext &context, DesktopAppearance *desktop, QWidget *parent = nullptr);
 
-    QWidget *page(MainSection section) const { return m_pages.value(section); }
+    Page *page(MainSection section) const { return m_pages.value(section); }
     QWidget *currentPage() const;
     SidebarRow *row(MainSection section) const { return m_rows.value(section); }
     /// True while the splash covers the window.
     bool splashShown() const;
+    /// True once the content appeared (and the pages first loaded).
+    bool contentShown() const { return m_contentShown; }
 
     /// Redraws with the colours the current appearance choice gives.
     void applyAppearance();
@@ -47,8 +55,11 @@ protected:
 private:
     QWidget *buildSidebar();
     void showSection(MainSection section);
+    void contentAppears();
+    void reloadPages();
 
     MainWindowState &m_state;
+    PageContext &m_context;
     QPointer<DesktopAppearance> m_desktop;
     QWidget *m_sidebar = nullptr;
     QWidget *m_pageArea = nullptr;
@@ -57,8 +68,9 @@ private:
     QLabel *m_motto = nullptr;
     QLabel *m_footer = nullptr;
     SplashOverlay *m_splash = nullptr;
-    QHash<MainSection, QWidget *> m_pages;
+    QHash<MainSection, Page *> m_pages;
     QHash<MainSection, SidebarRow *> m_rows;
     bool m_appeared = false;
+    bool m_contentShown = false;
     bool m_dark = true;
 };

@@ -1,13 +1,21 @@
 #include "Main/Window/MainWindowController.h"
 
 #include "App/Base/Settings.h"
+#include "Data/Recordings/RecordingPlayer.h"
+#include "Data/Store/SessionNotifications.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "Platform/DesktopAppearance.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/Qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QSettings>
+
+#include <utility>
 
 namespace {
 
@@ -20,16 +28,47 @@ const QString frameKey = QStringLiteral("QuilletMainWindow");
 
 } // namespace
 
+// The one place the main window reaches the process-wide services: the application's window is
+// built over them. Everything below works on what its constructor was given.
 MainWindowController &MainWindowController::shared()
 {
-    static MainWindowController instance;
-    return instance;
+    // Never deleted: its window must not outlive the application object at exit.
+    static auto *instance = new MainWindowController(
+        PageContext{
+            .store = [] { return SessionStore::shared(); },
+            .settings = Settings::shared(),
+            .player = &RecordingPlayer::shared(),
+            .dialogs = QtDialogs::shared(),
+            .now = [] { return QDateTime::currentDateTime(); },
+            .notifications = SessionNotifications::shared(),
+            .appCatalog = PlatformServices::installed().appCatalog,
+        },
+        MainWindowState::shared(), PlatformServices::installed().desktopAppearance);
+    return *instance;
 }
 
-MainSection MainWindowController::defaultSection()
+MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+    , m_state(state)
+    , m_desktop(desktop)
 {
-    const QString raw = Settings::shared().contains(Settings::defaultPage)
-                            ? Settings::shared().stringValue(Settings::defaultPage)
+}
+
+MainWindowController::~MainWindowController()
+{
+    if (!m_view)
+        return;
+    // The window's last hide comes while it is being torn down: too late to read its frame.
+    m_view->removeEventFilter(this);
+    delete std::exchange(m_view, nullptr);
+}
+
+MainSection MainWindowController::defaultSection() const
+{
+    const QString raw = m_context.settings.contains(Settings::defaultPage)
+                            ? m_context.settings.stringValue(Settings::defaultPage)
                             : QString();
     return MainSections::fromRawValue(raw).value_or(MainSection::dashboard);
 }
@@ -41,7 +80,7 @@ QWidget *MainWindowController::window() const
 
 void MainWindowController::show(std::optional<MainSection> section)
 {
-    MainWindowState::shared().setSection(section.value_or(defaultSection()));
+    m_state.setSection(section.value_or(defaultSection()));
     if (!m_view)
         create();
     applyAppearance();
@@ -54,7 +93,7 @@ void MainWindowController::show(std::optional<MainSection> section)
 
 void MainWindowController::create()
 {
-    m_view = new MainView(MainWindowState::shared());
+    m_view = new MainView(m_state, m_context, m_desktop.data());
     m_view->setWindowTitle(QStringLiteral("Quillet"));
     m_view->setAttribute(Qt::WA_DeleteOnClose, false);
     m_view->resize(1360, 860);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Main/Window/MainSection.h"
+#include "Main/Window/PageContext.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
+class DesktopAppearance;
 class MainView;
+class MainWindowState;
 class QWidget;
 
 /// Owns the one main window: created on the first `show()`, kept for the rest of the run (closing it
@@ -15,7 +19,15 @@ class MainWindowController : public QObject
 {
     Q_OBJECT
 public:
+    /// The application's window, over the application's services.
     static MainWindowController &shared();
+
+    /// A window over `context` (handed to every page), showing the page `state` names, drawn dark
+    /// or light by `desktop` under the "system" appearance (absent: light). `state` and the objects
+    /// of `context` must outlive the controller, which deletes its window.
+    MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
+                         QObject *parent = nullptr);
+    ~MainWindowController() override;
 
     /// Opens the main window at `section`, or at the page named by `defaultPage` when none is given
     /// (never set, or naming no page: the dashboard), brings it to the front and activates it.
@@ -25,19 +37,22 @@ public:
     void applyAppearance();
 
     /// The page `show()` without a page opens at.
-    static MainSection defaultSection();
+    MainSection defaultSection() const;
 
     /// The window, or null before the first `show()`.
     QWidget *window() const;
     MainView *view() const { return m_view; }
+    PageContext &context() { return m_context; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainWindowController() = default;
     void create();
     void saveFrame();
 
+    PageContext m_context;
+    MainWindowState &m_state;
+    QPointer<DesktopAppearance> m_desktop;
     MainView *m_view = nullptr;
 };

@@ -6,6 +6,11 @@ MainWindowState &MainWindowState::shared()
     return instance;
 }
 
+MainWindowState::MainWindowState(QObject *parent)
+    : QObject(parent)
+{
+}
+
 void MainWindowState::setSection(MainSection section)
 {
     m_section = section;

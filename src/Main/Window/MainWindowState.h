@@ -11,6 +11,8 @@ class MainWindowState : public QObject
     Q_OBJECT
 public:
     static MainWindowState &shared();
+    /// A state of its own, for a window built apart from the application's (tests, page shots).
+    explicit MainWindowState(QObject *parent = nullptr);
 
     MainSection section() const { return m_section; }
     /// Notifies on every assignment, also when the page does not change.
@@ -18,11 +20,11 @@ public:
 
 Q_SIGNALS:
     void sectionChanged(MainSection section);
-    /// The main window showed its content for the first time: pages load their data now, whichever
-    /// of them is selected, and keep reacting to their own triggers while hidden.
+    /// The main window's content appeared for the first time (its splash is gone): every page has
+    /// just loaded, whichever of them is selected, and keeps reacting to its own triggers while
+    /// hidden.
     void contentAppeared();
 
 private:
-    MainWindowState() = default;
     MainSection m_section = MainSection::dashboard;
 };

@@ -1,22 +1,20 @@
 #pragma once
 
-#include "Main/Window/MainSection.h"
-
-#include <QWidget>
+#include "Main/Window/Page.h"
 
 /// Stands in the main window for a page whose own view has not been built yet: shows the page's
 /// title and loads nothing.
-class PagePlaceholder : public QWidget
+class PagePlaceholder : public Page
 {
     Q_OBJECT
 public:
-    explicit PagePlaceholder(MainSection section, QWidget *parent = nullptr);
+    PagePlaceholder(MainSection section, PageContext &context, QWidget *parent = nullptr);
 
-    MainSection section() const { return m_section; }
-    /// How often the window's content appeared for this page (once per run).
-    int appearCount() const { return m_appearCount; }
+    /// How often the host asked this page to load.
+    int reloadCount() const { return m_reloadCount; }
+
+    void reload() override { ++m_reloadCount; }
 
 private:
-    MainSection m_section;
-    int m_appearCount = 0;
+    int m_reloadCount = 0;
 };

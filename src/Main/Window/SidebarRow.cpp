@@ -1,6 +1,7 @@
 #include "Main/Window/SidebarRow.h"
 
 #include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Main/Widgets/Symbols.h"
 
 #include <QPainter>
@@ -35,18 +36,9 @@ void SidebarRow::setCurrent(bool current)
     update();
 }
 
-void SidebarRow::setTextColor(const QColor &text)
-{
-    m_text = text;
-    update();
-}
-
 QFont SidebarRow::titleFont() const
 {
-    QFont f = font();
-    f.setPixelSize(12); // callout
-    f.setWeight(m_current ? QFont::DemiBold : QFont::Normal);
-    return f;
+    return Typography::font(TextStyle::callout, m_current ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize SidebarRow::sizeHint() const
@@ -65,7 +57,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
         plate.addRoundedRect(QRectF(rect()), 9, 9);
         painter.fillPath(plate, Theme::lime());
     }
-    const QColor foreground = m_current ? Theme::ink() : m_text;
+    const QColor foreground = m_current ? Theme::ink() : Typography::primaryText().resolve(palette());
     const QRect symbolRect(insetX, (height() - symbolFrame) / 2, symbolFrame, symbolFrame);
     const QPixmap symbol = Symbols::pixmap(MainSections::symbol(m_section), symbolSize, foreground, devicePixelRatioF());
     painter.drawPixmap(symbolRect.center() - QPoint(symbolSize / 2, symbolSize / 2), symbol);

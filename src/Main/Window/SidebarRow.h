@@ -3,10 +3,9 @@
 #include "Main/Window/MainSection.h"
 
 #include <QAbstractButton>
-#include <QColor>
 
 /// One page row of the main window's sidebar: symbol and title on a rounded lime plate when it is
-/// the current page. The whole row takes clicks.
+/// the current page, else in the primary text colour of its palette. The whole row takes clicks.
 class SidebarRow : public QAbstractButton
 {
     Q_OBJECT
@@ -16,9 +15,6 @@ public:
     MainSection section() const { return m_section; }
     bool isCurrent() const { return m_current; }
     void setCurrent(bool current);
-    /// Colour of the symbol and title when the row is not the current page (the current one is
-    /// ink on lime whatever the appearance).
-    void setTextColor(const QColor &text);
 
     QSize sizeHint() const override;
 
@@ -30,5 +26,4 @@ private:
 
     MainSection m_section;
     bool m_current = false;
-    QColor m_text;
 };

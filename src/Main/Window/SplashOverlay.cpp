@@ -1,6 +1,7 @@
 #include "Main/Window/SplashOverlay.h"
 
 #include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Main/Widgets/Symbols.h"
 
 #include <QGraphicsOpacityEffect>
@@ -22,26 +23,15 @@ SplashOverlay::SplashOverlay(QWidget *parent)
     art->setPixmap(Symbols::artwork(QStringLiteral("QuilletIcon"), 112, devicePixelRatioF()));
     art->setFixedSize(112, 112);
     column->addWidget(art, 0, Qt::AlignHCenter);
-    m_name = new QLabel(QStringLiteral("Quillet"), this);
-    QFont title = m_name->font();
-    title.setPixelSize(22);
-    title.setBold(true);
-    m_name->setFont(title);
-    column->addWidget(m_name, 0, Qt::AlignHCenter);
-    m_motto = new QLabel(QStringLiteral("Capture. Understand. Improve."), this);
-    QFont callout = m_motto->font();
-    callout.setPixelSize(12);
-    m_motto->setFont(callout);
-    column->addWidget(m_motto, 0, Qt::AlignHCenter);
+    auto *name = new QLabel(QStringLiteral("Quillet"), this);
+    name->setFont(Typography::font(TextStyle::title, QFont::Bold));
+    Typography::setTextColor(name, Typography::primaryText());
+    column->addWidget(name, 0, Qt::AlignHCenter);
+    auto *motto = new QLabel(QStringLiteral("Capture. Understand. Improve."), this);
+    motto->setFont(Typography::font(TextStyle::callout));
+    Typography::setTextColor(motto, Typography::secondaryText());
+    column->addWidget(motto, 0, Qt::AlignHCenter);
     column->addStretch(1);
-}
-
-void SplashOverlay::setColors(bool dark, const QColor &primary, const QColor &secondary)
-{
-    m_dark = dark;
-    m_name->setStyleSheet(QStringLiteral("color: %1").arg(primary.name(QColor::HexArgb)));
-    m_motto->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name(QColor::HexArgb)));
-    update();
 }
 
 void SplashOverlay::dismissAfter(int delayMs, int fadeMs)
@@ -69,7 +59,7 @@ void SplashOverlay::dismissAfter(int delayMs, int fadeMs)
 void SplashOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::canvas().resolve(m_dark));
+    painter.fillRect(rect(), Theme::canvas().resolve(palette()));
 }
 
 // Clicks on the splash select nothing beneath it.

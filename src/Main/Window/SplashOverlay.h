@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QColor>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
-class QLabel;
 
 /// Covers the main window for the first moments after it first opens: the artwork, the name and the
-/// motto on the canvas. It swallows every click while shown, then fades out once and is gone.
+/// motto on the canvas, light or dark as its window's palette. It swallows every click while shown,
+/// then fades out once and is gone.
 class SplashOverlay : public QWidget
 {
     Q_OBJECT
 public:
     explicit SplashOverlay(QWidget *parent);
 
-    /// Draws on the light or dark canvas, the name in `primary` and the motto in `secondary`.
-    void setColors(bool dark, const QColor &primary, const QColor &secondary);
     /// Starts the fade after `delayMs`; the overlay hides itself when the fade ends.
     void dismissAfter(int delayMs, int fadeMs);
 
@@ -30,9 +27,6 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    bool m_dark = true;
-    QLabel *m_name = nullptr;
-    QLabel *m_motto = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     bool m_dismissing = false;
 };

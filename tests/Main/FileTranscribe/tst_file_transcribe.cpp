@@ -9,6 +9,7 @@
 #include "Refine/Graphemes.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Transcription/AppleSpeechEngine.h"
+#include "support/FakeDialogs.h"
 #include "support/SpeechTestData.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -37,12 +39,11 @@ class TestFileTranscribe : public QObject
     Q_OBJECT
 private:
     QList<DictionaryPass::Rule> m_rules;
-    QString m_savePath;
+    FakeDialogs m_dialogs;
 
     std::unique_ptr<FileTranscribeController> makeController()
     {
-        return std::make_unique<FileTranscribeController>(
-            realEngine(), [this] { return m_rules; }, [this](const QString &) { return m_savePath; });
+        return std::make_unique<FileTranscribeController>(realEngine(), [this] { return m_rules; }, m_dialogs);
     }
 
     static QString clip() { return SpeechTestData::audiobookClips().constFirst().path; }
@@ -75,9 +76,16 @@ private Q_SLOTS:
     void transcribesARealRecording()
     {
         auto controller = makeController();
-        FileTranscribeView view(controller.get());
+        FileTranscribeView view(controller.get(), m_dialogs);
         view.show();
-        controller->run(clip());
+        // "Choose File…" asks for a file; cancelling the chooser starts nothing.
+        view.chooseButton()->click();
+        QCOMPARE(controller->phase(), FileTranscribeController::Phase::idle);
+        m_dialogs.openAnswer = clip();
+        view.chooseButton()->click();
+        QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::openFile).size(), 2);
+        QCOMPARE(m_dialogs.requests.constLast().title, QStringLiteral("Choose a File"));
+        QVERIFY(m_dialogs.requests.constLast().filters.contains(QStringLiteral("*.m4a")));
         QCOMPARE(controller->phase(), FileTranscribeController::Phase::working);
         QCOMPARE(controller->fileName(), QFileInfo(clip()).fileName());
         QCOMPARE(view.progressLabel()->text(), QStringLiteral("Transcribing, 0 percent"));
@@ -113,13 +121,21 @@ private Q_SLOTS:
         QVERIFY2(controller->text().startsWith(QStringLiteral("Zebra")), qPrintable(controller->text()));
         m_rules.clear();
 
-        // Saving writes the text as UTF-8; a cancelled panel writes nothing.
-        m_savePath = QDir(TestSupport::testHome()).filePath(QStringLiteral("saved.txt"));
+        // Saving offers the file's name as text and writes the text as UTF-8; a cancelled chooser
+        // writes nothing.
+        const QString savePath = QDir(TestSupport::testHome()).filePath(QStringLiteral("saved.txt"));
+        m_dialogs.saveAnswer = savePath;
         controller->setText(QStringLiteral("Café notes."));
         controller->saveToFile();
-        QCOMPARE(TestSupport::readText(m_savePath), QStringLiteral("Café notes."));
-        m_savePath.clear();
+        QCOMPARE(TestSupport::readText(savePath), QStringLiteral("Café notes."));
+        const FakeDialogs::Request asked = m_dialogs.asked(FakeDialogs::Kind::saveFile).constLast();
+        QCOMPARE(asked.title, QStringLiteral("Save as Text"));
+        QCOMPARE(asked.place, FileTranscribeController::suggestedTextName(controller->fileName()));
+        m_dialogs.saveAnswer.clear();
+        controller->setText(QStringLiteral("Not saved."));
         controller->saveToFile();
+        QCOMPARE(TestSupport::readText(savePath), QStringLiteral("Café notes."));
+        QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::saveFile).size(), 2);
     }
 
     void aFileWithoutAudioFails()
@@ -132,7 +148,7 @@ private Q_SLOTS:
                                             QStringLiteral("color=c=black:s=32x32:d=1"), QStringLiteral("-an"), video});
         QCOMPARE(made, 0);
         auto controller = makeController();
-        FileTranscribeView view(controller.get());
+        FileTranscribeView view(controller.get(), m_dialogs);
         view.show();
         controller->run(video);
         QTRY_VERIFY_WITH_TIMEOUT(controller->phase() != FileTranscribeController::Phase::working, 30000);

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -36,6 +37,27 @@ private:
         const QImage image = view()->grab().toImage();
         return image.pixelColor(4, image.height() / 2);
     }
+    // Why a label's text does not show whole in its box, or empty when it does.
+    static QString cutText(const QLabel *label)
+    {
+        const QFontMetrics metrics(label->font());
+        const int width = label->contentsRect().width();
+        const QStringList pieces = label->wordWrap()
+                                       ? label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                                       : label->text().split(QLatin1Char('\n'));
+        for (const QString &piece : pieces) {
+            if (metrics.horizontalAdvance(piece) > width)
+                return QStringLiteral("\"%1\" is wider than %2").arg(piece).arg(width);
+        }
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (needed > label->height())
+            return QStringLiteral("\"%1\" needs more than %2 px of height").arg(label->text()).arg(label->height());
+        const QWidget *frame = label->window();
+        if (!frame->rect().contains(QRect(label->mapTo(frame, QPoint(0, 0)), label->size())))
+            return QStringLiteral("\"%1\" reaches outside the window").arg(label->text());
+        return {};
+    }
+
     static QColor expectedCanvas(bool dark) { return QColor(Theme::canvas().resolve(dark).rgb()); }
     static QColor expectedSidebar(bool dark) { return QColor(Theme::sidebarFill().resolve(dark).rgb()); }
 
@@ -126,21 +148,6 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
     }
 
-    void pagesAppearOnceWhenTheContentFirstShows()
-    {
-        controller().show(MainSection::dictionary);
-        for (const MainSection section : MainSections::allCases()) {
-            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
-            QVERIFY(page);
-            QCOMPARE(page->appearCount(), 1);
-        }
-        controller().window()->hide();
-        controller().show(MainSection::settings);
-        MainWindowState::shared().setSection(MainSection::history);
-        for (const MainSection section : MainSections::allCases())
-            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->appearCount(), 1);
-    }
-
     void everyAssignmentNotifies()
     {
         QSignalSpy spy(&MainWindowState::shared(), &MainWindowState::sectionChanged);
@@ -169,6 +176,24 @@ private Q_SLOTS:
         QVERIFY(!view()->splashShown());
     }
 
+    // Every page loads once when the content first appears (the splash has gone), selected or
+    // not; hiding, showing again and switching pages load nothing more.
+    void pagesAppearOnceWhenTheContentFirstShows()
+    {
+        controller().show(MainSection::dictionary);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->contentShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        for (const MainSection section : MainSections::allCases()) {
+            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
+            QVERIFY(page);
+            QCOMPARE(page->reloadCount(), 1);
+        }
+        controller().window()->hide();
+        controller().show(MainSection::settings);
+        MainWindowState::shared().setSection(MainSection::history);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->reloadCount(), 1);
+    }
+
     void layoutAtTheMinimumSize()
     {
         controller().show(MainSection::dashboard);
@@ -179,6 +204,33 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("pages"))->size(), QSize(1050, 700));
         window->resize(800, 500);
         QCOMPARE(window->size(), QSize(1240, 700));
+    }
+
+    void sidebarTextsShowWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize(1360, 860);
+        QTest::newRow("minimum") << QSize(1240, 700);
+    }
+
+    void sidebarTextsShowWhole()
+    {
+        QFETCH(QSize, size);
+        controller().show(MainSection::dashboard);
+        QWidget *window = controller().window();
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        auto *sidebar = window->findChild<QWidget *>(QStringLiteral("sidebar"));
+        const QList<QLabel *> labels = sidebar->findChildren<QLabel *>();
+        QVERIFY(labels.size() >= 3);
+        for (const QLabel *label : labels) {
+            if (!label->text().isEmpty())
+                QVERIFY2(cutText(label).isEmpty(), qPrintable(cutText(label)));
+        }
+        for (const MainSection section : MainSections::allCases()) {
+            const SidebarRow *row = view()->row(section);
+            QVERIFY2(row->sizeHint().width() <= row->width(), qPrintable(row->text()));
+        }
     }
 
     void appearanceFollowsTheSetting_data()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QtGlobal>
+
+/// "Newest result wins" for work that finishes out of order. Each request takes a ticket; when
+/// its result comes back, it is applied only if no newer request was made since.
+///
+/// ```
+/// const LatestRequest::Ticket ticket = m_latest.next();
+/// QtConcurrent::run([store] { return store->count(); })
+///     .then(this, [this, ticket](qint64 count) {
+///         if (!m_latest.isCurrent(ticket))
+///             return; // a newer load is on its way
+///         show(count);
+///     });
+/// ```
+/// The continuation's context object (`this`) brings the result back to the owner's thread and
+/// drops it when the owner is gone. Use one LatestRequest per kind of result; it belongs to the
+/// thread of its owner and is not locked.
+class LatestRequest
+{
+public:
+    using Ticket = quint64;
+
+    /// A ticket for a new request; every ticket handed out before it is stale from now on.
+    Ticket next() { return ++m_latest; }
+    /// True while no request was made after the one holding `ticket`.
+    bool isCurrent(Ticket ticket) const { return ticket == m_latest; }
+    /// Makes every ticket handed out so far stale without starting a request.
+    void invalidate() { ++m_latest; }
+
+private:
+    Ticket m_latest = 0;
+};

@@ -1,0 +1,132 @@
+#include "App/Async/LatestRequest.h"
+#include "App/Base/Settings.h"
+#include "Data/Store/SessionStore.h"
+#include "Main/Window/MainPages.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowController.h"
+#include "Main/Window/MainWindowState.h"
+#include "Main/Window/PagePlaceholder.h"
+#include "support/PageRig.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <memory>
+
+// Pages are built over a PageContext of test objects only; the host loads them when the content
+// first appears and on every saved dictation.
+class TestPages : public QObject
+{
+    Q_OBJECT
+private:
+    static int reloads(const MainView &view, MainSection section)
+    {
+        return qobject_cast<PagePlaceholder *>(view.page(section))->reloadCount();
+    }
+
+private Q_SLOTS:
+    void everyPageIsBuiltOverTheContext()
+    {
+        PageRig rig;
+        const int seeded = rig.seedHistory();
+        QCOMPARE(rig.store()->count(), qint64(seeded));
+        QVERIFY(seeded > 150);
+        QWidget host;
+        for (const MainSection section : MainSections::allCases()) {
+            std::unique_ptr<Page> page(MainPages::make(section, rig.context(), &host));
+            QVERIFY(page);
+            QCOMPARE(page->section(), section);
+            QCOMPARE(page->objectName(), QStringLiteral("page-") + MainSections::rawValue(section));
+            QCOMPARE(page->parentWidget(), &host);
+            page->reload(); // with data
+        }
+        rig.closeStore();
+        QCOMPARE(rig.context().store(), nullptr);
+        for (const MainSection section : MainSections::allCases()) {
+            std::unique_ptr<Page> page(MainPages::make(section, rig.context(), &host));
+            page->reload(); // without a store
+        }
+        QVERIFY(rig.dialogs().requests.isEmpty());
+    }
+
+    void pagesLoadWhenTheContentAppearsAndOnEverySave()
+    {
+        PageRig rig;
+        rig.settings().setString(Settings::appearanceMode, QStringLiteral("light"));
+        MainWindowState state;
+        state.setSection(MainSection::history);
+        MainView view(state, rig.context(), nullptr);
+        QVERIFY(!view.isDark()); // the rig's settings, not the application's
+        QSignalSpy appeared(&state, &MainWindowState::contentAppeared);
+        view.show();
+        // Nothing loads under the splash; once it is gone every page loads, selected or not.
+        QCOMPARE(reloads(view, MainSection::dashboard), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view.contentShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        QCOMPARE(appeared.count(), 1);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(reloads(view, section), 1);
+
+        // Switching pages loads nothing; a saved dictation reloads every page, also while the
+        // window is hidden.
+        state.setSection(MainSection::coach);
+        view.hide();
+        rig.notifications().postSessionSaved();
+        for (const MainSection section : MainSections::allCases())
+            QTRY_COMPARE(reloads(view, section), 2);
+        view.show();
+        QTest::qWait(50);
+        for (const MainSection section : MainSections::allCases())
+            QCOMPARE(reloads(view, section), 2);
+        QCOMPARE(appeared.count(), 1);
+    }
+
+    // A window controller built over its own context and state opens at the page its settings
+    // name, and leaves the application's window state alone.
+    void aControllerOverItsOwnContext()
+    {
+        PageRig rig;
+        rig.settings().setString(Settings::defaultPage, QStringLiteral("topics"));
+        MainWindowState state;
+        MainWindowController controller(rig.context(), state, nullptr);
+        QCOMPARE(controller.defaultSection(), MainSection::topics);
+        controller.show();
+        QCOMPARE(state.section(), MainSection::topics);
+        QCOMPARE(controller.view()->currentPage(), controller.view()->page(MainSection::topics));
+        QCOMPARE(MainWindowState::shared().section(), MainSection::dashboard);
+        rig.notifications().postSessionSaved();
+        QTRY_COMPARE(reloads(*controller.view(), MainSection::settings), 1);
+    }
+
+    // Results of loads that finish out of order: only the newest request's result is applied.
+    void newestResultWins()
+    {
+        LatestRequest latest;
+        QList<int> applied;
+        QPromise<int> slow;
+        const LatestRequest::Ticket first = latest.next();
+        slow.future().then(this, [&, first](int value) {
+            if (latest.isCurrent(first))
+                applied.append(value);
+        });
+        const LatestRequest::Ticket second = latest.next();
+        QtConcurrent::run([] { return 2; }).then(this, [&, second](int value) {
+            if (latest.isCurrent(second))
+                applied.append(value);
+        });
+        QTRY_COMPARE(applied, QList<int>{2});
+        slow.start();
+        slow.addResult(1);
+        slow.finish();
+        QTest::qWait(20);
+        QCOMPARE(applied, QList<int>{2});
+        QVERIFY(latest.isCurrent(second));
+        latest.invalidate();
+        QVERIFY(!latest.isCurrent(second));
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Main/Window/PageContext.h"
+#include "support/FakeDialogs.h"
+
+#include "App/Base/Settings.h"
+#include "Data/Store/SessionNotifications.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class SessionStore;
+
+/// What a page test builds a page over: a PageContext made of a store in a temporary folder,
+/// settings in a temporary file, FakeDialogs, a clock that stands still and notifications of its
+/// own. Nothing in it is process-wide, so pages built over it cannot reach the application's data.
+class PageRig
+{
+public:
+    /// The clock reads `now` until `setNow()`.
+    explicit PageRig(const QDateTime &now = defaultNow());
+    ~PageRig();
+
+    PageContext &context() { return m_context; }
+    /// The open store; see `closeStore()`.
+    SessionStore *store() const { return m_store.get(); }
+    Settings &settings() { return m_settings; }
+    FakeDialogs &dialogs() { return m_dialogs; }
+    SessionNotifications &notifications() { return m_notifications; }
+
+    QDateTime now() const { return m_now; }
+    void setNow(const QDateTime &now) { m_now = now; }
+
+    /// From now on pages find no store, as when the database did not open.
+    void closeStore();
+    /// Saves about three months of believable dictations up to `now()`; returns how many.
+    int seedHistory(int days = 90);
+
+    /// A fixed mid-week afternoon, in UTC.
+    static QDateTime defaultNow();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SessionStore> m_store;
+    Settings m_settings;
+    FakeDialogs m_dialogs;
+    SessionNotifications m_notifications;
+    QDateTime m_now;
+    PageContext m_context;
+};
