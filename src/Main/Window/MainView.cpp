@@ -80,7 +80,6 @@ MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearan
 
     m_splash = new SplashOverlay(this);
     m_splash->raise();
-    connect(m_splash, &SplashOverlay::dismissed, this, &MainView::contentAppears);
 
     connect(&m_state, &MainWindowState::sectionChanged, this, &MainView::showSection);
     showSection(m_state.section());
@@ -189,6 +188,8 @@ void MainView::showEvent(QShowEvent *event)
     m_splash->setGeometry(rect());
     m_splash->raise();
     m_splash->dismissAfter(splashMs, splashFadeMs);
+    // The pages stand behind the splash, so they appear with the window and load while it shows.
+    contentAppears();
 }
 
 void MainView::contentAppears()

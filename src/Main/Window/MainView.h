@@ -19,7 +19,8 @@ struct PageContext;
 /// the first time it shows. All six pages are built at once and kept; choosing a page only changes
 /// which one is visible, so hidden pages keep their state.
 ///
-/// Every page loads once when the content first appears (the splash has gone), and again after
+/// Every page loads once when the content first appears (the window is first shown, behind the
+/// splash), and again after
 /// each saved dictation, shown or hidden.
 ///
 /// It follows the `appearanceMode` setting on its own, and under "system" the desktop's preference

@@ -176,12 +176,12 @@ private Q_SLOTS:
         QVERIFY(!view()->splashShown());
     }
 
-    // Every page loads once when the content first appears (the splash has gone), selected or
-    // not; hiding, showing again and switching pages load nothing more.
+    // Every page loads once when the content first appears (behind the splash), selected or not;
+    // hiding, showing again and switching pages load nothing more.
     void pagesAppearOnceWhenTheContentFirstShows()
     {
         controller().show(MainSection::dictionary);
-        QTRY_VERIFY_WITH_TIMEOUT(view()->contentShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        QVERIFY(view()->contentShown());
         for (const MainSection section : MainSections::allCases()) {
             auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
             QVERIFY(page);

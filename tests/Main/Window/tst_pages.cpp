@@ -61,10 +61,12 @@ private Q_SLOTS:
         MainView view(state, rig.context(), nullptr);
         QVERIFY(!view.isDark()); // the rig's settings, not the application's
         QSignalSpy appeared(&state, &MainWindowState::contentAppeared);
-        view.show();
-        // Nothing loads under the splash; once it is gone every page loads, selected or not.
+        // Nothing loads before the window shows; then every page loads at once, selected or not,
+        // behind the splash.
         QCOMPARE(reloads(view, MainSection::dashboard), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(view.contentShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
+        view.show();
+        QVERIFY(view.contentShown());
+        QVERIFY(view.splashShown());
         QCOMPARE(appeared.count(), 1);
         for (const MainSection section : MainSections::allCases())
             QCOMPARE(reloads(view, section), 1);
