@@ -53,7 +53,7 @@ private Q_SLOTS:
         m_view->resize(1360, 860);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->contentShown(), MainView::splashMs + MainView::splashFadeMs + 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->splashShown(), MainView::splashMs + MainView::splashFadeMs + 2000);
         QCOMPARE(m_view->size(), QSize(1360, 860));
     }
 
