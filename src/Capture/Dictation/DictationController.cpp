@@ -3,6 +3,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Async/Deadline.h"
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationProcessing.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
@@ -21,12 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-std::unique_ptr<DictationController> &sharedSlot()
-{
-    static std::unique_ptr<DictationController> instance;
-    return instance;
-}
 
 QString appNameOr(const std::optional<FrontContext> &context, const QString &fallback)
 {
@@ -60,19 +55,12 @@ DictationController::~DictationController()
 
 DictationController &DictationController::shared()
 {
-    if (!sharedSlot())
-        qFatal("DictationController::shared() used before the composition root installed it");
-    return *sharedSlot();
+    return SharedSlot<DictationController>::require("DictationController");
 }
 
 bool DictationController::hasShared()
 {
-    return bool(sharedSlot());
-}
-
-void DictationController::installShared(std::unique_ptr<DictationController> controller)
-{
-    sharedSlot() = std::move(controller);
+    return SharedSlot<DictationController>::get() != nullptr;
 }
 
 qint64 DictationController::now() const
