@@ -11,6 +11,7 @@
 #include "Updater/AppUpdater.h"
 
 #include <QFileInfo>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
@@ -55,8 +56,16 @@ bool QuilletApplication::launch()
     AppUpdater::shared();
     QTimer::singleShot(5000, this, [] { TopicTagger::shared().tagPending(); });
 
+    // Asked before the item exists: once it registers, the tray host may be busy with it.
+    const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
     // The tray item comes last, so once it shows every launch step above has run.
     m_tray = new TrayItem(this);
+    // Without a tray host (a bare X server, some desktops) the item shows nowhere and the app would
+    // stay out of reach until started again.
+    if (!trayHost) {
+        Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
+        MainWindowController::shared().show();
+    }
     return true;
 }
 

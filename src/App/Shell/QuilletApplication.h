@@ -10,7 +10,7 @@ class TrayItem;
 
 /// The application object and composition root: settles the single running copy, builds the
 /// services (AppServices) over this desktop's backends, runs the launch steps and builds the tray
-/// item.
+/// item, or opens the main window where no tray can show it.
 class QuilletApplication : public QApplication
 {
     Q_OBJECT
