@@ -102,37 +102,35 @@ void DictationController::activate()
         if (prep->anyDownload && m_state == State::idle)
             m_environment->hideIndicator();
     };
-    *prepareNext = [this, prep, prepareNext, finishPreparation] {
+    // Each step refers to itself weakly; only the pending continuation keeps the chain alive, so
+    // it is freed when the last step ends or when this controller goes with a step still pending.
+    const std::weak_ptr<std::function<void()>> weakPrepare = prepareNext;
+    *prepareNext = [this, prep, weakPrepare, finishPreparation] {
         if (prep->index >= prep->languages.size()) {
             finishPreparation();
-            *prepareNext = nullptr; // break the cycle
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
         Deadline::within(m_engine->prepare(locale), m_limits.prepareMs, this, QStringLiteral("preparing ") + locale)
-            .then(this, [prepareNext](QFuture<void>) {
-                if (*prepareNext)
-                    (*prepareNext)();
-            });
+            .then(this, [next = weakPrepare.lock()](QFuture<void>) { (*next)(); });
     };
-    *askNext = [this, prep, askNext, prepareNext] {
+    const std::weak_ptr<std::function<void()>> weakAsk = askNext;
+    *askNext = [this, prep, weakAsk, prepareNext] {
         if (prep->index >= prep->languages.size()) {
             if (prep->anyDownload)
                 m_environment->showIndicator(QStringLiteral("Preparing language model"), IndicatorTone::chartPurple);
             prep->index = 0;
-            *askNext = nullptr;
             (*prepareNext)();
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
         Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this, QStringLiteral("checking ") + locale)
-            .then(this, [prep, askNext](QFuture<bool> answer) {
+            .then(this, [prep, next = weakAsk.lock()](QFuture<bool> answer) {
                 try {
                     prep->anyDownload = answer.result() || prep->anyDownload;
                 } catch (...) {
                 }
-                if (*askNext)
-                    (*askNext)();
+                (*next)();
             });
     };
     (*askNext)();
