@@ -3,19 +3,10 @@
 // (no language model), paste into a Qt text field, and storing in the background.
 // Run under scripts/with-test-services:  scripts/with-test-services build/bench/bench_dictationroad
 #include "App/Base/Settings.h"
-#include "App/Shell/DesktopDictation.h"
+#include "App/Shell/AppServices.h"
 #include "Capture/Dictation/DictationController.h"
-#include "Capture/Audio/SoundPlayer.h"
 #include "Data/Store/SessionNotifications.h"
-#include "Settings/OnboardingWindowController.h"
-#include "Platform/Linux/LinuxPermissionChecks.h"
-#include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/LocalModel/OpenAICompatibleModel.h"
-#include "Refine/AppleFoundationRefiner.h"
-#include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Platform/SpeechPlatform.h"
 #include "support/TestMicrophone.h"
 #include "support/XTestKeyboard.h"
 
@@ -115,32 +106,26 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Settings::shared().setBool(Settings::pauseMediaEnabled, false);
     Settings::shared().setBool(Settings::playSounds, false);
-    LinuxPlatform::install();
-    SpeechPlatform::setShared(LinuxSpeechPlatform::create()); // as the application's composition root
+    // The application's own services; they go before the application object does.
+    std::unique_ptr<AppServices> services = AppServices::desktop();
     AppleSpeechEngine().prepare(QStringLiteral("en-US")).waitForFinished();
-    // The composition root of this test: the same parts as the application's.
-    static auto hardware = std::make_shared<PulseAudioHardware>();
-    static LinuxPermissionChecks checks(hardware);
-    OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-    auto refiner = std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>());
-    DictationController::installShared(DesktopDictation::makeController(hardware, checks, refiner));
     DictationController::shared().activate();
 
-    QLineEdit window;
-    field = &window;
-    window.setWindowTitle(QStringLiteral("Bench Notes"));
-    window.resize(500, 40);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
+    auto window = std::make_unique<QLineEdit>();
+    field = window.get();
+    window->setWindowTitle(QStringLiteral("Bench Notes"));
+    window->resize(500, 40);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
         fprintf(stderr, "the bench window did not become active\n");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // As the application does on exit: the audio objects and windows go while the application exists.
-    DictationController::installShared(nullptr);
-    OnboardingWindowController::installShared(nullptr);
-    SoundPlayer::shared().release();
+    // As the application does on exit: the windows and services go while the application exists.
+    field = nullptr;
+    window.reset();
+    services.reset();
     return 0;
 }

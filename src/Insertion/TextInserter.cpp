@@ -2,7 +2,7 @@
 
 #include "App/Base/Settings.h"
 #include "Platform/KeySynthesizer.h"
-#include "Platform/PlatformServices.h"
+#include "App/Base/SharedSlot.h"
 
 TextInserter::TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings, QObject *parent)
     : QObject(parent)
@@ -17,9 +17,7 @@ TextInserter::TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings 
 
 TextInserter &TextInserter::shared()
 {
-    static TextInserter instance(PlatformServices::installed().keySynthesizer,
-                                 PlatformServices::installed().clipboard);
-    return instance;
+    return SharedSlot<TextInserter>::require("TextInserter");
 }
 
 TextInserter::Mode TextInserter::mode() const

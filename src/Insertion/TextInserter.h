@@ -25,7 +25,7 @@ public:
     TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings = nullptr,
                  QObject *parent = nullptr);
 
-    /// Built on the installed platform backends at first use.
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static TextInserter &shared();
 
     /// "type" types; "paste", any other value and no value paste.

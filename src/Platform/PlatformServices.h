@@ -8,9 +8,9 @@ class MediaPlayers;
 class Clipboard;
 class WindowHints;
 
-/// The platform backends in use, handed over once by the composition root before any `shared()`
-/// service is first used. A pointer left null means the facility is not available; the services
-/// built on it then report failure instead of acting.
+/// A read-only view of the platform backends the application's services own: filled when they are
+/// built and emptied before they go. A pointer left null means the facility is not available.
+/// Only the main window still reads it; services take their backends in their constructors.
 struct PlatformServices
 {
     AppCatalog *appCatalog = nullptr;

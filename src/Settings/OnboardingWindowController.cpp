@@ -1,21 +1,12 @@
 #include "Settings/OnboardingWindowController.h"
 
+#include "App/Base/SharedSlot.h"
 #include "Settings/OnboardingView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-
-namespace {
-
-std::unique_ptr<OnboardingWindowController> &sharedSlot()
-{
-    static std::unique_ptr<OnboardingWindowController> instance;
-    return instance;
-}
-
-} // namespace
 
 OnboardingWindowController::OnboardingWindowController(PermissionChecks &checks)
     : m_permissions(checks)
@@ -29,19 +20,12 @@ OnboardingWindowController::~OnboardingWindowController()
 
 OnboardingWindowController &OnboardingWindowController::shared()
 {
-    if (!sharedSlot())
-        qFatal("OnboardingWindowController::shared() used before the composition root installed it");
-    return *sharedSlot();
+    return SharedSlot<OnboardingWindowController>::require("OnboardingWindowController");
 }
 
 bool OnboardingWindowController::hasShared()
 {
-    return bool(sharedSlot());
-}
-
-void OnboardingWindowController::installShared(std::unique_ptr<OnboardingWindowController> controller)
-{
-    sharedSlot() = std::move(controller);
+    return SharedSlot<OnboardingWindowController>::get() != nullptr;
 }
 
 void OnboardingWindowController::show()

@@ -17,10 +17,9 @@ public:
     explicit OnboardingWindowController(PermissionChecks &checks);
     ~OnboardingWindowController();
 
-    /// The process-wide controller the composition root installed.
+    /// The application's live controller (owned by its composition root); fatal when none is alive.
     static OnboardingWindowController &shared();
     static bool hasShared();
-    static void installShared(std::unique_ptr<OnboardingWindowController> controller);
 
     /// Refreshes the permissions, polls them once a second until `close()`, and brings the window
     /// to the front (creating it the first time).

@@ -57,10 +57,16 @@ StatusNotifierWatcher::StatusNotifierWatcher(QObject *parent)
 
 StatusNotifierWatcher::~StatusNotifierWatcher()
 {
-    if (m_registered) {
-        QDBusConnection::sessionBus().unregisterObject(watcherPath);
-        QDBusConnection::sessionBus().unregisterService(watcherService);
-    }
+    stop();
+}
+
+void StatusNotifierWatcher::stop()
+{
+    if (!m_registered)
+        return;
+    QDBusConnection::sessionBus().unregisterObject(watcherPath);
+    QDBusConnection::sessionBus().unregisterService(watcherService);
+    m_registered = false;
 }
 
 bool StatusNotifierWatcher::start()

@@ -18,6 +18,9 @@ public:
 
     /// Registers the service and object on the session bus; false when another watcher runs.
     bool start();
+    /// Leaves the bus: the desktop then has no tray host.
+    void stop();
+    bool isStarted() const { return m_registered; }
 
     /// Service names of the items registered so far (first entry first).
     QStringList items() const { return m_items; }

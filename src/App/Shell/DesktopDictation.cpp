@@ -1,26 +1,24 @@
 #include "App/Shell/DesktopDictation.h"
 
 #include "App/Base/Settings.h"
-#include "Capture/Audio/AudioRecorderAdapter.h"
+#include "App/Shell/AppServices.h"
 #include "App/Shell/DesktopDictationEnvironment.h"
+#include "Capture/Audio/AudioRecorderAdapter.h"
 #include "Capture/Dictation/DictationController.h"
-#include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Capture/Dictation/SpeechEngineAdapter.h"
-#include "Platform/PlatformServices.h"
+#include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Refine/Refiner.h"
 
 namespace DesktopDictation {
 
-std::unique_ptr<DictationController> makeController(std::shared_ptr<const AudioHardware> hardware,
-                                                    PermissionChecks &checks,
-                                                    std::shared_ptr<Refiner> modelRefiner)
+std::unique_ptr<DictationController> makeController(AppServices &services, std::shared_ptr<Refiner> refiner)
 {
     DictationController::Parts parts;
-    parts.hotkey = std::make_unique<HotkeyMonitor>(PlatformServices::installed().globalKeys);
-    parts.recorder = std::make_unique<AudioRecorderAdapter>(std::move(hardware), Settings::shared());
-    parts.engine = std::make_unique<SpeechEngineAdapter>();
-    parts.refiner = std::move(modelRefiner);
-    parts.environment = std::make_unique<DesktopDictationEnvironment>(checks);
+    parts.hotkey = std::make_unique<HotkeyMonitor>(services.globalKeys());
+    parts.recorder = std::make_unique<AudioRecorderAdapter>(services.audioHardware(), Settings::shared());
+    parts.engine = std::make_unique<SpeechEngineAdapter>(services.speech());
+    parts.refiner = std::move(refiner);
+    parts.environment = std::make_unique<DesktopDictationEnvironment>(services);
     return std::make_unique<DictationController>(std::move(parts));
 }
 

@@ -1,5 +1,6 @@
 #include "App/Shell/DesktopDictationEnvironment.h"
 
+#include "App/Shell/AppServices.h"
 #include "App/Style/Theme.h"
 #include "Capture/Desktop/IndicatorPanel.h"
 #include "Capture/Desktop/MediaPauser.h"
@@ -7,60 +8,59 @@
 #include "Data/Recordings/RecordingPlayer.h"
 #include "Insertion/TextInserter.h"
 #include "Platform/Clipboard.h"
-#include "Platform/PlatformServices.h"
+#include "Platform/PermissionChecks.h"
 #include "Settings/OnboardingWindowController.h"
 
 #include <QGuiApplication>
 
-DesktopDictationEnvironment::DesktopDictationEnvironment(PermissionChecks &checks)
-    : m_checks(checks)
+DesktopDictationEnvironment::DesktopDictationEnvironment(AppServices &services)
+    : m_services(services)
 {
 }
 
 MicrophoneAuthorization DesktopDictationEnvironment::microphoneAuthorization()
 {
-    return m_checks.microphoneAuthorization();
+    return m_services.permissionChecks().microphoneAuthorization();
 }
 
 bool DesktopDictationEnvironment::accessibilityTrusted()
 {
-    return m_checks.accessibilityTrusted();
+    return m_services.permissionChecks().accessibilityTrusted();
 }
 
 void DesktopDictationEnvironment::showOnboarding()
 {
-    if (OnboardingWindowController::hasShared())
-        OnboardingWindowController::shared().show();
+    m_services.onboarding().show();
 }
 
 std::optional<FrontContext> DesktopDictationEnvironment::captureFrontContext()
 {
-    return FrontContext::capture();
+    return FrontContext::capture(m_services.appCatalog());
 }
 
 void DesktopDictationEnvironment::stopRecordingPlayback()
 {
-    RecordingPlayer::shared().stop();
+    m_services.recordingPlayer().stop();
 }
 
 QFuture<void> DesktopDictationEnvironment::pauseMedia()
 {
-    return MediaPauser::shared().pausePlayingMedia();
+    return m_services.mediaPauser().pausePlayingMedia();
 }
 
 void DesktopDictationEnvironment::resumeMedia()
 {
-    MediaPauser::shared().resume();
+    m_services.mediaPauser().resume();
 }
 
 void DesktopDictationEnvironment::playStartChime()
 {
-    SoundPlayer::shared().playStart();
+    m_services.sounds().playStart();
 }
 
 void DesktopDictationEnvironment::playStopChime()
 {
-    SoundPlayer::shared().playStop();
+    m_services.sounds().playStop();
 }
 
 void DesktopDictationEnvironment::showIndicator(const QString &text, IndicatorTone tone)
@@ -77,21 +77,21 @@ void DesktopDictationEnvironment::showIndicator(const QString &text, IndicatorTo
         color = Theme::chartPurple().resolve(QGuiApplication::palette());
         break;
     }
-    IndicatorPanel::shared().show(text, color);
+    m_services.indicator().show(text, color);
 }
 
 void DesktopDictationEnvironment::hideIndicator()
 {
-    IndicatorPanel::shared().hide();
+    m_services.indicator().hide();
 }
 
 bool DesktopDictationEnvironment::insertText(const QString &text)
 {
-    return TextInserter::shared().insert(text);
+    return m_services.textInserter().insert(text);
 }
 
 void DesktopDictationEnvironment::copyToClipboard(const QString &text)
 {
-    if (Clipboard *clipboard = PlatformServices::installed().clipboard)
+    if (Clipboard *clipboard = m_services.clipboard())
         clipboard->setString(text);
 }

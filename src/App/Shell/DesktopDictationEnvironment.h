@@ -2,7 +2,7 @@
 
 #include "Capture/Dictation/DictationEnvironment.h"
 
-class PermissionChecks;
+class AppServices;
 
 /// The dictation controller's surroundings on the real desktop: the permission checks, the front
 /// application, media players, chimes, the recording indicator, the clipboard, text insertion and
@@ -10,8 +10,8 @@ class PermissionChecks;
 class DesktopDictationEnvironment : public DictationEnvironment
 {
 public:
-    /// `checks` must outlive the environment.
-    explicit DesktopDictationEnvironment(PermissionChecks &checks);
+    /// Acts through the services `services` owns; they must outlive the environment.
+    explicit DesktopDictationEnvironment(AppServices &services);
 
     MicrophoneAuthorization microphoneAuthorization() override;
     bool accessibilityTrusted() override;
@@ -28,5 +28,5 @@ public:
     void copyToClipboard(const QString &text) override;
 
 private:
-    PermissionChecks &m_checks;
+    AppServices &m_services;
 };

@@ -2,24 +2,16 @@
 
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
+#include "App/Shell/AppServices.h"
 #include "App/Shell/TrayItem.h"
-#include "App/Shell/DesktopDictation.h"
 #include "Capture/Dictation/DictationController.h"
-#include "Capture/Audio/SoundPlayer.h"
 #include "Data/Insights/TopicTagger.h"
-#include "Platform/LocalModel/OpenAICompatibleModel.h"
-#include "Refine/AppleFoundationRefiner.h"
 #include "Main/Window/MainWindowController.h"
-#include "Platform/Linux/LinuxPermissionChecks.h"
-#include "Platform/Linux/LinuxPlatform.h"
-#include "Platform/Linux/PulseAudioHardware.h"
-#include "Settings/OnboardingView.h"
 #include "Settings/OnboardingWindowController.h"
-#include "Platform/Linux/LinuxSpeechPlatform.h"
-#include "Platform/SpeechPlatform.h"
 #include "Updater/AppUpdater.h"
 
 #include <QFileInfo>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
@@ -35,13 +27,11 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
 
 QuilletApplication::~QuilletApplication()
 {
-    // The shared controllers hold the microphone, audio streams and windows, and refer to the
-    // permission checks this object owns. Left to static destruction they would go after the
-    // application object and the sound server connection it tears down (an abort inside libpulse
-    // at exit), so they go first; so do the chimes' audio outputs.
-    DictationController::installShared(nullptr);
-    OnboardingWindowController::installShared(nullptr);
-    SoundPlayer::shared().release();
+    // The services hold the microphone, audio outputs, windows and bus connections: they go while
+    // this object and the connections it tears down still exist. The tray item refers to them.
+    delete m_tray;
+    m_tray = nullptr;
+    m_services.reset();
 }
 
 bool QuilletApplication::launch()
@@ -57,7 +47,7 @@ bool QuilletApplication::launch()
     connect(m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
             Qt::QueuedConnection);
 
-    installServices();
+    m_services = AppServices::desktop();
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
@@ -66,25 +56,17 @@ bool QuilletApplication::launch()
     AppUpdater::shared();
     QTimer::singleShot(5000, this, [] { TopicTagger::shared().tagPending(); });
 
+    // Asked before the item exists: once it registers, the tray host may be busy with it.
+    const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
     // The tray item comes last, so once it shows every launch step above has run.
     m_tray = new TrayItem(this);
+    // Without a tray host (a bare X server, some desktops) the item shows nowhere and the app would
+    // stay out of reach until started again.
+    if (!trayHost) {
+        Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
+        MainWindowController::shared().show();
+    }
     return true;
-}
-
-void QuilletApplication::installServices()
-{
-    LinuxPlatform::install();
-
-    SpeechPlatform::setShared(LinuxSpeechPlatform::create());
-
-    m_audioHardware = std::make_shared<PulseAudioHardware>();
-    m_permissionChecks = std::make_unique<LinuxPermissionChecks>(m_audioHardware);
-    OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(*m_permissionChecks));
-    // One local model client serves cleanup and topic tagging.
-    const auto model = std::make_shared<OpenAICompatibleModel>();
-    TopicTagger::install(model);
-    DictationController::installShared(DesktopDictation::makeController(m_audioHardware, *m_permissionChecks,
-                                                                          std::make_shared<AppleFoundationRefiner>(model)));
 }
 
 void QuilletApplication::reopen()

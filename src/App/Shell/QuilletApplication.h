@@ -4,13 +4,13 @@
 
 #include <memory>
 
-class AudioHardware;
-class PermissionChecks;
+class AppServices;
 class SingleInstance;
 class TrayItem;
 
-/// The application object and composition root: settles the single running copy, hands the Linux
-/// backends to the services, builds the tray item and runs the launch steps.
+/// The application object and composition root: settles the single running copy, builds the
+/// services (AppServices) over this desktop's backends, runs the launch steps and builds the tray
+/// item, or opens the main window where no tray can show it.
 class QuilletApplication : public QApplication
 {
     Q_OBJECT
@@ -23,13 +23,13 @@ public:
     bool launch();
 
     TrayItem *trayItem() const { return m_tray; }
+    /// The services, from launch() on; null before and in a copy that handed off.
+    AppServices *services() const { return m_services.get(); }
 
 private:
-    void installServices();
     void reopen();
 
     SingleInstance *m_instance = nullptr;
     TrayItem *m_tray = nullptr;
-    std::shared_ptr<AudioHardware> m_audioHardware;
-    std::unique_ptr<PermissionChecks> m_permissionChecks;
+    std::unique_ptr<AppServices> m_services;
 };

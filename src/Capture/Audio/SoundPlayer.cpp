@@ -5,12 +5,13 @@
 #include "Capture/Audio/ChimePlayer.h"
 
 #include <QDir>
+#include "App/Base/SharedSlot.h"
+
 #include <QFile>
 
 SoundPlayer &SoundPlayer::shared()
 {
-    static SoundPlayer instance(QStringLiteral(":/sounds"), Settings::shared());
-    return instance;
+    return SharedSlot<SoundPlayer>::require("SoundPlayer");
 }
 
 SoundPlayer::SoundPlayer(const QString &folder, const Settings &settings, QObject *parent)
@@ -37,12 +38,6 @@ std::unique_ptr<ChimePlayer> SoundPlayer::load(const QString &name)
 bool SoundPlayer::enabled() const
 {
     return m_settings.boolValue(Settings::playSounds);
-}
-
-void SoundPlayer::release()
-{
-    m_startPlayer.reset();
-    m_stopPlayer.reset();
 }
 
 void SoundPlayer::playStart()

@@ -15,7 +15,7 @@ class SoundPlayer : public QObject
 {
     Q_OBJECT
 public:
-    /// The program's own chimes and settings, made on first use.
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static SoundPlayer &shared();
 
     /// Chimes from `folder` (a directory or a resource prefix); `settings` must outlive this.
@@ -24,9 +24,6 @@ public:
 
     void playStart();
     void playStop();
-    /// Lets go of both chimes' audio outputs; later chimes are silent. Called before the program
-    /// ends, while the sound server connection that the outputs depend on still exists.
-    void release();
 
     /// Whether each chime could be loaded, and whether it is sounding now.
     bool hasStart() const { return m_startPlayer != nullptr; }

@@ -1,12 +1,6 @@
 #include "Capture/Desktop/FrontContext.h"
 
 #include "Platform/AppCatalog.h"
-#include "Platform/PlatformServices.h"
-
-FrontContext FrontContext::capture()
-{
-    return capture(PlatformServices::installed().appCatalog);
-}
 
 FrontContext FrontContext::capture(AppCatalog *catalog)
 {

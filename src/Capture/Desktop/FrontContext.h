@@ -14,7 +14,7 @@ struct FrontContext
     std::optional<QString> appName;
     std::optional<QString> windowTitle;
 
-    /// The context now, from the installed application catalog. Synchronous, never fails; GUI thread.
-    static FrontContext capture();
+    /// The context now, from `catalog` (null gives an empty context). Synchronous, never fails; GUI
+    /// thread.
     static FrontContext capture(AppCatalog *catalog);
 };

@@ -1,10 +1,9 @@
 #include "Capture/Desktop/IndicatorPanel.h"
 
 #include "Capture/Desktop/IndicatorView.h"
-#include "Platform/PlatformServices.h"
+#include "App/Base/SharedSlot.h"
 #include "Platform/WindowHints.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,13 +17,7 @@ IndicatorPanel::~IndicatorPanel() = default;
 
 IndicatorPanel &IndicatorPanel::shared()
 {
-    // Windows must go before the application object does.
-    static IndicatorPanel *instance = [] {
-        auto *panel = new IndicatorPanel(PlatformServices::installed().windowHints);
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel, [panel] { panel->m_view.reset(); });
-        return panel;
-    }();
-    return *instance;
+    return SharedSlot<IndicatorPanel>::require("IndicatorPanel");
 }
 
 void IndicatorPanel::show(const QString &text, const QColor &color)

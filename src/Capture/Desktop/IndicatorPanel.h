@@ -10,7 +10,7 @@ class IndicatorView;
 class WindowHints;
 
 /// The floating status capsule at the top centre of the screen that tells what a dictation is
-/// doing. The window is made on the first `show()` and kept for the life of the process.
+/// doing. The window is made on the first `show()` and kept for the life of the panel.
 /// GUI thread only.
 class IndicatorPanel : public QObject
 {
@@ -20,6 +20,7 @@ public:
     explicit IndicatorPanel(WindowHints *hints, QObject *parent = nullptr);
     ~IndicatorPanel() override;
 
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static IndicatorPanel &shared();
 
     /// Shows or updates the indicator, 10 px below the top of the primary screen's free area, without

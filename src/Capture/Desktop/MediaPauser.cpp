@@ -1,6 +1,7 @@
 #include "Capture/Desktop/MediaPauser.h"
 
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "App/Async/Promises.h"
 #include "App/Base/Settings.h"
 #include "Capture/Desktop/NowPlayingControl.h"
@@ -14,8 +15,7 @@ MediaPauser::MediaPauser(NowPlayingControl *control, Settings *settings, QObject
 
 MediaPauser &MediaPauser::shared()
 {
-    static MediaPauser instance(&NowPlayingControl::shared());
-    return instance;
+    return SharedSlot<MediaPauser>::require("MediaPauser");
 }
 
 bool MediaPauser::enabled() const

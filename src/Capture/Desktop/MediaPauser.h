@@ -15,6 +15,7 @@ public:
     /// `control` may be null: then nothing is ever paused.
     explicit MediaPauser(NowPlayingControl *control, Settings *settings = nullptr, QObject *parent = nullptr);
 
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static MediaPauser &shared();
 
     /// Pauses what plays and remembers it, replacing what an earlier pass remembered. The future

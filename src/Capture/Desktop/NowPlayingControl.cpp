@@ -3,7 +3,7 @@
 #include "App/Base/Log.h"
 #include "App/Async/Promises.h"
 #include "Platform/MediaPlayers.h"
-#include "Platform/PlatformServices.h"
+#include "App/Base/SharedSlot.h"
 
 
 #include <memory>
@@ -45,8 +45,7 @@ NowPlayingControl::NowPlayingControl(MediaPlayers *remote, QObject *parent)
 
 NowPlayingControl &NowPlayingControl::shared()
 {
-    static NowPlayingControl instance(PlatformServices::installed().mediaPlayers);
-    return instance;
+    return SharedSlot<NowPlayingControl>::require("NowPlayingControl");
 }
 
 QFuture<bool> NowPlayingControl::available()

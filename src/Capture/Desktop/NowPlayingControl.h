@@ -19,7 +19,7 @@ public:
     /// `remote` may be null: then nothing is available.
     explicit NowPlayingControl(MediaPlayers *remote, QObject *parent = nullptr);
 
-    /// Built on the installed platform backend at first use.
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static NowPlayingControl &shared();
 
     /// Whether players can be reached at all (the session bus answers). Tested once per process.

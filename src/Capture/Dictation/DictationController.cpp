@@ -3,6 +3,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Async/Deadline.h"
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationProcessing.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
@@ -21,12 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-std::unique_ptr<DictationController> &sharedSlot()
-{
-    static std::unique_ptr<DictationController> instance;
-    return instance;
-}
 
 QString appNameOr(const std::optional<FrontContext> &context, const QString &fallback)
 {
@@ -60,19 +55,12 @@ DictationController::~DictationController()
 
 DictationController &DictationController::shared()
 {
-    if (!sharedSlot())
-        qFatal("DictationController::shared() used before the composition root installed it");
-    return *sharedSlot();
+    return SharedSlot<DictationController>::require("DictationController");
 }
 
 bool DictationController::hasShared()
 {
-    return bool(sharedSlot());
-}
-
-void DictationController::installShared(std::unique_ptr<DictationController> controller)
-{
-    sharedSlot() = std::move(controller);
+    return SharedSlot<DictationController>::get() != nullptr;
 }
 
 qint64 DictationController::now() const
@@ -114,37 +102,35 @@ void DictationController::activate()
         if (prep->anyDownload && m_state == State::idle)
             m_environment->hideIndicator();
     };
-    *prepareNext = [this, prep, prepareNext, finishPreparation] {
+    // Each step refers to itself weakly; only the pending continuation keeps the chain alive, so
+    // it is freed when the last step ends or when this controller goes with a step still pending.
+    const std::weak_ptr<std::function<void()>> weakPrepare = prepareNext;
+    *prepareNext = [this, prep, weakPrepare, finishPreparation] {
         if (prep->index >= prep->languages.size()) {
             finishPreparation();
-            *prepareNext = nullptr; // break the cycle
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
         Deadline::within(m_engine->prepare(locale), m_limits.prepareMs, this, QStringLiteral("preparing ") + locale)
-            .then(this, [prepareNext](QFuture<void>) {
-                if (*prepareNext)
-                    (*prepareNext)();
-            });
+            .then(this, [next = weakPrepare.lock()](QFuture<void>) { (*next)(); });
     };
-    *askNext = [this, prep, askNext, prepareNext] {
+    const std::weak_ptr<std::function<void()>> weakAsk = askNext;
+    *askNext = [this, prep, weakAsk, prepareNext] {
         if (prep->index >= prep->languages.size()) {
             if (prep->anyDownload)
                 m_environment->showIndicator(QStringLiteral("Preparing language model"), IndicatorTone::chartPurple);
             prep->index = 0;
-            *askNext = nullptr;
             (*prepareNext)();
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
         Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this, QStringLiteral("checking ") + locale)
-            .then(this, [prep, askNext](QFuture<bool> answer) {
+            .then(this, [prep, next = weakAsk.lock()](QFuture<bool> answer) {
                 try {
                     prep->anyDownload = answer.result() || prep->anyDownload;
                 } catch (...) {
                 }
-                if (*askNext)
-                    (*askNext)();
+                (*next)();
             });
     };
     (*askNext)();

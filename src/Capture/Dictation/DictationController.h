@@ -60,11 +60,10 @@ public:
     explicit DictationController(Parts parts, QObject *parent = nullptr);
     ~DictationController() override;
 
-    /// The process-wide controller the composition root installed.
+    /// The application's live controller (owned by its composition root); fatal when none is alive.
     static DictationController &shared();
+    /// Whether a live controller exists (a tray or menu built without one leaves dictation out).
     static bool hasShared();
-    /// Hands the process-wide controller over; called once by the composition root.
-    static void installShared(std::unique_ptr<DictationController> controller);
 
     State state() const { return m_state; }
     const std::optional<QString> &lastSummary() const { return m_lastSummary; }

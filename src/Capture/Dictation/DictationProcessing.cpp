@@ -5,6 +5,7 @@
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Capture/Dictation/DictationStorage.h"
+#include "Capture/Dictation/FailureText.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Refine/CleanupFeedback.h"
 #include "Refine/DictionaryPass.h"
@@ -18,52 +19,6 @@
 #include "Transcription/TranscriptionError.h"
 
 namespace {
-
-/// What a failure says: its user-facing description and its plain printed form.
-struct FailureText
-{
-    bool emptyResult = false;
-    QString description;
-    QString plain;
-};
-
-/// The error as its case is written, for the log (the summary shows the description instead).
-QString plainForm(const TranscriptionError &e)
-{
-    switch (e.code()) {
-    case TranscriptionError::Code::unsupportedLocale:
-        return QStringLiteral("unsupportedLocale(\"") + e.identifier() + QStringLiteral("\")");
-    case TranscriptionError::Code::noAudioFormat:
-        return QStringLiteral("noAudioFormat");
-    case TranscriptionError::Code::emptyResult:
-        return QStringLiteral("emptyResult");
-    case TranscriptionError::Code::noAudioTrack:
-        return QStringLiteral("noAudioTrack");
-    }
-    return QString::fromUtf8(e.what());
-}
-
-FailureText describe(std::exception_ptr error)
-{
-    FailureText text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TranscriptionError &e) {
-        text.emptyResult = e.code() == TranscriptionError::Code::emptyResult;
-        text.description = e.errorDescription();
-        text.plain = plainForm(e);
-    } catch (const LocalizedError &e) {
-        text.description = e.localizedDescription();
-        text.plain = QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        text.description = QString::fromUtf8(e.what());
-        text.plain = text.description;
-    } catch (...) {
-        text.description = QStringLiteral("unknown error");
-        text.plain = text.description;
-    }
-    return text;
-}
 
 std::exception_ptr emptyResult()
 {
@@ -131,7 +86,7 @@ void DictationProcessing::finishStream(int index, QList<TranscriptionResult> res
             if (error) {
                 stream->cancel(); // a stream that timed out may still be decoding
                 Log::shared().append(QStringLiteral("controller: one stream heard nothing, ")
-                                     + describe(error).description);
+                                     + FailureText::describe(error).description);
             }
             finishStream(index + 1, results);
         });
@@ -286,7 +241,7 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
 void DictationProcessing::failed(std::exception_ptr error)
 {
     DictationController *c = m_controller;
-    const FailureText text = describe(error);
+    const FailureText text = FailureText::describe(error);
     if (text.emptyResult) {
         c->setSummary(QStringLiteral("Nothing heard"));
         Log::shared().append(QStringLiteral("controller: no speech recognised"));

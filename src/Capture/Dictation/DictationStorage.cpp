@@ -2,6 +2,7 @@
 
 #include "App/Async/Deadline.h"
 #include "App/Base/Log.h"
+#include "Capture/Dictation/FailureText.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/DictationSession.h"
 #include "Data/Records/RecordId.h"
@@ -34,17 +35,6 @@ void onGuiThread(std::function<void()> task)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void writeUpgrade(StoreProvider store, const QString &sessionId, const RefineResult &result)
 {
     inBackground([store, sessionId, result] {
@@ -75,7 +65,7 @@ void deepClean(StoreProvider store, std::shared_ptr<Refiner> refiner, const QStr
             try {
                 result = done.result();
             } catch (...) {
-                Log::shared().append(QStringLiteral("deepclean: failed, ") + describe(std::current_exception()));
+                Log::shared().append(QStringLiteral("deepclean: failed, ") + FailureText::describe(std::current_exception()).plain);
                 return;
             }
             Log::shared().append(QStringLiteral("deepclean: done in ") + QString::number(clock->elapsed())

@@ -1,6 +1,7 @@
 #include "Data/Insights/TopicTagger.h"
 
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "Data/Store/SessionStore.h"
 #include "Data/Store/StoreError.h"
 #include "Platform/LanguageModel.h"
@@ -14,12 +15,6 @@ namespace {
 constexpr qint64 batch = 25;
 constexpr int promptCharacters = 400;
 constexpr int longestLabel = 25;
-
-std::shared_ptr<LanguageModel> &installedModel()
-{
-    static std::shared_ptr<LanguageModel> model;
-    return model;
-}
 
 } // namespace
 
@@ -35,15 +30,9 @@ TopicTagger::TopicTagger(std::shared_ptr<LanguageModel> model, std::function<Ses
 {
 }
 
-void TopicTagger::install(std::shared_ptr<LanguageModel> model)
-{
-    installedModel() = std::move(model);
-}
-
 TopicTagger &TopicTagger::shared()
 {
-    static TopicTagger instance(installedModel(), [] { return SessionStore::shared(); });
-    return instance;
+    return SharedSlot<TopicTagger>::require("TopicTagger");
 }
 
 QString TopicTagger::prompt(const QString &cleanedText)

@@ -20,9 +20,8 @@ public:
     /// The store is looked up when a pass starts (it may be absent).
     TopicTagger(std::shared_ptr<LanguageModel> model, std::function<SessionStore *()> store);
 
-    /// The process-wide tagger; install() hands it its model once, at start-up.
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static TopicTagger &shared();
-    static void install(std::shared_ptr<LanguageModel> model);
 
     /// Runs one pass on the thread pool; the future finishes when it is over (at once when there was
     /// nothing to do). Never fails.

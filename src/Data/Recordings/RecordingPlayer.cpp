@@ -1,6 +1,7 @@
 #include "Data/Recordings/RecordingPlayer.h"
 
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Platform/Audio/AudioFilePlayer.h"
 
@@ -8,8 +9,7 @@
 
 RecordingPlayer &RecordingPlayer::shared()
 {
-    static RecordingPlayer instance;
-    return instance;
+    return SharedSlot<RecordingPlayer>::require("RecordingPlayer");
 }
 
 RecordingPlayer::RecordingPlayer(QObject *parent)

@@ -20,6 +20,7 @@ class RecordingPlayer : public QObject
 public:
     static constexpr int tickMs = 100;
 
+    /// The application's live instance (owned by its composition root); fatal when none is alive.
     static RecordingPlayer &shared();
     explicit RecordingPlayer(QObject *parent = nullptr);
     ~RecordingPlayer() override;

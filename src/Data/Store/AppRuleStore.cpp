@@ -1,6 +1,7 @@
 #include "Data/Store/AppRuleStore.h"
 
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 
@@ -13,8 +14,11 @@ AppRuleStore::AppRuleStore(SessionStore *store, QObject *parent)
 
 AppRuleStore &AppRuleStore::shared()
 {
-    static AppRuleStore *const instance = new AppRuleStore(SessionStore::shared());
-    return *instance;
+    if (AppRuleStore *live = SharedSlot<AppRuleStore>::get())
+        return *live;
+    // Holds no device or window, so a kept instance is harmless at exit.
+    static AppRuleStore *const fallback = new AppRuleStore(SessionStore::shared());
+    return *fallback;
 }
 
 void AppRuleStore::reload()

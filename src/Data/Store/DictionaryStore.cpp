@@ -1,6 +1,7 @@
 #include "Data/Store/DictionaryStore.h"
 
 #include "App/Base/Log.h"
+#include "App/Base/SharedSlot.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 #include "Refine/IcuRegex.h"
@@ -43,8 +44,11 @@ DictionaryStore::DictionaryStore(SessionStore *store, QObject *parent)
 
 DictionaryStore &DictionaryStore::shared()
 {
-    static DictionaryStore *const instance = new DictionaryStore(SessionStore::shared());
-    return *instance;
+    if (DictionaryStore *live = SharedSlot<DictionaryStore>::get())
+        return *live;
+    // Holds no device or window, so a kept instance is harmless at exit.
+    static DictionaryStore *const fallback = new DictionaryStore(SessionStore::shared());
+    return *fallback;
 }
 
 QStringList DictionaryStore::contextualTerms() const

@@ -32,7 +32,8 @@ public:
     /// A store over `store`, loaded at once; a null `store` is the absent database (everything empty).
     explicit DictionaryStore(SessionStore *store, QObject *parent = nullptr);
 
-    /// The instance over SessionStore::shared(), created on first use (on the GUI thread).
+    /// The application's live instance; with none alive (tools, tests), one over
+    /// SessionStore::shared() made on first use (on the GUI thread) and kept.
     static DictionaryStore &shared();
 
     const QList<DictionaryTerm> &terms() const { return m_terms; }

@@ -1,5 +1,6 @@
-// The real quillet executable under the X server: single running copy, reopen, take-over, and the
-// tray item's menu reached over D-Bus the way a desktop's tray host reaches it.
+// The real quillet executable under the X server: single running copy, reopen, take-over, the
+// tray item's menu reached over D-Bus the way a desktop's tray host reaches it, and the main window
+// opened at launch where no tray host runs.
 #include "support/StatusNotifierWatcher.h"
 #include "support/TestSupport.h"
 
@@ -116,6 +117,8 @@ private Q_SLOTS:
         m_processes.clear();
         QFile::remove(userSettings().fileName());
         QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(), 5000);
+        if (!m_watcher.isStarted())
+            QVERIFY2(m_watcher.start(), "the tray host could not come back");
     }
 
     void secondStartHandsReopenToTheFirst()
@@ -138,6 +141,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(windowVisible(), 5000);
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(!log().contains(QStringLiteral("asking duplicate")));
+        // With a tray host the launch leaves the window closed.
+        QVERIFY(!log().contains(QStringLiteral("app: no system tray")));
+    }
+
+    void withoutATrayTheLaunchOpensTheWindow()
+    {
+        const qsizetype logStart = log().size();
+        m_watcher.stop(); // cleanup() brings the tray host back
+        QProcess *first = start(executable());
+        QVERIFY(waitForListening());
+        QTRY_VERIFY_WITH_TIMEOUT(windowVisible(), 5000);
+        QVERIFY(log().mid(logStart).contains(
+            QStringLiteral("app: no system tray on this desktop, opening the main window")));
+        QCOMPARE(first->state(), QProcess::Running);
     }
 
     void anotherExecutableTakesOver()

@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         QVERIFY(QFile::exists(QStringLiteral(":/sounds/record-start.caf")));
         const qsizetype before = logText().size();
-        SoundPlayer &player = SoundPlayer::shared();
+        SoundPlayer player(QStringLiteral(":/sounds"), Settings::shared());
         QVERIFY(player.hasStart());
         QVERIFY(player.hasStop());
         QVERIFY(!logText().mid(before).contains(QStringLiteral("missing from bundle")));
@@ -110,7 +110,6 @@ private Q_SLOTS:
     }
 
     // As the application does before it ends: no audio output outlives the sound server connection.
-    void cleanupTestCase() { SoundPlayer::shared().release(); }
 };
 
 QTEST_MAIN(TestSoundPlayer)

@@ -5,20 +5,11 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
-#include "App/Shell/DesktopDictation.h"
+#include "App/Shell/AppServices.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Store/SessionStore.h"
-#include "Platform/Linux/LinuxPermissionChecks.h"
-#include "Platform/Linux/LinuxPlatform.h"
-#include "Capture/Audio/SoundPlayer.h"
-#include "Platform/Linux/PulseAudioHardware.h"
-#include "Platform/LocalModel/OpenAICompatibleModel.h"
-#include "Refine/AppleFoundationRefiner.h"
-#include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Refine/RuleBasedRefiner.h"
-#include "Settings/OnboardingWindowController.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Platform/SpeechPlatform.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 #include "support/XTestKeyboard.h"
@@ -67,17 +58,11 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs the X server of scripts/with-test-services");
         Settings::shared().setBool(Settings::pauseMediaEnabled, false);
-        LinuxPlatform::install();
-        SpeechPlatform::setShared(LinuxSpeechPlatform::create()); // as the application's composition root
+        // The application's own services. Cleanup on, no language model configured: the model
+        // refiner falls back to the rules.
+        m_services = AppServices::desktop();
         // Load the speech model now, as a user's first dictation finds it loaded at launch.
         AppleSpeechEngine().prepare(QStringLiteral("en-US")).waitForFinished();
-        // The composition root of this test: the same parts as the application's.
-        static auto hardware = std::make_shared<PulseAudioHardware>();
-        static LinuxPermissionChecks checks(hardware);
-        OnboardingWindowController::installShared(std::make_unique<OnboardingWindowController>(checks));
-        // Cleanup on, no language model configured: the model refiner falls back to the rules.
-        auto refiner = std::make_shared<AppleFoundationRefiner>(std::make_shared<OpenAICompatibleModel>());
-        DictationController::installShared(DesktopDictation::makeController(hardware, checks, refiner));
         m_controller = &DictationController::shared();
         m_controller->activate();
 
@@ -97,11 +82,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete m_window;
-        // As the application does on exit: the recorder and its streams go while the application
-        // and the sound server connection still exist.
-        DictationController::installShared(nullptr);
-        OnboardingWindowController::installShared(nullptr);
-        SoundPlayer::shared().release();
+        // As the application does on exit: the services go while the application object exists.
+        m_controller = nullptr;
+        m_services.reset();
     }
 
     void holdToTalkPutsTheSentenceInTheWindowAndStoresIt()
@@ -180,6 +163,7 @@ private:
         m_mic.wait();
     }
 
+    std::unique_ptr<AppServices> m_services;
     DictationController *m_controller = nullptr;
     QWidget *m_window = nullptr;
     QLineEdit *m_field = nullptr;

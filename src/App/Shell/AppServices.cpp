@@ -1,0 +1,120 @@
+#include "App/Shell/AppServices.h"
+
+#include "App/Base/Log.h"
+#include "App/Base/Settings.h"
+#include "App/Shell/DesktopDictation.h"
+#include "Capture/Audio/SoundPlayer.h"
+#include "Capture/Desktop/IndicatorPanel.h"
+#include "Capture/Desktop/MediaPauser.h"
+#include "Capture/Desktop/NowPlayingControl.h"
+#include "Capture/Dictation/DictationController.h"
+#include "Data/Insights/TopicTagger.h"
+#include "Data/Recordings/RecordingPlayer.h"
+#include "Data/Store/AppRuleStore.h"
+#include "Data/Store/DictionaryStore.h"
+#include "Data/Store/SessionNotifications.h"
+#include "Data/Store/SessionStore.h"
+#include "Insertion/TextInserter.h"
+#include "Platform/Linux/LinuxPermissionChecks.h"
+#include "Platform/Linux/LinuxSpeechPlatform.h"
+#include "Platform/Linux/MprisPlayers.h"
+#include "Platform/Linux/PortalAppearance.h"
+#include "Platform/Linux/PulseAudioHardware.h"
+#include "Platform/Linux/X11AppCatalog.h"
+#include "Platform/Linux/X11GlobalKeySource.h"
+#include "Platform/Linux/X11KeySynthesizer.h"
+#include "Platform/Linux/X11WindowHints.h"
+#include "Platform/LocalModel/OpenAICompatibleModel.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/Qt/QtClipboard.h"
+#include "Refine/AppleFoundationRefiner.h"
+#include "Settings/OnboardingWindowController.h"
+
+AppServices::AppServices(Backends backends)
+    : m_backends(std::move(backends))
+{
+    Q_ASSERT(m_backends.permissionChecks);
+    // The process-long services below this object exist before any of ours, so they outlive them.
+    Log::shared();
+    Settings::shared();
+    SessionNotifications::shared();
+
+    installPlatformView(true);
+    SpeechPlatform::setShared(m_backends.speech);
+
+    m_appRules.reset(std::make_unique<AppRuleStore>(SessionStore::shared()));
+    m_dictionary.reset(std::make_unique<DictionaryStore>(SessionStore::shared()));
+    m_recordingPlayer.reset(std::make_unique<RecordingPlayer>());
+    m_sounds.reset(std::make_unique<SoundPlayer>(m_backends.soundsFolder, Settings::shared()));
+    m_nowPlaying.reset(std::make_unique<NowPlayingControl>(m_backends.mediaPlayers.get()));
+    m_mediaPauser.reset(std::make_unique<MediaPauser>(m_nowPlaying.get()));
+    m_indicator.reset(std::make_unique<IndicatorPanel>(m_backends.windowHints.get()));
+    m_inserter.reset(std::make_unique<TextInserter>(m_backends.keySynthesizer.get(), m_backends.clipboard.get()));
+    m_tagger.reset(std::make_unique<TopicTagger>(m_backends.model, [] { return SessionStore::shared(); }));
+    m_onboarding.reset(std::make_unique<OnboardingWindowController>(*m_backends.permissionChecks));
+    m_dictation.reset(DesktopDictation::makeController(*this, m_backends.refiner));
+}
+
+AppServices::~AppServices()
+{
+    // Reverse of construction, spelled out because it matters: windows, audio outputs and the
+    // microphone go while the application object and its display and sound server connections
+    // still exist (libpulse aborts when its objects outlive them), and each service goes before
+    // the backends it was handed.
+    m_mainWindow.reset();
+    m_dictation.reset();
+    m_onboarding.reset();
+    m_tagger.reset();
+    m_inserter.reset();
+    m_indicator.reset();
+    m_mediaPauser.reset();
+    m_nowPlaying.reset();
+    m_sounds.reset();
+    m_recordingPlayer.reset();
+    m_dictionary.reset();
+    m_appRules.reset();
+    SpeechPlatform::setShared({});
+    installPlatformView(false);
+    // m_backends goes last, as members do: the permission checks before the audio hardware.
+}
+
+std::unique_ptr<AppServices> AppServices::desktop()
+{
+    Backends backends;
+    // Each backend checks at use whether its desktop facility is there and degrades on its own.
+    backends.appCatalog = std::make_unique<X11AppCatalog>();
+    backends.desktopAppearance = std::make_unique<PortalAppearance>();
+    backends.globalKeys = std::make_unique<X11GlobalKeySource>();
+    backends.keySynthesizer = std::make_unique<X11KeySynthesizer>();
+    backends.mediaPlayers = std::make_unique<MprisPlayers>();
+    backends.clipboard = std::make_unique<QtClipboard>();
+    backends.windowHints = std::make_unique<X11WindowHints>();
+    backends.audioHardware = std::make_shared<PulseAudioHardware>();
+    backends.permissionChecks = std::make_unique<LinuxPermissionChecks>(backends.audioHardware);
+    backends.speech = LinuxSpeechPlatform::create();
+    // One local model client serves cleanup and topic tagging.
+    backends.model = std::make_shared<OpenAICompatibleModel>();
+    backends.refiner = std::make_shared<AppleFoundationRefiner>(backends.model);
+    return std::make_unique<AppServices>(std::move(backends));
+}
+
+void AppServices::adoptMainWindow(std::unique_ptr<QObject> owner)
+{
+    m_mainWindow = std::move(owner);
+}
+
+void AppServices::installPlatformView(bool live)
+{
+    // The main window still reads its backends from this view.
+    PlatformServices view;
+    if (live) {
+        view.appCatalog = m_backends.appCatalog.get();
+        view.desktopAppearance = m_backends.desktopAppearance.get();
+        view.globalKeys = m_backends.globalKeys.get();
+        view.keySynthesizer = m_backends.keySynthesizer.get();
+        view.mediaPlayers = m_backends.mediaPlayers.get();
+        view.clipboard = m_backends.clipboard.get();
+        view.windowHints = m_backends.windowHints.get();
+    }
+    PlatformServices::install(view);
+}

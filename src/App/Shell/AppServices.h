@@ -1,0 +1,118 @@
+#pragma once
+
+#include "App/Base/SharedSlot.h"
+#include "Platform/AppCatalog.h"
+#include "Platform/AudioHardware.h"
+#include "Platform/Clipboard.h"
+#include "Platform/DesktopAppearance.h"
+#include "Platform/GlobalKeySource.h"
+#include "Platform/KeySynthesizer.h"
+#include "Platform/LanguageModel.h"
+#include "Platform/MediaPlayers.h"
+#include "Platform/PermissionChecks.h"
+#include "Platform/SpeechPlatform.h"
+#include "Platform/WindowHints.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppRuleStore;
+class DictationController;
+class DictionaryStore;
+class IndicatorPanel;
+class MediaPauser;
+class NowPlayingControl;
+class OnboardingWindowController;
+class RecordingPlayer;
+class Refiner;
+class SoundPlayer;
+class TextInserter;
+class TopicTagger;
+
+/// The one owner of every process-wide service: it builds them in dependency order, makes each
+/// `X::shared()` answer into its instance, and tears them down in reverse in its destructor, which
+/// must run while the application object (and with it the display and sound server connections)
+/// still exists. Log, Settings, SessionStore and SessionNotifications sit below it: they hold no
+/// device, window or bus connection and live for the whole process. GUI thread only.
+class AppServices
+{
+public:
+    /// What the services stand on. A null facility is missing here; the services over it report
+    /// failure instead of acting.
+    struct Backends
+    {
+        std::unique_ptr<AppCatalog> appCatalog;
+        std::unique_ptr<DesktopAppearance> desktopAppearance;
+        std::unique_ptr<GlobalKeySource> globalKeys;
+        std::unique_ptr<KeySynthesizer> keySynthesizer;
+        std::unique_ptr<MediaPlayers> mediaPlayers;
+        std::unique_ptr<Clipboard> clipboard;
+        std::unique_ptr<WindowHints> windowHints;
+        std::shared_ptr<AudioHardware> audioHardware;
+        /// Checks the permissions on `audioHardware`; required.
+        std::unique_ptr<PermissionChecks> permissionChecks;
+        SpeechPlatform speech;
+        /// The on-device model client, for topic tagging.
+        std::shared_ptr<LanguageModel> model;
+        /// The cleanup refiner of dictations (over `model` on the desktop).
+        std::shared_ptr<Refiner> refiner;
+        /// Where the chimes are read from.
+        QString soundsFolder = QStringLiteral(":/sounds");
+    };
+
+    /// Builds every service over `backends`. Call on the GUI thread once the application object
+    /// exists; at most one instance should be alive at a time.
+    explicit AppServices(Backends backends);
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    /// The services over this desktop's real backends: X11, PulseAudio, MPRIS, the appearance
+    /// portal, PocketSphinx and the loopback model server. Used by the application and by the
+    /// tests and benchmarks that drive the whole dictation road.
+    static std::unique_ptr<AppServices> desktop();
+
+    /// Hands over the main window's owner, which then goes first at teardown (before every service
+    /// the window's pages may use).
+    void adoptMainWindow(std::unique_ptr<QObject> owner);
+
+    AppCatalog *appCatalog() const { return m_backends.appCatalog.get(); }
+    DesktopAppearance *desktopAppearance() const { return m_backends.desktopAppearance.get(); }
+    GlobalKeySource *globalKeys() const { return m_backends.globalKeys.get(); }
+    Clipboard *clipboard() const { return m_backends.clipboard.get(); }
+    const std::shared_ptr<AudioHardware> &audioHardware() const { return m_backends.audioHardware; }
+    PermissionChecks &permissionChecks() const { return *m_backends.permissionChecks; }
+    const SpeechPlatform &speech() const { return m_backends.speech; }
+
+    AppRuleStore &appRules() const { return *m_appRules; }
+    DictionaryStore &dictionary() const { return *m_dictionary; }
+    RecordingPlayer &recordingPlayer() const { return *m_recordingPlayer; }
+    SoundPlayer &sounds() const { return *m_sounds; }
+    NowPlayingControl &nowPlaying() const { return *m_nowPlaying; }
+    MediaPauser &mediaPauser() const { return *m_mediaPauser; }
+    IndicatorPanel &indicator() const { return *m_indicator; }
+    TextInserter &textInserter() const { return *m_inserter; }
+    TopicTagger &topicTagger() const { return *m_tagger; }
+    OnboardingWindowController &onboarding() const { return *m_onboarding; }
+    DictationController &dictation() const { return *m_dictation; }
+
+private:
+    void installPlatformView(bool live);
+
+    // Declared in construction order; members go in reverse, so every service goes before what it
+    // stands on and the backends go last.
+    Backends m_backends;
+    SharedSlot<AppRuleStore>::Owner m_appRules;
+    SharedSlot<DictionaryStore>::Owner m_dictionary;
+    SharedSlot<RecordingPlayer>::Owner m_recordingPlayer;
+    SharedSlot<SoundPlayer>::Owner m_sounds;
+    SharedSlot<NowPlayingControl>::Owner m_nowPlaying;
+    SharedSlot<MediaPauser>::Owner m_mediaPauser;
+    SharedSlot<IndicatorPanel>::Owner m_indicator;
+    SharedSlot<TextInserter>::Owner m_inserter;
+    SharedSlot<TopicTagger>::Owner m_tagger;
+    SharedSlot<OnboardingWindowController>::Owner m_onboarding;
+    SharedSlot<DictationController>::Owner m_dictation;
+    std::unique_ptr<QObject> m_mainWindow;
+};
