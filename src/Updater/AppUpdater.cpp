@@ -1,15 +1,15 @@
 #include "Updater/AppUpdater.h"
 
 #include "App/Base/Log.h"
-#include "Platform/Qt/QtDialogs.h"
+#include "App/Base/SharedSlot.h"
+#include "Platform/Dialogs.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 
 AppUpdater &AppUpdater::shared()
 {
-    static AppUpdater instance(QtDialogs::shared());
-    return instance;
+    return SharedSlot<AppUpdater>::require("AppUpdater");
 }
 
 AppUpdater::AppUpdater(Dialogs &dialogs, QObject *parent)

@@ -13,6 +13,7 @@ class AppUpdater : public QObject
 {
     Q_OBJECT
 public:
+    /// The application's updater, owned by the application's services.
     static AppUpdater &shared();
 
     /// Findings are told to the user through `dialogs`.

@@ -15,6 +15,9 @@
 #include "Data/Store/SessionNotifications.h"
 #include "Data/Store/SessionStore.h"
 #include "Insertion/TextInserter.h"
+#include "Main/FileTranscribe/FileTranscribeWindowController.h"
+#include "Main/Window/MainWindowController.h"
+#include "Main/Window/MainWindowState.h"
 #include "Platform/Linux/LinuxPermissionChecks.h"
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 #include "Platform/Linux/MprisPlayers.h"
@@ -25,21 +28,22 @@
 #include "Platform/Linux/X11KeySynthesizer.h"
 #include "Platform/Linux/X11WindowHints.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
-#include "Platform/PlatformServices.h"
 #include "Platform/Qt/QtClipboard.h"
+#include "Platform/Qt/QtDialogs.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Settings/OnboardingWindowController.h"
+#include "Updater/AppUpdater.h"
 
 AppServices::AppServices(Backends backends)
     : m_backends(std::move(backends))
 {
     Q_ASSERT(m_backends.permissionChecks);
+    Q_ASSERT(m_backends.dialogs);
     // The process-long services below this object exist before any of ours, so they outlive them.
     Log::shared();
     Settings::shared();
     SessionNotifications::shared();
 
-    installPlatformView(true);
     SpeechPlatform::setShared(m_backends.speech);
 
     m_appRules.reset(std::make_unique<AppRuleStore>(SessionStore::shared()));
@@ -53,6 +57,20 @@ AppServices::AppServices(Backends backends)
     m_tagger.reset(std::make_unique<TopicTagger>(m_backends.model, [] { return SessionStore::shared(); }));
     m_onboarding.reset(std::make_unique<OnboardingWindowController>(*m_backends.permissionChecks));
     m_dictation.reset(DesktopDictation::makeController(*this, m_backends.refiner));
+    m_updater.reset(std::make_unique<AppUpdater>(*m_backends.dialogs));
+    m_fileWindow.reset(std::make_unique<FileTranscribeWindowController>(*m_backends.dialogs));
+    // The window itself is made on its first show; its pages take everything from this context.
+    m_mainWindow.reset(std::make_unique<MainWindowController>(
+        PageContext{
+            .store = [] { return SessionStore::shared(); },
+            .settings = Settings::shared(),
+            .player = m_recordingPlayer.get(),
+            .dialogs = *m_backends.dialogs,
+            .now = [] { return QDateTime::currentDateTime(); },
+            .notifications = SessionNotifications::shared(),
+            .appCatalog = m_backends.appCatalog.get(),
+        },
+        MainWindowState::shared(), m_backends.desktopAppearance.get()));
 }
 
 AppServices::~AppServices()
@@ -62,6 +80,8 @@ AppServices::~AppServices()
     // still exist (libpulse aborts when its objects outlive them), and each service goes before
     // the backends it was handed.
     m_mainWindow.reset();
+    m_fileWindow.reset();
+    m_updater.reset();
     m_dictation.reset();
     m_onboarding.reset();
     m_tagger.reset();
@@ -74,7 +94,6 @@ AppServices::~AppServices()
     m_dictionary.reset();
     m_appRules.reset();
     SpeechPlatform::setShared({});
-    installPlatformView(false);
     // m_backends goes last, as members do: the permission checks before the audio hardware.
 }
 
@@ -88,6 +107,7 @@ std::unique_ptr<AppServices> AppServices::desktop()
     backends.keySynthesizer = std::make_unique<X11KeySynthesizer>();
     backends.mediaPlayers = std::make_unique<MprisPlayers>();
     backends.clipboard = std::make_unique<QtClipboard>();
+    backends.dialogs = std::make_unique<QtDialogs>();
     backends.windowHints = std::make_unique<X11WindowHints>();
     backends.audioHardware = std::make_shared<PulseAudioHardware>();
     backends.permissionChecks = std::make_unique<LinuxPermissionChecks>(backends.audioHardware);
@@ -96,25 +116,4 @@ std::unique_ptr<AppServices> AppServices::desktop()
     backends.model = std::make_shared<OpenAICompatibleModel>();
     backends.refiner = std::make_shared<AppleFoundationRefiner>(backends.model);
     return std::make_unique<AppServices>(std::move(backends));
-}
-
-void AppServices::adoptMainWindow(std::unique_ptr<QObject> owner)
-{
-    m_mainWindow = std::move(owner);
-}
-
-void AppServices::installPlatformView(bool live)
-{
-    // The main window still reads its backends from this view.
-    PlatformServices view;
-    if (live) {
-        view.appCatalog = m_backends.appCatalog.get();
-        view.desktopAppearance = m_backends.desktopAppearance.get();
-        view.globalKeys = m_backends.globalKeys.get();
-        view.keySynthesizer = m_backends.keySynthesizer.get();
-        view.mediaPlayers = m_backends.mediaPlayers.get();
-        view.clipboard = m_backends.clipboard.get();
-        view.windowHints = m_backends.windowHints.get();
-    }
-    PlatformServices::install(view);
 }

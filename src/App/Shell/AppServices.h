@@ -4,6 +4,7 @@
 #include "Platform/AppCatalog.h"
 #include "Platform/AudioHardware.h"
 #include "Platform/Clipboard.h"
+#include "Platform/Dialogs.h"
 #include "Platform/DesktopAppearance.h"
 #include "Platform/GlobalKeySource.h"
 #include "Platform/KeySynthesizer.h"
@@ -18,9 +19,12 @@
 #include <memory>
 
 class AppRuleStore;
+class AppUpdater;
 class DictationController;
 class DictionaryStore;
+class FileTranscribeWindowController;
 class IndicatorPanel;
+class MainWindowController;
 class MediaPauser;
 class NowPlayingControl;
 class OnboardingWindowController;
@@ -48,6 +52,8 @@ public:
         std::unique_ptr<KeySynthesizer> keySynthesizer;
         std::unique_ptr<MediaPlayers> mediaPlayers;
         std::unique_ptr<Clipboard> clipboard;
+        /// File choosers, confirmations and alerts; required.
+        std::unique_ptr<Dialogs> dialogs;
         std::unique_ptr<WindowHints> windowHints;
         std::shared_ptr<AudioHardware> audioHardware;
         /// Checks the permissions on `audioHardware`; required.
@@ -73,14 +79,11 @@ public:
     /// tests and benchmarks that drive the whole dictation road.
     static std::unique_ptr<AppServices> desktop();
 
-    /// Hands over the main window's owner, which then goes first at teardown (before every service
-    /// the window's pages may use).
-    void adoptMainWindow(std::unique_ptr<QObject> owner);
-
     AppCatalog *appCatalog() const { return m_backends.appCatalog.get(); }
     DesktopAppearance *desktopAppearance() const { return m_backends.desktopAppearance.get(); }
     GlobalKeySource *globalKeys() const { return m_backends.globalKeys.get(); }
     Clipboard *clipboard() const { return m_backends.clipboard.get(); }
+    Dialogs &dialogs() const { return *m_backends.dialogs; }
     const std::shared_ptr<AudioHardware> &audioHardware() const { return m_backends.audioHardware; }
     PermissionChecks &permissionChecks() const { return *m_backends.permissionChecks; }
     const SpeechPlatform &speech() const { return m_backends.speech; }
@@ -96,10 +99,11 @@ public:
     TopicTagger &topicTagger() const { return *m_tagger; }
     OnboardingWindowController &onboarding() const { return *m_onboarding; }
     DictationController &dictation() const { return *m_dictation; }
+    AppUpdater &updater() const { return *m_updater; }
+    FileTranscribeWindowController &fileWindow() const { return *m_fileWindow; }
+    MainWindowController &mainWindow() const { return *m_mainWindow; }
 
 private:
-    void installPlatformView(bool live);
-
     // Declared in construction order; members go in reverse, so every service goes before what it
     // stands on and the backends go last.
     Backends m_backends;
@@ -114,5 +118,7 @@ private:
     SharedSlot<TopicTagger>::Owner m_tagger;
     SharedSlot<OnboardingWindowController>::Owner m_onboarding;
     SharedSlot<DictationController>::Owner m_dictation;
-    std::unique_ptr<QObject> m_mainWindow;
+    SharedSlot<AppUpdater>::Owner m_updater;
+    SharedSlot<FileTranscribeWindowController>::Owner m_fileWindow;
+    SharedSlot<MainWindowController>::Owner m_mainWindow;
 };

@@ -1,8 +1,8 @@
 #include "Main/FileTranscribe/FileTranscribeWindowController.h"
 
+#include "App/Base/SharedSlot.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Main/FileTranscribe/FileTranscribeView.h"
-#include "Platform/Qt/QtDialogs.h"
 #include "Transcription/AppleSpeechEngine.h"
 
 #include <QGuiApplication>
@@ -10,8 +10,7 @@
 
 FileTranscribeWindowController &FileTranscribeWindowController::shared()
 {
-    static FileTranscribeWindowController instance(QtDialogs::shared());
-    return instance;
+    return SharedSlot<FileTranscribeWindowController>::require("FileTranscribeWindowController");
 }
 
 FileTranscribeWindowController::FileTranscribeWindowController(Dialogs &dialogs, QObject *parent)

@@ -14,6 +14,7 @@ class FileTranscribeWindowController : public QObject
 {
     Q_OBJECT
 public:
+    /// The application's window, owned by the application's services.
     static FileTranscribeWindowController &shared();
 
     /// The window's choosers go through `dialogs`.

@@ -1,14 +1,10 @@
 #include "Main/Window/MainWindowController.h"
 
 #include "App/Base/Settings.h"
-#include "Data/Recordings/RecordingPlayer.h"
-#include "Data/Store/SessionNotifications.h"
-#include "Data/Store/SessionStore.h"
+#include "App/Base/SharedSlot.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
 #include "Platform/DesktopAppearance.h"
-#include "Platform/PlatformServices.h"
-#include "Platform/Qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,23 +24,9 @@ const QString frameKey = QStringLiteral("QuilletMainWindow");
 
 } // namespace
 
-// The one place the main window reaches the process-wide services: the application's window is
-// built over them. Everything below works on what its constructor was given.
 MainWindowController &MainWindowController::shared()
 {
-    // Never deleted: its window must not outlive the application object at exit.
-    static auto *instance = new MainWindowController(
-        PageContext{
-            .store = [] { return SessionStore::shared(); },
-            .settings = Settings::shared(),
-            .player = &RecordingPlayer::shared(),
-            .dialogs = QtDialogs::shared(),
-            .now = [] { return QDateTime::currentDateTime(); },
-            .notifications = SessionNotifications::shared(),
-            .appCatalog = PlatformServices::installed().appCatalog,
-        },
-        MainWindowState::shared(), PlatformServices::installed().desktopAppearance);
-    return *instance;
+    return SharedSlot<MainWindowController>::require("MainWindowController");
 }
 
 MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,

@@ -19,7 +19,7 @@ class MainWindowController : public QObject
 {
     Q_OBJECT
 public:
-    /// The application's window, over the application's services.
+    /// The application's window, owned by the application's services.
     static MainWindowController &shared();
 
     /// A window over `context` (handed to every page), showing the page `state` names, drawn dark

@@ -5,12 +5,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QtDialogs &QtDialogs::shared()
-{
-    static QtDialogs instance;
-    return instance;
-}
-
 QString QtDialogs::openFile(const QString &title, const QString &folder, const QString &filters)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filters);

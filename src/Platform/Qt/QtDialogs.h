@@ -7,10 +7,6 @@
 class QtDialogs : public Dialogs
 {
 public:
-    /// The application's dialogs. The one place production code builds them; windows and services
-    /// are handed this object rather than reaching for it themselves.
-    static QtDialogs &shared();
-
     QString openFile(const QString &title, const QString &folder, const QString &filters) override;
     QString saveFile(const QString &title, const QString &suggestedPath, const QString &filters) override;
     bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive) override;

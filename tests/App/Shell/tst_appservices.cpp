@@ -12,7 +12,10 @@
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/PlatformServices.h"
+#include "Main/FileTranscribe/FileTranscribeWindowController.h"
+#include "Main/Window/MainWindowController.h"
+#include "Updater/AppUpdater.h"
+#include "support/FakeDialogs.h"
 #include "Settings/OnboardingWindowController.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeDesktopAppearance.h"
@@ -45,6 +48,7 @@ Built build()
     backends.desktopAppearance = std::move(appearance);
     backends.keySynthesizer = std::make_unique<FakeKeySynthesizer>();
     backends.clipboard = std::make_unique<FakeClipboard>();
+    backends.dialogs = std::make_unique<FakeDialogs>();
     backends.audioHardware = std::make_shared<FakeAudioHardware>();
     backends.permissionChecks = std::make_unique<FakePermissionChecks>();
     backends.refiner = std::make_shared<FakeRefiner>();
@@ -70,8 +74,9 @@ private Q_SLOTS:
             QCOMPARE(&IndicatorPanel::shared(), &services.indicator());
             QCOMPARE(&MediaPauser::shared(), &services.mediaPauser());
             QCOMPARE(&TextInserter::shared(), &services.textInserter());
-            QCOMPARE(PlatformServices::installed().globalKeys, services.globalKeys());
-            QCOMPARE(PlatformServices::installed().desktopAppearance, services.desktopAppearance());
+            QCOMPARE(&MainWindowController::shared(), &services.mainWindow());
+            QCOMPARE(&FileTranscribeWindowController::shared(), &services.fileWindow());
+            QCOMPARE(&AppUpdater::shared(), &services.updater());
             QVERIFY(DictationController::hasShared());
             QVERIFY(OnboardingWindowController::hasShared());
             QCOMPARE(&NowPlayingControl::shared(), &services.nowPlaying());
@@ -83,13 +88,13 @@ private Q_SLOTS:
             services.dictation().activate();
             QVERIFY(built.keys->watching);
             services.indicator().show(QStringLiteral("Listening"), Qt::green);
+            services.mainWindow().show();
+            services.fileWindow().show();
             QCoreApplication::processEvents();
 
             built.services.reset();
             QVERIFY(!DictationController::hasShared());
             QVERIFY(!OnboardingWindowController::hasShared());
-            QCOMPARE(PlatformServices::installed().globalKeys, nullptr);
-            QCOMPARE(PlatformServices::installed().desktopAppearance, nullptr);
             QVERIFY(!SpeechPlatform::shared().speech);
             // The stores answer on without the application (tools, tests), never into the dead one.
             QCOMPARE(DictionaryStore::shared().terms().size(), 0);
@@ -105,9 +110,8 @@ private Q_SLOTS:
         const auto note = [&gone](QObject *object, const QString &name) {
             connect(object, &QObject::destroyed, object, [&gone, name] { gone.append(name); });
         };
-        auto window = std::make_unique<QObject>();
-        note(window.get(), QStringLiteral("main window"));
-        services.adoptMainWindow(std::move(window));
+        services.mainWindow().show();
+        note(services.mainWindow().window(), QStringLiteral("main window"));
         note(&services.dictation(), QStringLiteral("dictation"));
         note(&services.indicator(), QStringLiteral("indicator"));
         note(&services.sounds(), QStringLiteral("chimes"));

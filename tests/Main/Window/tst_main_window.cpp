@@ -5,8 +5,11 @@
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/PagePlaceholder.h"
 #include "Main/Window/SidebarRow.h"
-#include "Platform/PlatformServices.h"
+#include "App/Base/SharedSlot.h"
+#include "Data/Store/SessionNotifications.h"
+#include "Data/Store/SessionStore.h"
 #include "support/FakeDesktopAppearance.h"
+#include "support/FakeDialogs.h"
 
 #include <QImage>
 #include <QLabel>
@@ -62,13 +65,24 @@ private:
     static QColor expectedSidebar(bool dark) { return QColor(Theme::sidebarFill().resolve(dark).rgb()); }
 
     FakeDesktopAppearance m_desktop;
+    FakeDialogs m_dialogs;
+    SharedSlot<MainWindowController>::Owner m_controller;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        PlatformServices services;
-        services.desktopAppearance = &m_desktop;
-        PlatformServices::install(services);
+        // The application's window, over the process's settings and state as the application builds it.
+        m_controller.reset(std::make_unique<MainWindowController>(
+            PageContext{
+                .store = [] { return SessionStore::shared(); },
+                .settings = Settings::shared(),
+                .player = nullptr,
+                .dialogs = m_dialogs,
+                .now = [] { return QDateTime::currentDateTime(); },
+                .notifications = SessionNotifications::shared(),
+                .appCatalog = nullptr,
+            },
+            MainWindowState::shared(), &m_desktop));
     }
 
     void sectionsRoundTrip()
