@@ -2,6 +2,7 @@
 
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
+#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Settings/Permissions.h"
@@ -72,21 +73,7 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("QuilletIcon"));
     icon->setFixedSize(64, 64);
-    icon->setContentsMargins(0, 8, 0, 0);
-    {
-        QPixmap pixmap(64 * devicePixelRatio(), 64 * devicePixelRatio());
-        pixmap.setDevicePixelRatio(devicePixelRatio());
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::lime());
-        p.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
-        p.setPen(Theme::ink());
-        p.setFont(Typography::font(30, QFont::Bold));
-        p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QStringLiteral("Q"));
-        icon->setPixmap(pixmap);
-    }
+    icon->setPixmap(Symbols::artwork(QStringLiteral("QuilletIcon"), 64, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("Welcome to Quillet"));
@@ -141,12 +128,11 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
     chipPanel->setProperty("symbol", symbol);
     auto *chipLayout = new QVBoxLayout(chipPanel);
     chipLayout->setContentsMargins(0, 0, 0, 0);
-    auto *glyph = new QLabel(symbol == QLatin1String("mic.fill") ? QStringLiteral("🎙") : QStringLiteral("⌨"));
-    glyph->setFont(Typography::font(16, QFont::DemiBold));
+    // Our own symbol, not an emoji: without an emoji font an emoji draws as an empty box.
+    auto *glyph = new QLabel;
+    glyph->setObjectName(QStringLiteral("PermissionSymbol"));
+    glyph->setPixmap(Symbols::pixmap(symbol, 20, Theme::ink(), devicePixelRatioF()));
     glyph->setAlignment(Qt::AlignCenter);
-    QPalette glyphPalette = glyph->palette();
-    glyphPalette.setColor(QPalette::WindowText, Theme::ink());
-    glyph->setPalette(glyphPalette);
     chipLayout->addWidget(glyph);
     layout->addWidget(chipPanel, 0, Qt::AlignVCenter);
 

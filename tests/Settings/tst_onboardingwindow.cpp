@@ -37,6 +37,13 @@ private Q_SLOTS:
         QCOMPARE(trailingText(onboarding.view()->accessibilityTrailing()), QStringLiteral("Open Settings"));
         QVERIFY(onboarding.view()->doneButton()->isHidden());
         QVERIFY(onboarding.permissions().isPolling());
+        // Both rows draw their symbol (a picture, not a glyph that needs an emoji font).
+        const auto symbols = onboarding.view()->findChildren<QLabel *>(QStringLiteral("PermissionSymbol"));
+        QCOMPARE(symbols.size(), 2);
+        for (const QLabel *symbol : symbols) {
+            QVERIFY(symbol->text().isEmpty());
+            QVERIFY(!symbol->pixmap().isNull());
+        }
     }
 
     void bothGrantedAtLaunchOpensNothing()

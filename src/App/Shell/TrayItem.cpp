@@ -3,7 +3,7 @@
 #include "App/Shell/MenuContent.h"
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationController.h"
-#include "Main/Widgets/Symbols.h"
+#include "App/Style/Symbols.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

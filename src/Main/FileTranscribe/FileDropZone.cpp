@@ -1,7 +1,7 @@
 #include "Main/FileTranscribe/FileDropZone.h"
 
 #include "App/Style/Theme.h"
-#include "Main/Widgets/Symbols.h"
+#include "App/Style/Symbols.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

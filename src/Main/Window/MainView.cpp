@@ -5,7 +5,7 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Data/Store/SessionNotifications.h"
-#include "Main/Widgets/Symbols.h"
+#include "App/Style/Symbols.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/Page.h"

@@ -2,7 +2,7 @@
 
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
-#include "Main/Widgets/Symbols.h"
+#include "App/Style/Symbols.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

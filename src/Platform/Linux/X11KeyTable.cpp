@@ -19,6 +19,7 @@ struct Entry
 };
 
 // The primary keysym of each stored key code: the key in the same place on a US PC keyboard.
+// clang-format off: a table, laid out as one
 constexpr std::array<Entry, 109> primary{{
     {0, XK_a}, {1, XK_s}, {2, XK_d}, {3, XK_f}, {4, XK_h}, {5, XK_g}, {6, XK_z}, {7, XK_x}, {8, XK_c},
     {9, XK_v}, {11, XK_b}, {12, XK_q}, {13, XK_w}, {14, XK_e}, {15, XK_r}, {16, XK_y}, {17, XK_t},
@@ -46,6 +47,7 @@ constexpr std::array<Entry, 109> primary{{
     {121, XK_Next}, {122, XK_F1}, {123, XK_Left}, {124, XK_Right}, {125, XK_Down}, {126, XK_Up},
     {106, XK_F16}, {64, XK_F17}, {79, XK_F18}, {80, XK_F19}, {90, XK_F20},
 }};
+// clang-format on
 
 // Further keysyms that the same physical keys produce.
 constexpr std::array<Entry, 7> aliases{{

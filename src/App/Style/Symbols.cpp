@@ -1,4 +1,4 @@
-#include "Main/Widgets/Symbols.h"
+#include "App/Style/Symbols.h"
 
 #include <QFile>
 #include <QPainter>
