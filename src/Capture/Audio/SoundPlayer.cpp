@@ -2,11 +2,10 @@
 
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
+#include "App/Base/SharedSlot.h"
 #include "Capture/Audio/ChimePlayer.h"
 
 #include <QDir>
-#include "App/Base/SharedSlot.h"
-
 #include <QFile>
 
 SoundPlayer &SoundPlayer::shared()

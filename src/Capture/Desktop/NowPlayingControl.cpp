@@ -5,7 +5,6 @@
 #include "Platform/MediaPlayers.h"
 #include "App/Base/SharedSlot.h"
 
-
 #include <memory>
 
 namespace {
