@@ -36,11 +36,19 @@ public:
             return QtFuture::makeExceptionalFuture<QString>(finishError);
         return QtFuture::makeReadyFuture(finalText);
     }
-    void cancel() override { ++cancels; }
+    /// Ends a final pass that never answered, as a real stream's cancel ends its run.
+    void cancel() override
+    {
+        ++cancels;
+        if (m_pending.future().isStarted() && !m_pending.future().isFinished()) {
+            m_pending.future().cancel();
+            m_pending.finish();
+        }
+    }
 
 private:
     QString m_locale;
-    QPromise<QString> m_pending; // never finished
+    QPromise<QString> m_pending; // finished only by cancel()
 };
 
 /// A speech engine handing out fake streams. A locale listed in `failingLocales` cannot open a

@@ -19,6 +19,13 @@ FileTranscribeWindowController::FileTranscribeWindowController(Dialogs &dialogs,
 {
 }
 
+FileTranscribeWindowController::~FileTranscribeWindowController()
+{
+    // A top-level window has no parent to delete it; it goes with its owner, which goes before the
+    // application object.
+    delete m_view;
+}
+
 QWidget *FileTranscribeWindowController::window() const
 {
     return m_view;

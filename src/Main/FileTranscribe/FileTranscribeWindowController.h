@@ -19,6 +19,7 @@ public:
 
     /// The window's choosers go through `dialogs`.
     explicit FileTranscribeWindowController(Dialogs &dialogs, QObject *parent = nullptr);
+    ~FileTranscribeWindowController() override;
 
     /// Creates the window on first use, brings it to the front and activates it.
     void show();

@@ -32,7 +32,6 @@ struct Rig
     FakeDictationSpeech *speech = nullptr;
     std::shared_ptr<FakeRefiner> refiner = std::make_shared<FakeRefiner>();
     qint64 clock = 1000;
-    bool storeAbsent = false;
     std::unique_ptr<DictationController> controller;
 
     explicit Rig(DictationLimits limits = {})
@@ -48,7 +47,7 @@ struct Rig
         speech = sp.get();
         parts.engine = std::move(sp);
         parts.refiner = refiner;
-        parts.store = [this] { return storeAbsent ? nullptr : SessionStore::shared(); };
+        parts.store = [] { return SessionStore::shared(); };
         parts.clock = [this] { return clock; };
         parts.limits = limits;
         controller = std::make_unique<DictationController>(std::move(parts));
@@ -114,6 +113,8 @@ private Q_SLOTS:
                                 Settings::saveTranscripts, Settings::voiceCommands, Settings::showCleanupFeedback,
                                 Settings::keepAudio})
             s.remove(key);
+        // The last test's dictation may still be on its way to the store: let it land first.
+        QThreadPool::globalInstance()->waitForDone();
         if (SessionStore *store = SessionStore::shared())
             store->deleteAllSessions();
     }

@@ -199,6 +199,9 @@ private Q_SLOTS:
 
     void aSurplusDecoderGivesItsMemoryBack()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("under AddressSanitizer freed memory stays with the sanitizer's allocator");
+#endif
         PocketSphinxModel model(kEnglish, installedFiles());
         model.load();
         const qint64 one = residentKiB();
