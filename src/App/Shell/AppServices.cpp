@@ -79,6 +79,7 @@ AppServices::~AppServices()
     // microphone go while the application object and its display and sound server connections
     // still exist (libpulse aborts when its objects outlive them), and each service goes before
     // the backends it was handed.
+    m_lifetime.reset();
     m_mainWindow.reset();
     m_fileWindow.reset();
     m_updater.reset();

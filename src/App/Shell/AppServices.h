@@ -88,6 +88,10 @@ public:
     PermissionChecks &permissionChecks() const { return *m_backends.permissionChecks; }
     const SpeechPlatform &speech() const { return m_backends.speech; }
 
+    /// Lives exactly as long as the services: the context for timers and connections that reach
+    /// them through `shared()`, so none fires into a service already gone.
+    QObject *lifetime() const { return m_lifetime.get(); }
+
     AppRuleStore &appRules() const { return *m_appRules; }
     DictionaryStore &dictionary() const { return *m_dictionary; }
     RecordingPlayer &recordingPlayer() const { return *m_recordingPlayer; }
@@ -121,4 +125,5 @@ private:
     SharedSlot<AppUpdater>::Owner m_updater;
     SharedSlot<FileTranscribeWindowController>::Owner m_fileWindow;
     SharedSlot<MainWindowController>::Owner m_mainWindow;
+    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
 };

@@ -43,18 +43,18 @@ bool QuilletApplication::launch()
     const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
     if (m_instance->claim(relaunched) == SingleInstance::Outcome::HandedOff)
         return false;
-    connect(m_instance, &SingleInstance::reopenRequested, this, &QuilletApplication::reopen);
     connect(m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
             Qt::QueuedConnection);
 
     m_services = AppServices::desktop();
+    connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
-    QTimer::singleShot(2000, this, [] { OnboardingWindowController::shared().showIfNeeded(); });
+    QTimer::singleShot(2000, m_services->lifetime(), [] { OnboardingWindowController::shared().showIfNeeded(); });
     DictationController::shared().activate();
     AppUpdater::shared();
-    QTimer::singleShot(5000, this, [] { TopicTagger::shared().tagPending(); });
+    QTimer::singleShot(5000, m_services->lifetime(), [] { TopicTagger::shared().tagPending(); });
 
     // Asked before the item exists: once it registers, the tray host may be busy with it.
     const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
