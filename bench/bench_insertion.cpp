@@ -2,8 +2,8 @@
 // typing. Run under an X server: scripts/with-test-services build/bench/bench_insertion
 #include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Qt/QtClipboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
+#include "Platform/Qt/QtClipboard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

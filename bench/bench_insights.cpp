@@ -21,10 +21,10 @@ namespace {
 
 constexpr int kDictations = 100000;
 
-const QStringList kWords{
-    "the", "meeting", "project", "should", "we", "send", "update", "to", "team", "about", "budget", "and",
-    "review", "notes", "tomorrow", "I", "think", "maybe", "just", "really", "customer", "feedback", "on",
-    "release", "draft", "email", "please", "check", "numbers", "before", "friday", "call", "schedule", "plan"};
+const QStringList kWords{"the",   "meeting", "project",  "should",   "we",    "send",     "update", "to",    "team",
+                         "about", "budget",  "and",      "review",   "notes", "tomorrow", "I",      "think", "maybe",
+                         "just",  "really",  "customer", "feedback", "on",    "release",  "draft",  "email", "please",
+                         "check", "numbers", "before",   "friday",   "call",  "schedule", "plan"};
 const QStringList kFillers{"um", "uh", "you know", "i mean"};
 
 DictationSession makeDictation(QRandomGenerator &rng, const QDateTime &createdAt)
@@ -83,10 +83,11 @@ void dashboardDataAll(benchmark::State &state)
     const Calendar calendar(QTimeZone("Europe/Berlin"));
     for (auto _ : state) {
         // The rows are measured on every call, as the store measures what it reads.
-        const DashboardData data = DashboardAggregation::compute(
-            DashboardPeriod::all, calendar, kNow, [&](const std::optional<QDateTime> &, const std::optional<QDateTime> &) {
-                return SessionFigures::measure(rows);
-            });
+        const DashboardData data =
+            DashboardAggregation::compute(DashboardPeriod::all, calendar, kNow,
+                                          [&](const std::optional<QDateTime> &, const std::optional<QDateTime> &) {
+                                              return SessionFigures::measure(rows);
+                                          });
         benchmark::DoNotOptimize(data.commScore.overall);
     }
 }
@@ -127,7 +128,8 @@ void fetchAllStored(benchmark::State &state)
 {
     SessionStore &store = storedHistory();
     for (auto _ : state) {
-        const QList<DictationSession> rows = store.fetchSessions(std::optional<QDateTime>(), std::optional<QDateTime>());
+        const QList<DictationSession> rows =
+            store.fetchSessions(std::optional<QDateTime>(), std::optional<QDateTime>());
         benchmark::DoNotOptimize(rows.size());
     }
 }

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -41,10 +41,12 @@ bool modelPrepared(const QString &log)
 {
     return log.contains(QLatin1String("engine: prewarm model download finished"))
            || log.contains(QLatin1String("engine: prewarm, model already installed"))
-           || log.contains(QLatin1String("engine: prewarm failed")) || log.contains(QLatin1String("engine: prewarm skipped"));
+           || log.contains(QLatin1String("engine: prewarm failed"))
+           || log.contains(QLatin1String("engine: prewarm skipped"));
 }
 
-struct Run {
+struct Run
+{
     double startSeconds = -1;
     double modelSeconds = -1; // start to the speech model loaded
     qint64 rssKiB = -1;

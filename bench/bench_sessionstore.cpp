@@ -23,13 +23,15 @@ constexpr int kStored = 100000;
 // Everyday dictation vocabulary; "quarterly" is in about 1 dictation of 20, "Zanzibar" in about
 // 1 of 5,000 and "xylophonist" in none.
 const char *const kWords[] = {
-    "the", "a", "to", "and", "of", "I", "you", "we", "it", "is", "that", "for", "on", "with", "this", "be",
-    "have", "can", "will", "just", "so", "about", "meeting", "email", "send", "please", "tomorrow", "today",
-    "project", "update", "team", "thanks", "call", "review", "draft", "notes", "client", "budget", "plan",
-    "schedule", "morning", "afternoon", "let", "me", "know", "think", "should", "could", "would", "need",
-    "report", "slides", "deadline", "Friday", "Monday", "Sarah", "David", "design", "feedback", "launch",
-    "customer", "issue", "fix", "code", "test", "release", "write", "message", "reply", "question", "idea",
-    "um", "uh", "like", "really", "actually", "basically", "maybe", "next", "week", "time", "good", "great",
+    "the",      "a",         "to",       "and",    "of",     "I",        "you",       "we",      "it",       "is",
+    "that",     "for",       "on",       "with",   "this",   "be",       "have",      "can",     "will",     "just",
+    "so",       "about",     "meeting",  "email",  "send",   "please",   "tomorrow",  "today",   "project",  "update",
+    "team",     "thanks",    "call",     "review", "draft",  "notes",    "client",    "budget",  "plan",     "schedule",
+    "morning",  "afternoon", "let",      "me",     "know",   "think",    "should",    "could",   "would",    "need",
+    "report",   "slides",    "deadline", "Friday", "Monday", "Sarah",    "David",     "design",  "feedback", "launch",
+    "customer", "issue",     "fix",      "code",   "test",   "release",  "write",     "message", "reply",    "question",
+    "idea",     "um",        "uh",       "like",   "really", "actually", "basically", "maybe",   "next",     "week",
+    "time",     "good",      "great",
 };
 constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
 const char *const kApps[] = {"Slack", "Mail", "Text Editor", "Firefox", "Terminal", "Notes", "Zoom"};
@@ -55,10 +57,23 @@ DictationSession makeSession(std::mt19937 &rng, const QDateTime &at)
     int words = 0;
     const QString raw = dictation(rng, words);
     const QString app = QString::fromLatin1(kApps[rng() % 7]);
-    return DictationSession{RecordId::make(), at, QStringLiteral("org.example.") + app, app,
-                            QStringLiteral("Inbox - ") + app, raw, raw, true, 0.05, qint64(words) * 400, words,
-                            150.0, QStringLiteral("en_US"), true, QStringLiteral("apple"),
-                            rng() % 3 ? std::optional<QString>(QStringLiteral("Work")) : std::nullopt, rng() % 10 == 0};
+    return DictationSession{RecordId::make(),
+                            at,
+                            QStringLiteral("org.example.") + app,
+                            app,
+                            QStringLiteral("Inbox - ") + app,
+                            raw,
+                            raw,
+                            true,
+                            0.05,
+                            qint64(words) * 400,
+                            words,
+                            150.0,
+                            QStringLiteral("en_US"),
+                            true,
+                            QStringLiteral("apple"),
+                            rng() % 3 ? std::optional<QString>(QStringLiteral("Work")) : std::nullopt,
+                            rng() % 10 == 0};
 }
 
 // One history, filled once per process (filling is not measured).

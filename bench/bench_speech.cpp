@@ -4,8 +4,8 @@
 //   - word error rate on the five clips, with the cepstral-mean estimate carried from one
 //     dictation to the next (as the application runs) and with every dictation starting cold.
 
-#include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Platform/Audio/SampleRateAudioConverter.h"
+#include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 #include "support/SpeechTestData.h"
@@ -107,7 +107,8 @@ void BM_WordErrorRate(benchmark::State &state)
         for (const Clip &clip : audiobookClips()) {
             AppleSpeechEngine engine(warm ? shared : platform());
             const AppleSpeechEngine::StreamPtr stream = openStream(engine);
-            for (const AudioPCMBufferPtr &buffer : recordingOf(readSamples(clip.path), 16000, kMicrophone, 0.01).buffers)
+            for (const AudioPCMBufferPtr &buffer :
+                 recordingOf(readSamples(clip.path), 16000, kMicrophone, 0.01).buffers)
                 stream->feed(buffer);
             const QString text = stream->finish().result();
             errors += wordErrors(SpeechTestData::words(clip.transcript), SpeechTestData::words(text));

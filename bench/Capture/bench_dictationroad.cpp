@@ -50,7 +50,8 @@ void ReleaseToText(benchmark::State &state)
     TestMicrophone mic;
     std::vector<double> releaseToText, finalPass, cleanup, insertion, stored;
     bool saved = false;
-    QObject::connect(&SessionNotifications::shared(), &SessionNotifications::quilletSessionSaved, [&saved] { saved = true; });
+    QObject::connect(&SessionNotifications::shared(), &SessionNotifications::quilletSessionSaved,
+                     [&saved] { saved = true; });
     const QByteArray speech = TestMicrophone::silence(0.2) + TestMicrophone::goForward();
 
     for (auto _ : state) {

@@ -1,8 +1,8 @@
 #include "Insertion/TextInserter.h"
 
 #include "App/Base/Settings.h"
-#include "Platform/KeySynthesizer.h"
 #include "App/Base/SharedSlot.h"
+#include "Platform/KeySynthesizer.h"
 
 TextInserter::TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings, QObject *parent)
     : QObject(parent)

@@ -22,8 +22,7 @@ public:
     static constexpr int restoreDelayMs = 800;
 
     /// `keys` and `clipboard` may be null (no such facility here); inserting then gives false.
-    TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings = nullptr,
-                 QObject *parent = nullptr);
+    TextInserter(KeySynthesizer *keys, Clipboard *clipboard, Settings *settings = nullptr, QObject *parent = nullptr);
 
     /// The application's live instance (owned by its composition root); fatal when none is alive.
     static TextInserter &shared();

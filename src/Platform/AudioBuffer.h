@@ -23,10 +23,7 @@ struct AudioPCMBuffer
     AudioFormat format;
     std::vector<float> samples; ///< frameLength() * format.channelCount values, interleaved
 
-    qint64 frameLength() const
-    {
-        return format.channelCount > 0 ? qint64(samples.size()) / format.channelCount : 0;
-    }
+    qint64 frameLength() const { return format.channelCount > 0 ? qint64(samples.size()) / format.channelCount : 0; }
     double duration() const { return format.sampleRate > 0 ? double(frameLength()) / format.sampleRate : 0; }
     /// The samples of one channel.
     std::vector<float> channel(int index) const;

@@ -37,23 +37,16 @@ constexpr quint64 flagForModifierKey(quint16 keyCode)
 {
     switch (keyCode) {
     case rightSuperKey:
-    case leftSuperKey:
-        return commandFlag;
+    case leftSuperKey: return commandFlag;
     case leftShiftKey:
-    case rightShiftKey:
-        return shiftFlag;
-    case capsLockKey:
-        return capsLockFlag;
+    case rightShiftKey: return shiftFlag;
+    case capsLockKey: return capsLockFlag;
     case leftAltKey:
-    case rightAltKey:
-        return optionFlag;
+    case rightAltKey: return optionFlag;
     case leftControlKey:
-    case rightControlKey:
-        return controlFlag;
-    case functionKey:
-        return functionFlag;
-    default:
-        return 0;
+    case rightControlKey: return controlFlag;
+    case functionKey: return functionFlag;
+    default: return 0;
     }
 }
 

@@ -63,7 +63,8 @@ RefineResult judged(const QString &text, const LanguageModelReply &reply)
     const double ratio = RefinerSupport::changeRatio(text, answer);
     if (ratio < AppleFoundationRefiner::maximumChangeRatio)
         return {answer, ratio};
-    log(QStringLiteral("refiner: apple model changed too much (") + shortestDecimal(ratio) + QStringLiteral("), using rules"));
+    log(QStringLiteral("refiner: apple model changed too much (") + shortestDecimal(ratio)
+        + QStringLiteral("), using rules"));
     return RuleBasedRefiner::clean(text);
 }
 
@@ -73,7 +74,8 @@ QString AppleFoundationRefiner::styleInstructions(const QString &instruction)
 {
     return QStringLiteral("You rewrite one dictated message according to a single instruction, always in the speaker's "
                           "own language.\nInstruction: ")
-        + instruction + QStringLiteral("\nRespond with the rewritten text only, no explanations, no quotation marks.");
+           + instruction
+           + QStringLiteral("\nRespond with the rewritten text only, no explanations, no quotation marks.");
 }
 
 AppleFoundationRefiner::AppleFoundationRefiner(std::shared_ptr<LanguageModel> model)
@@ -109,7 +111,8 @@ QFuture<RefineResult> AppleFoundationRefiner::refine(const QString &text, const 
         .unwrap();
 }
 
-QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, const QString &instruction, const QString &)
+QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, const QString &instruction,
+                                                         const QString &)
 {
     AppleFoundationRefiner self = *this;
     return m_model->availability()
@@ -125,7 +128,8 @@ QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, co
                     if (reply.succeeded) {
                         const QString answer = reply.text.trimmed();
                         if (!answer.isEmpty())
-                            return QtFuture::makeReadyFuture(RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
+                            return QtFuture::makeReadyFuture(
+                                RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
                         failure = cancelledDescription;
                     }
                     log(QStringLiteral("refiner: style failed, ") + failure + QStringLiteral(", standard cleanup"));
@@ -134,5 +138,7 @@ QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, co
                 .unwrap();
         })
         .unwrap()
-        .onFailed([text] { return RefineResult{text, 0}; });
+        .onFailed([text] {
+            return RefineResult{text, 0};
+        });
 }

@@ -28,13 +28,14 @@ std::optional<QString> CleanupFeedback::summary(const QString &raw, const QStrin
     const int cleanedWords = wordCount(cleaned);
     if (styled) {
         return QStringLiteral("Styled to ") + styleName + QStringLiteral(", ") + QString::number(rawWords)
-            + QStringLiteral(" to ") + QString::number(cleanedWords) + QStringLiteral(" words");
+               + QStringLiteral(" to ") + QString::number(cleanedWords) + QStringLiteral(" words");
     }
     const int fillersCut = RefinerSupport::fillerCount(raw) - RefinerSupport::fillerCount(cleaned);
     const int wordsSaved = rawWords - cleanedWords;
     QStringList parts;
     if (fillersCut >= 1)
-        parts.append(QString::number(fillersCut) + (fillersCut == 1 ? QStringLiteral(" filler cut") : QStringLiteral(" fillers cut")));
+        parts.append(QString::number(fillersCut)
+                     + (fillersCut == 1 ? QStringLiteral(" filler cut") : QStringLiteral(" fillers cut")));
     if (wordsSaved >= 2)
         parts.append(QString::number(wordsSaved) + QStringLiteral(" words tighter"));
     if (parts.isEmpty())

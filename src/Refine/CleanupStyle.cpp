@@ -12,16 +12,18 @@ const QList<CleanupStyle> &CleanupStyle::builtIns()
     static const QList<CleanupStyle> styles = {
         {QStringLiteral("standard"), QStringLiteral("Standard"), QString(), true},
         {QStringLiteral("concise"), QStringLiteral("Concise"),
-         QStringLiteral("Rewrite the dictation to be clear and concise, in the speaker's own language. Keep the meaning, "
-                        "cut repetition and padding, and prefer short sentences."),
+         QStringLiteral(
+             "Rewrite the dictation to be clear and concise, in the speaker's own language. Keep the meaning, "
+             "cut repetition and padding, and prefer short sentences."),
          true},
         {QStringLiteral("email"), QStringLiteral("Polished email"),
          QStringLiteral("Rewrite the dictation as polished, professional written text suitable for an email, in the "
                         "speaker's own language. Keep the meaning, fix the grammar, and keep a warm, plain tone."),
          true},
         {QStringLiteral("bullets"), QStringLiteral("Bullet points"),
-         QStringLiteral("Rewrite the dictation as a short list of bullet points, one point per line, each line starting "
-                        "with \"- \". Keep the speaker's meaning and language."),
+         QStringLiteral(
+             "Rewrite the dictation as a short list of bullet points, one point per line, each line starting "
+             "with \"- \". Keep the speaker's meaning and language."),
          true},
     };
     return styles;

@@ -98,8 +98,8 @@ std::vector<int> FoldedText::occurrences(const QString &foldedLiteral) const
 
 bool FoldedText::comparesAsString(const QString &foldedLiteral)
 {
-    return foldedLiteral.size() > 2 ||
-           (foldedLiteral.size() == 2 && !(foldedLiteral[0].isHighSurrogate() && foldedLiteral[1].isLowSurrogate()));
+    return foldedLiteral.size() > 2
+           || (foldedLiteral.size() == 2 && !(foldedLiteral[0].isHighSurrogate() && foldedLiteral[1].isLowSurrogate()));
 }
 
 qsizetype FoldedText::firstUnitAt(int textOffset) const

@@ -19,7 +19,8 @@ public:
 
     /// Calls `visit(textOffset)` for every place where `foldedLiteral` occurs in the folded text on
     /// whole code points, in increasing order.
-    template <typename Visit> void forEachOccurrence(const QString &foldedLiteral, Visit visit) const;
+    template <typename Visit>
+    void forEachOccurrence(const QString &foldedLiteral, Visit visit) const;
 
     /// The text offsets of those places, in increasing order.
     std::vector<int> occurrences(const QString &foldedLiteral) const;
@@ -45,8 +46,8 @@ private:
     int originOf(qsizetype unit) const { return m_ascii ? int(unit) : m_origin[size_t(unit)]; }
     bool startsCodePoint(qsizetype unit) const
     {
-        return m_ascii || unit == 0 || unit == qsizetype(m_folded.size()) ||
-               m_origin[size_t(unit)] != m_origin[size_t(unit - 1)];
+        return m_ascii || unit == 0 || unit == qsizetype(m_folded.size())
+               || m_origin[size_t(unit)] != m_origin[size_t(unit - 1)];
     }
 
     std::u16string m_folded;
@@ -61,7 +62,8 @@ private:
     std::vector<int> m_nextOrigin;
 };
 
-template <typename Visit> void FoldedText::forEachOccurrence(const QString &foldedLiteral, Visit visit) const
+template <typename Visit>
+void FoldedText::forEachOccurrence(const QString &foldedLiteral, Visit visit) const
 {
     if (m_ascii) {
         std::string literal;

@@ -84,9 +84,9 @@ bool isSimpleTemplate(const QString &replacementTemplate)
         }
         if (replacementTemplate[i] != QLatin1Char('$'))
             continue;
-        if (i + 1 >= replacementTemplate.size() || !replacementTemplate[i + 1].isDigit() ||
-            replacementTemplate[i + 1].unicode() > u'9' ||
-            (i + 2 < replacementTemplate.size() && replacementTemplate[i + 2].isDigit()))
+        if (i + 1 >= replacementTemplate.size() || !replacementTemplate[i + 1].isDigit()
+            || replacementTemplate[i + 1].unicode() > u'9'
+            || (i + 2 < replacementTemplate.size() && replacementTemplate[i + 2].isDigit()))
             return false;
     }
     return true;

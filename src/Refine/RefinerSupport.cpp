@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-const QString RefinerSupport::fillerPattern = QStringLiteral(
-    "(?i)(^|[\\s,.])(um|uh|uhm|erm|hmm|mhm|you know|i mean|este|pues|o sea|osea|eh|ehm)([\\s,.!?]|$)");
+const QString RefinerSupport::fillerPattern =
+    QStringLiteral("(?i)(^|[\\s,.])(um|uh|uhm|erm|hmm|mhm|you know|i mean|este|pues|o sea|osea|eh|ehm)([\\s,.!?]|$)");
 
 namespace {
 

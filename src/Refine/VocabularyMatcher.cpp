@@ -26,10 +26,8 @@ bool isVowel(uint32_t key)
     case u'é':
     case u'í':
     case u'ó':
-    case u'ú':
-        return true;
-    default:
-        return false;
+    case u'ú': return true;
+    default: return false;
     }
 }
 
@@ -62,7 +60,8 @@ QString normalized(const QString &text)
 
 } // namespace
 
-VocabularyMatcher::VocabularyMatcher(const QString &text) : m_text(text)
+VocabularyMatcher::VocabularyMatcher(const QString &text)
+    : m_text(text)
 {
     m_spaceKey = m_keys.ofCharacter(QStringLiteral(" "), 0, 1);
     // Words are runs of letters, digits and apostrophes.
@@ -101,8 +100,8 @@ VocabularyMatcher::VocabularyMatcher(const QString &text) : m_text(text)
             for (const QChar ch : wordText) {
                 const char16_t lower = ch.unicode() >= u'A' && ch.unicode() <= u'Z' ? ch.unicode() + 32 : ch.unicode();
                 m_keyData.push_back(lower);
-                if (lower >= u'a' && lower <= u'z' && !isVowel(lower) &&
-                    (int(m_skeletonData.size()) == word.skeletonFrom || m_skeletonData.back() != lower))
+                if (lower >= u'a' && lower <= u'z' && !isVowel(lower)
+                    && (int(m_skeletonData.size()) == word.skeletonFrom || m_skeletonData.back() != lower))
                     m_skeletonData.push_back(lower);
             }
         } else {
@@ -147,7 +146,8 @@ void VocabularyMatcher::windowKeys(int first, int n, std::vector<uint32_t> &out)
     }
 }
 
-template <typename Visit> void VocabularyMatcher::forEachSkeletonKey(int first, int n, Visit visit) const
+template <typename Visit>
+void VocabularyMatcher::forEachSkeletonKey(int first, int n, Visit visit) const
 {
     bool any = false;
     uint32_t last = 0;
@@ -305,8 +305,8 @@ VocabularyMatcher::Outcome VocabularyMatcher::apply(const QList<QString> &terms)
                 }
                 // Equal, or a few edits away with the same first character.
                 matches =
-                    candidate[0] == targetKeys.front() &&
-                    Graphemes::withinDistance(candidate, candidateLength, targetKeys.data(), targetLength, maxEdits);
+                    candidate[0] == targetKeys.front()
+                    && Graphemes::withinDistance(candidate, candidateLength, targetKeys.data(), targetLength, maxEdits);
             }
             if (!matches && bySkeleton && lengthDifference < 4)
                 matches = sharesSkeleton[s];

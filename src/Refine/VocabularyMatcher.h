@@ -52,7 +52,8 @@ private:
     void windowKeys(int first, int n, std::vector<uint32_t> &out) const;
     /// Calls `visit(key)` for the window's skeleton: its words' skeletons in turn, a consonant equal to
     /// the one just before it dropped where two meet.
-    template <typename Visit> void forEachSkeletonKey(int first, int n, Visit visit) const;
+    template <typename Visit>
+    void forEachSkeletonKey(int first, int n, Visit visit) const;
     bool windowSkeletonEquals(int first, int n, const std::vector<uint32_t> &skeleton) const;
     /// The first words of the windows of `n` words whose skeleton is `skeleton`, in text order.
     std::vector<int> windowsWithSkeleton(int n, const std::vector<uint32_t> &skeleton);

@@ -211,9 +211,9 @@ void OnboardingView::refresh()
         if (accessibilityKind == 1)
             setTrailing(m_accessibilitySlot, &m_accessibilityTrailing, grantedBadge());
         else
-            setTrailing(m_accessibilitySlot, &m_accessibilityTrailing,
-                        button(QStringLiteral("Open Settings"), true,
-                               [permissions] { permissions->requestAccessibility(); }));
+            setTrailing(
+                m_accessibilitySlot, &m_accessibilityTrailing,
+                button(QStringLiteral("Open Settings"), true, [permissions] { permissions->requestAccessibility(); }));
     }
     const bool doneWasVisible = !m_done->isHidden();
     m_done->setHidden(!m_permissions.allGranted());

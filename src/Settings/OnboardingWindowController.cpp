@@ -41,7 +41,8 @@ void OnboardingWindowController::show()
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        m_view = new OnboardingView(m_permissions, [this] { close(); }, window);
+        m_view = new OnboardingView(
+            m_permissions, [this] { close(); }, window);
         layout->addWidget(m_view);
         window->adjustSize();
         if (QScreen *screen = QGuiApplication::primaryScreen()) {

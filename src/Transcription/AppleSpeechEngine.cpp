@@ -27,7 +27,6 @@ SpeechService &service(const SpeechPlatform &platform)
     return *platform.speech;
 }
 
-
 } // namespace
 
 AppleSpeechEngine::AppleSpeechEngine()
@@ -118,7 +117,8 @@ QFuture<AppleSpeechEngine::StreamPtr> AppleSpeechEngine::beginStream(const QStri
         if (!terms.isEmpty()) {
             try {
                 run->setContextualStrings(terms);
-                log(QStringLiteral("engine: ") + QString::number(terms.size()) + QStringLiteral(" contextual terms set"));
+                log(QStringLiteral("engine: ") + QString::number(terms.size())
+                    + QStringLiteral(" contextual terms set"));
             } catch (const LocalizedError &error) {
                 log(QStringLiteral("engine: contextual terms rejected, ") + error.localizedDescription());
             }

@@ -14,7 +14,8 @@ namespace AutoLanguage {
 /// itself when it has none.
 QString languageCode(const QString &identifier);
 
-/// One or two locale identifiers, most likely first, never empty from the `language` values of the dictations since the cutoff, oldest first.
+/// One or two locale identifiers, most likely first, never empty from the `language` values of the dictations since the
+/// cutoff, oldest first.
 QStringList candidates(const QStringList &recentLanguages, const QStringList &preferredLanguages);
 
 /// The start of the history window: 90 calendar days before `now`, in local time.

@@ -7,7 +7,7 @@ namespace EngineText {
 QString describe(const AudioFormat &format)
 {
     return QString::number(format.channelCount) + QStringLiteral(" ch, ") + QString::number(format.sampleRate, 'f', 0)
-        + QStringLiteral(" Hz, Float32");
+           + QStringLiteral(" Hz, Float32");
 }
 
 QString decimal(float value)

@@ -2,10 +2,10 @@
 
 #include "App/Base/Log.h"
 #include "Platform/LanguageRecognizer.h"
+#include "Platform/SpeechPlatform.h"
 #include "Platform/SpellChecker.h"
 #include "Refine/Graphemes.h"
 #include "Transcription/AutoLanguage.h"
-#include "Platform/SpeechPlatform.h"
 
 #include <QList>
 
@@ -85,8 +85,8 @@ double score(const QString &text, const QString &localeIdentifier)
     return score(text, localeIdentifier, platform.languageRecognizer.get(), platform.spellChecker.get());
 }
 
-std::optional<TranscriptionResult> best(const QList<TranscriptionResult> &results,
-                                        const LanguageRecognizer *recognizer, const SpellChecker *spellChecker)
+std::optional<TranscriptionResult> best(const QList<TranscriptionResult> &results, const LanguageRecognizer *recognizer,
+                                        const SpellChecker *spellChecker)
 {
     if (results.isEmpty())
         return std::nullopt;

@@ -25,8 +25,8 @@ double score(const QString &text, const QString &localeIdentifier, const Languag
 /// The most plausible result; on equal scores the earlier one. Absent only for an empty list. A
 /// single result is returned as it is, unscored. Logs one "autolang: " line per scored result.
 std::optional<TranscriptionResult> best(const QList<TranscriptionResult> &results);
-std::optional<TranscriptionResult> best(const QList<TranscriptionResult> &results,
-                                        const LanguageRecognizer *recognizer, const SpellChecker *spellChecker);
+std::optional<TranscriptionResult> best(const QList<TranscriptionResult> &results, const LanguageRecognizer *recognizer,
+                                        const SpellChecker *spellChecker);
 
 /// The words the spell checker sees: pieces between characters that are neither letters (nor
 /// combining marks) nor the straight apostrophe, longer than two characters, the first 60.

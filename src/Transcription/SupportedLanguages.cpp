@@ -89,9 +89,8 @@ QList<LanguageOption> options(const QList<SpeechLocale> &locales)
 
 QFuture<QList<LanguageOption>> available(std::shared_ptr<SpeechService> service)
 {
-    return QtConcurrent::run([service] {
-        return options(service ? service->supportedLocales() : QList<SpeechLocale>());
-    });
+    return QtConcurrent::run(
+        [service] { return options(service ? service->supportedLocales() : QList<SpeechLocale>()); });
 }
 
 QFuture<QList<LanguageOption>> available()

@@ -32,13 +32,10 @@ QString TranscriptionError::errorDescription() const
     switch (m_code) {
     case Code::unsupportedLocale:
         return QStringLiteral("The language ") + m_identifier
-            + QStringLiteral(" is not supported by the speech engine on this computer.");
-    case Code::noAudioFormat:
-        return QStringLiteral("The speech engine did not offer a usable audio format.");
-    case Code::emptyResult:
-        return QStringLiteral("No speech was recognised in the recording.");
-    case Code::noAudioTrack:
-        return QStringLiteral("That file has no audio to transcribe.");
+               + QStringLiteral(" is not supported by the speech engine on this computer.");
+    case Code::noAudioFormat: return QStringLiteral("The speech engine did not offer a usable audio format.");
+    case Code::emptyResult: return QStringLiteral("No speech was recognised in the recording.");
+    case Code::noAudioTrack: return QStringLiteral("That file has no audio to transcribe.");
     }
     return {};
 }

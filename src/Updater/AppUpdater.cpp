@@ -20,8 +20,10 @@ AppUpdater::AppUpdater(Dialogs &dialogs, QObject *parent)
 
 AppUpdater::Finding AppUpdater::parsePolicy(const QString &output)
 {
-    static const QRegularExpression installedLine(QStringLiteral("^\\s*Installed:\\s*(\\S+)"), QRegularExpression::MultilineOption);
-    static const QRegularExpression candidateLine(QStringLiteral("^\\s*Candidate:\\s*(\\S+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression installedLine(QStringLiteral("^\\s*Installed:\\s*(\\S+)"),
+                                                  QRegularExpression::MultilineOption);
+    static const QRegularExpression candidateLine(QStringLiteral("^\\s*Candidate:\\s*(\\S+)"),
+                                                  QRegularExpression::MultilineOption);
     const QString installed = installedLine.match(output).captured(1);
     const QString candidate = candidateLine.match(output).captured(1);
     Finding finding;

@@ -1,7 +1,7 @@
 #include "App/Base/Settings.h"
 #include "Insertion/TextInserter.h"
-#include "Platform/Qt/QtClipboard.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
+#include "Platform/Qt/QtClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>

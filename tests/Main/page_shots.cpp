@@ -80,7 +80,8 @@ private Q_SLOTS:
         QTest::qWait(50); // let layouts and queued loads settle
 
         const QImage image = m_view->grab().toImage();
-        const QString file = m_out.filePath(MainSections::rawValue(section) + QLatin1Char('-') + appearance + QStringLiteral(".png"));
+        const QString file =
+            m_out.filePath(MainSections::rawValue(section) + QLatin1Char('-') + appearance + QStringLiteral(".png"));
         QVERIFY2(image.save(file), qPrintable(file));
 
         const QWidget *page = m_view->page(section);

@@ -63,7 +63,12 @@ QStringList roles(const QJsonObject &body)
 
 QString content(const QJsonObject &body, int index)
 {
-    return body.value(QLatin1String("messages")).toArray().at(index).toObject().value(QLatin1String("content")).toString();
+    return body.value(QLatin1String("messages"))
+        .toArray()
+        .at(index)
+        .toObject()
+        .value(QLatin1String("content"))
+        .toString();
 }
 
 } // namespace
@@ -77,7 +82,8 @@ private:
 
     AppleFoundationRefiner makeRefiner()
     {
-        m_model = std::make_shared<OpenAICompatibleModel>(OpenAICompatibleModel::Limits{shortRequestLimit, shortAvailabilityLimit});
+        m_model = std::make_shared<OpenAICompatibleModel>(
+            OpenAICompatibleModel::Limits{shortRequestLimit, shortAvailabilityLimit});
         return AppleFoundationRefiner(m_model);
     }
 
@@ -100,7 +106,8 @@ private Q_SLOTS:
 
     void goodAnswerIsUsedWithGreedyRequest()
     {
-        m_server->handler = FakeModelServer::chat([](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("  So I went.\n")); });
+        m_server->handler = FakeModelServer::chat(
+            [](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("  So I went.\n")); });
         AppleFoundationRefiner refiner = makeRefiner();
         const QString input = QStringLiteral("so um I went");
         const RefineResult result = await(refiner.refine(input, QStringLiteral("en-US")));
@@ -123,7 +130,8 @@ private Q_SLOTS:
     {
         m_server->handler = FakeModelServer::chat([](const FakeModelServer::Request &r) {
             const QJsonArray messages = r.body.value(QLatin1String("messages")).toArray();
-            return FakeModelServer::chatAnswer(messages.last().toObject().value(QLatin1String("content")).toString().remove(QStringLiteral("um ")));
+            return FakeModelServer::chatAnswer(
+                messages.last().toObject().value(QLatin1String("content")).toString().remove(QStringLiteral("um ")));
         });
         AppleFoundationRefiner refiner = makeRefiner();
         LogWatch watch;
@@ -137,8 +145,8 @@ private Q_SLOTS:
         const QList<FakeModelServer::Request> chats = m_server->chatRequests();
         QCOMPARE(chats.size(), 3);
         QCOMPARE(roles(chats[0].body).size(), 2);
-        QCOMPARE(roles(chats[1].body),
-                 (QStringList{QStringLiteral("system"), QStringLiteral("user"), QStringLiteral("assistant"), QStringLiteral("user")}));
+        QCOMPARE(roles(chats[1].body), (QStringList{QStringLiteral("system"), QStringLiteral("user"),
+                                                    QStringLiteral("assistant"), QStringLiteral("user")}));
         QCOMPARE(content(chats[1].body, 1), first);
         QCOMPARE(roles(chats[2].body).size(), 2);
         QCOMPARE(watch.lines().count(QStringLiteral("refiner: starting fresh model session")), 2);
@@ -148,17 +156,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("line");
-        QTest::newRow("error status") << "status"
-                                      << "refiner: apple model failed, the model server answered with status 500, using rules";
-        QTest::newRow("malformed answer") << "malformed"
-                                          << "refiner: apple model failed, the model's answer could not be read, using rules";
+        QTest::newRow("error status")
+            << "status"
+            << "refiner: apple model failed, the model server answered with status 500, using rules";
+        QTest::newRow("malformed answer")
+            << "malformed"
+            << "refiner: apple model failed, the model's answer could not be read, using rules";
         QTest::newRow("server never answers the request")
-            << "hang" << "refiner: apple model failed, the model server did not answer within 0.6 s, using rules";
-        QTest::newRow("blank answer") << "blank" << "refiner: apple model returned empty, using rules";
-        QTest::newRow("rewritten entirely") << "unrelated" << "refiner: apple model changed too much (1.0), using rules";
-        QTest::newRow("server never answers at all") << "silent" << "refiner: apple model unavailable, using rules";
-        QTest::newRow("no server") << "closed" << "refiner: apple model unavailable, using rules";
-        QTest::newRow("no endpoint configured") << "unset" << "refiner: apple model unavailable, using rules";
+            << "hang"
+            << "refiner: apple model failed, the model server did not answer within 0.6 s, using rules";
+        QTest::newRow("blank answer") << "blank"
+                                      << "refiner: apple model returned empty, using rules";
+        QTest::newRow("rewritten entirely") << "unrelated"
+                                            << "refiner: apple model changed too much (1.0), using rules";
+        QTest::newRow("server never answers at all") << "silent"
+                                                     << "refiner: apple model unavailable, using rules";
+        QTest::newRow("no server") << "closed"
+                                   << "refiner: apple model unavailable, using rules";
+        QTest::newRow("no endpoint configured") << "unset"
+                                                << "refiner: apple model unavailable, using rules";
     }
 
     void fallsBackToRules()
@@ -205,7 +221,8 @@ private Q_SLOTS:
         int calls = 0;
         m_server->handler = FakeModelServer::chat([&calls](const auto &) {
             ++calls;
-            return calls == 2 ? FakeModelServer::status(503) : FakeModelServer::chatAnswer(QStringLiteral("So I went."));
+            return calls == 2 ? FakeModelServer::status(503)
+                              : FakeModelServer::chatAnswer(QStringLiteral("So I went."));
         });
         AppleFoundationRefiner refiner = makeRefiner();
         LogWatch watch;
@@ -231,7 +248,8 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, answer);
         QFETCH(bool, accepted);
-        m_server->handler = FakeModelServer::chat([answer](const auto &) { return FakeModelServer::chatAnswer(answer); });
+        m_server->handler =
+            FakeModelServer::chat([answer](const auto &) { return FakeModelServer::chatAnswer(answer); });
         AppleFoundationRefiner refiner = makeRefiner();
         LogWatch watch;
         const RefineResult result = await(refiner.refine(input, QString()));
@@ -253,7 +271,8 @@ private Q_SLOTS:
     void styleRewriteIsOneOff()
     {
         const QString answer = QStringLiteral("Dear team, see below.");
-        m_server->handler = FakeModelServer::chat([answer](const auto &) { return FakeModelServer::chatAnswer(answer); });
+        m_server->handler =
+            FakeModelServer::chat([answer](const auto &) { return FakeModelServer::chatAnswer(answer); });
         AppleFoundationRefiner refiner = makeRefiner();
         const QString instruction = QStringLiteral("Make a list.");
         const RefineResult result = await(refiner.applyStyle(QStringLiteral("one two"), instruction, QString()));
@@ -266,9 +285,10 @@ private Q_SLOTS:
         QCOMPARE(roles(body), (QStringList{QStringLiteral("system"), QStringLiteral("user")}));
         QCOMPARE(content(body, 0), AppleFoundationRefiner::styleInstructions(instruction));
         QCOMPARE(AppleFoundationRefiner::styleInstructions(instruction),
-                 QStringLiteral("You rewrite one dictated message according to a single instruction, always in the speaker's own "
-                                "language.\nInstruction: Make a list.\nRespond with the rewritten text only, no explanations, no "
-                                "quotation marks."));
+                 QStringLiteral(
+                     "You rewrite one dictated message according to a single instruction, always in the speaker's own "
+                     "language.\nInstruction: Make a list.\nRespond with the rewritten text only, no explanations, no "
+                     "quotation marks."));
         // The cleanup conversation is untouched: the next cleanup starts it, without the style exchange.
         LogWatch watch;
         await(refiner.refine(QStringLiteral("so um yes"), QString()));
@@ -287,9 +307,11 @@ private Q_SLOTS:
                            QStringLiteral("refiner: input clean, model skipped")};
         QTest::newRow("error status")
             << "status" << QStringLiteral("so um yes")
-            << QStringList{QStringLiteral("refiner: style failed, the model server answered with status 500, standard cleanup"),
-                           QStringLiteral("refiner: starting fresh model session"),
-                           QStringLiteral("refiner: apple model failed, the model server answered with status 500, using rules")};
+            << QStringList{
+                   QStringLiteral("refiner: style failed, the model server answered with status 500, standard cleanup"),
+                   QStringLiteral("refiner: starting fresh model session"),
+                   QStringLiteral(
+                       "refiner: apple model failed, the model server answered with status 500, using rules")};
         QTest::newRow("unavailable, clean input")
             << "unset" << QStringLiteral("hello there")
             << QStringList{QStringLiteral("refiner: style requested but model unavailable, standard cleanup"),
@@ -306,7 +328,8 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QStringList, lines);
         m_server->handler = FakeModelServer::chat([mode](const auto &) {
-            return mode == QLatin1String("status") ? FakeModelServer::status(500) : FakeModelServer::chatAnswer(QString());
+            return mode == QLatin1String("status") ? FakeModelServer::status(500)
+                                                   : FakeModelServer::chatAnswer(QString());
         });
         if (mode == QLatin1String("unset"))
             qunsetenv("QUILLET_MODEL_URL");
@@ -319,7 +342,8 @@ private Q_SLOTS:
 
     void prewarmLoadsTheModelAndStartsAFreshConversation()
     {
-        m_server->handler = FakeModelServer::chat([](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("So yes.")); });
+        m_server->handler =
+            FakeModelServer::chat([](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("So yes.")); });
         AppleFoundationRefiner refiner = makeRefiner();
         await(refiner.refine(QStringLiteral("so um yes"), QString()));
         refiner.prewarm();
@@ -363,7 +387,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), allowed ? 0 : 1);
         if (!allowed) {
             QVERIFY2(lines[0].startsWith(QStringLiteral("model: refused endpoint ")), qPrintable(lines[0]));
-            const LanguageModelReply reply = await(m_model->respond(QStringLiteral("x"), {}, QStringLiteral("secret dictation")));
+            const LanguageModelReply reply =
+                await(m_model->respond(QStringLiteral("x"), {}, QStringLiteral("secret dictation")));
             QVERIFY(!reply.succeeded);
             QVERIFY(m_server->requests.isEmpty());
             // Refused once, logged once.
@@ -377,13 +402,15 @@ private Q_SLOTS:
         qunsetenv("QUILLET_MODEL_NAME");
         Settings::shared().setString(Settings::localModelURL, m_server->baseUrl().toString());
         Settings::shared().setString(Settings::localModelName, QStringLiteral("from-settings"));
-        m_server->handler = FakeModelServer::chat([](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("ok")); });
+        m_server->handler =
+            FakeModelServer::chat([](const auto &) { return FakeModelServer::chatAnswer(QStringLiteral("ok")); });
         AppleFoundationRefiner refiner = makeRefiner();
         QVERIFY(await(m_model->availability()));
         const LanguageModelReply reply = await(m_model->respond(QStringLiteral("i"), {}, QStringLiteral("p")));
         QVERIFY(reply.succeeded);
         QCOMPARE(reply.text, QStringLiteral("ok"));
-        QCOMPARE(m_server->chatRequests().at(0).body.value(QLatin1String("model")).toString(), QStringLiteral("from-settings"));
+        QCOMPARE(m_server->chatRequests().at(0).body.value(QLatin1String("model")).toString(),
+                 QStringLiteral("from-settings"));
         Settings::shared().remove(Settings::localModelURL);
         Settings::shared().remove(Settings::localModelName);
     }

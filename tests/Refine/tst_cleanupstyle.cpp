@@ -37,9 +37,12 @@ private Q_SLOTS:
         QTest::newRow("absent") << std::optional<QString>() << QStringLiteral("Standard");
         QTest::newRow("empty") << std::optional<QString>(QString()) << QStringLiteral("Standard");
         QTest::newRow("unknown") << std::optional<QString>(QStringLiteral("gone")) << QStringLiteral("Standard");
-        QTest::newRow("ids are case-sensitive") << std::optional<QString>(QStringLiteral("Concise")) << QStringLiteral("Standard");
-        QTest::newRow("built-in") << std::optional<QString>(QStringLiteral("bullets")) << QStringLiteral("Bullet points");
-        QTest::newRow("built-in shadows a custom") << std::optional<QString>(QStringLiteral("email")) << QStringLiteral("Polished email");
+        QTest::newRow("ids are case-sensitive")
+            << std::optional<QString>(QStringLiteral("Concise")) << QStringLiteral("Standard");
+        QTest::newRow("built-in") << std::optional<QString>(QStringLiteral("bullets"))
+                                  << QStringLiteral("Bullet points");
+        QTest::newRow("built-in shadows a custom")
+            << std::optional<QString>(QStringLiteral("email")) << QStringLiteral("Polished email");
         QTest::newRow("custom") << std::optional<QString>(QStringLiteral("C1")) << QStringLiteral("Pirate");
     }
 
@@ -47,8 +50,9 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, id);
         QFETCH(QString, expectedName);
-        CleanupStyle::saveCustoms({{QStringLiteral("email"), QStringLiteral("My email"), QStringLiteral("x"), false},
-                                   {QStringLiteral("C1"), QStringLiteral("Pirate"), QStringLiteral("Talk like a pirate"), false}});
+        CleanupStyle::saveCustoms(
+            {{QStringLiteral("email"), QStringLiteral("My email"), QStringLiteral("x"), false},
+             {QStringLiteral("C1"), QStringLiteral("Pirate"), QStringLiteral("Talk like a pirate"), false}});
         QCOMPARE(CleanupStyle::style(id).name, expectedName);
         if (expectedName == QLatin1String("Standard"))
             QCOMPARE(CleanupStyle::style(id), CleanupStyle::builtIns().front());
@@ -57,7 +61,8 @@ private Q_SLOTS:
     void roundTrip()
     {
         const QList<CleanupStyle> styles = {
-            {QStringLiteral("A-1"), QStringLiteral("\"Quoted\" name"), QStringLiteral("Line one\nline two: ñandú, 日本, 🙂"), false},
+            {QStringLiteral("A-1"), QStringLiteral("\"Quoted\" name"),
+             QStringLiteral("Line one\nline two: ñandú, 日本, 🙂"), false},
             {QStringLiteral("B-2"), QString(), QString(), false},
         };
         CleanupStyle::saveCustoms(styles);
@@ -71,11 +76,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("not JSON") << QByteArray("not json at all");
-        QTest::newRow("an object, not an array") << QByteArray(R"({"id":"a","name":"b","instruction":"c","isBuiltIn":false})");
-        QTest::newRow("one object lacks a key")
-            << QByteArray(R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":false},{"id":"x","name":"y","instruction":"z"}])");
+        QTest::newRow("an object, not an array")
+            << QByteArray(R"({"id":"a","name":"b","instruction":"c","isBuiltIn":false})");
+        QTest::newRow("one object lacks a key") << QByteArray(
+            R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":false},{"id":"x","name":"y","instruction":"z"}])");
         QTest::newRow("wrong type") << QByteArray(R"([{"id":1,"name":"b","instruction":"c","isBuiltIn":false}])");
-        QTest::newRow("boolean as text") << QByteArray(R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":"false"}])");
+        QTest::newRow("boolean as text") << QByteArray(
+            R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":"false"}])");
         QTest::newRow("not an object") << QByteArray(R"(["a"])");
     }
 
@@ -90,9 +97,11 @@ private Q_SLOTS:
 
     void extraKeysAreIgnored()
     {
-        Settings::shared().setData(Settings::customCleanupStyles,
-                                   QByteArray(R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":false,"colour":"red"}])"));
-        QCOMPARE(CleanupStyle::customs(), (QList<CleanupStyle>{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), false}}));
+        Settings::shared().setData(
+            Settings::customCleanupStyles,
+            QByteArray(R"([{"id":"a","name":"b","instruction":"c","isBuiltIn":false,"colour":"red"}])"));
+        QCOMPARE(CleanupStyle::customs(),
+                 (QList<CleanupStyle>{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), false}}));
     }
 };
 

@@ -51,14 +51,17 @@ private Q_SLOTS:
             << QStringLiteral("I like C# code and C#x") << QStringLiteral("I like C# code and C sharpx") << 1
             << QStringList{QStringLiteral("C#")};
         QTest::newRow("corrections chain in rule order")
-            << QList<Rule>{correction(QStringLiteral("a"), QStringLiteral("b")), correction(QStringLiteral("b"), QStringLiteral("c"))}
-            << QStringLiteral("a x") << QStringLiteral("c x") << 2 << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+            << QList<Rule>{correction(QStringLiteral("a"), QStringLiteral("b")),
+                           correction(QStringLiteral("b"), QStringLiteral("c"))}
+            << QStringLiteral("a x") << QStringLiteral("c x") << 2
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("empty term is ignored")
             << QList<Rule>{correction(QString(), QStringLiteral("X"))} << QStringLiteral("one two")
             << QStringLiteral("one two") << 0 << QStringList{};
         QTest::newRow("case folding reaches sharp s")
-            << QList<Rule>{correction(QStringLiteral("strasse"), QStringLiteral("Street"))} << QStringLiteral("die STRAßE")
-            << QStringLiteral("die Street") << 1 << QStringList{QStringLiteral("strasse")};
+            << QList<Rule>{correction(QStringLiteral("strasse"), QStringLiteral("Street"))}
+            << QStringLiteral("die STRAßE") << QStringLiteral("die Street") << 1
+            << QStringList{QStringLiteral("strasse")};
 
         // A plain ASCII text that a replacement turns into one with accents, then rewritten again.
         QTest::newRow("ascii text gains accents")
@@ -70,11 +73,11 @@ private Q_SLOTS:
 
         const QString newYork = QStringLiteral("New York");
         QTest::newRow("vocabulary of two words")
-            << QList<Rule>{vocabulary(newYork)} << QStringLiteral("i love new york") << QStringLiteral("i love New York") << 1
-            << QStringList{newYork};
+            << QList<Rule>{vocabulary(newYork)} << QStringLiteral("i love new york")
+            << QStringLiteral("i love New York") << 1 << QStringList{newYork};
         QTest::newRow("vocabulary window takes the comma")
-            << QList<Rule>{vocabulary(newYork)} << QStringLiteral("new, york is big") << QStringLiteral("New York is big") << 1
-            << QStringList{newYork};
+            << QList<Rule>{vocabulary(newYork)} << QStringLiteral("new, york is big")
+            << QStringLiteral("New York is big") << 1 << QStringList{newYork};
         const QString kubernetes = QStringLiteral("Kubernetes");
         QTest::newRow("two edits for long terms")
             << QList<Rule>{vocabulary(kubernetes)} << QStringLiteral("kubernetis and kubernates but cubernetes")
@@ -83,19 +86,20 @@ private Q_SLOTS:
         QTest::newRow("one edit for shorter terms")
             << QList<Rule>{vocabulary(notion)} << QStringLiteral("nation notions nothing")
             << QStringLiteral("Notion Notion nothing") << 2 << QStringList{notion, notion};
-        QTest::newRow("skeleton match")
-            << QList<Rule>{vocabulary(QStringLiteral("Miro"))} << QStringLiteral("open mirror") << QStringLiteral("open Miro") << 1
-            << QStringList{QStringLiteral("Miro")};
+        QTest::newRow("skeleton match") << QList<Rule>{vocabulary(QStringLiteral("Miro"))}
+                                        << QStringLiteral("open mirror") << QStringLiteral("open Miro") << 1
+                                        << QStringList{QStringLiteral("Miro")};
         QTest::newRow("short term: no skeleton")
             << QList<Rule>{vocabulary(QStringLiteral("Jax"))} << QStringLiteral("jax jaz jxa jeex")
             << QStringLiteral("Jax Jax jxa jeex") << 2 << QStringList{QStringLiteral("Jax"), QStringLiteral("Jax")};
-        QTest::newRow("five words never match")
-            << QList<Rule>{vocabulary(QStringLiteral("one two three four five"))} << QStringLiteral("one two three four five")
-            << QStringLiteral("one two three four five") << 0 << QStringList{};
+        QTest::newRow("five words never match") << QList<Rule>{vocabulary(QStringLiteral("one two three four five"))}
+                                                << QStringLiteral("one two three four five")
+                                                << QStringLiteral("one two three four five") << 0 << QStringList{};
         QTest::newRow("spaces-only term never matches")
-            << QList<Rule>{vocabulary(QStringLiteral("   "))} << QStringLiteral("a b") << QStringLiteral("a b") << 0 << QStringList{};
-        QTest::newRow("more words than the text")
-            << QList<Rule>{vocabulary(newYork)} << QStringLiteral("york") << QStringLiteral("york") << 0 << QStringList{};
+            << QList<Rule>{vocabulary(QStringLiteral("   "))} << QStringLiteral("a b") << QStringLiteral("a b") << 0
+            << QStringList{};
+        QTest::newRow("more words than the text") << QList<Rule>{vocabulary(newYork)} << QStringLiteral("york")
+                                                  << QStringLiteral("york") << 0 << QStringList{};
         QTest::newRow("earlier rule claims the word")
             << QList<Rule>{vocabulary(QStringLiteral("Nation")), vocabulary(notion)} << QStringLiteral("notion")
             << QStringLiteral("Nation") << 1 << QStringList{QStringLiteral("Nation")};
@@ -107,22 +111,23 @@ private Q_SLOTS:
             << QStringLiteral("deploy k8s") << QStringLiteral("deploy Kubernetes") << 2
             << QStringList{QStringLiteral("k8s"), kubernetes};
         QTest::newRow("apostrophes and digits are word characters")
-            << QList<Rule>{vocabulary(QStringLiteral("MP3"))} << QStringLiteral("an mp3 and don't") << QStringLiteral("an MP3 and don't")
-            << 1 << QStringList{QStringLiteral("MP3")};
+            << QList<Rule>{vocabulary(QStringLiteral("MP3"))} << QStringLiteral("an mp3 and don't")
+            << QStringLiteral("an MP3 and don't") << 1 << QStringList{QStringLiteral("MP3")};
         // "mail" alone shares the skeleton of "email".
         QTest::newRow("hyphen splits words")
-            << QList<Rule>{vocabulary(QStringLiteral("Email"))} << QStringLiteral("e-mail me") << QStringLiteral("e-Email me") << 1
-            << QStringList{QStringLiteral("Email")};
+            << QList<Rule>{vocabulary(QStringLiteral("Email"))} << QStringLiteral("e-mail me")
+            << QStringLiteral("e-Email me") << 1 << QStringList{QStringLiteral("Email")};
         // A term without consonants would otherwise claim every short word by its (empty) skeleton.
         QTest::newRow("term without consonants")
             << QList<Rule>{vocabulary(QStringLiteral("1099"))} << QStringLiteral("a form I filed 10 times")
             << QStringLiteral("a form I filed 10 times") << 0 << QStringList{};
-        QTest::newRow("no rules") << QList<Rule>{} << QStringLiteral("as is") << QStringLiteral("as is") << 0 << QStringList{};
-        QTest::newRow("no words") << QList<Rule>{vocabulary(notion)} << QStringLiteral("?! ...") << QStringLiteral("?! ...") << 0
+        QTest::newRow("no rules") << QList<Rule>{} << QStringLiteral("as is") << QStringLiteral("as is") << 0
                                   << QStringList{};
+        QTest::newRow("no words") << QList<Rule>{vocabulary(notion)} << QStringLiteral("?! ...")
+                                  << QStringLiteral("?! ...") << 0 << QStringList{};
         QTest::newRow("accents compare canonically")
-            << QList<Rule>{vocabulary(QStringLiteral("Zoé"))} << QStringLiteral("zoe and zo\u00e9") << QStringLiteral("Zoé and Zoé")
-            << 2 << QStringList{QStringLiteral("Zoé"), QStringLiteral("Zoé")};
+            << QList<Rule>{vocabulary(QStringLiteral("Zoé"))} << QStringLiteral("zoe and zo\u00e9")
+            << QStringLiteral("Zoé and Zoé") << 2 << QStringList{QStringLiteral("Zoé"), QStringLiteral("Zoé")};
     }
 
     void apply()
@@ -169,8 +174,10 @@ private Q_SLOTS:
                     continue;
                 corrections.append(rule);
                 QString literal = *rule.replacement;
-                literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('$'), QStringLiteral("\\$"));
-                const IcuRegex expression(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term) + QStringLiteral("\\b"));
+                literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                    .replace(QLatin1Char('$'), QStringLiteral("\\$"));
+                const IcuRegex expression(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(rule.term)
+                                          + QStringLiteral("\\b"));
                 const QString replaced = expression.replaceAll(expected, literal);
                 if (replaced != expected)
                     expectedUsed.append(rule.term);

@@ -45,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("abc to empty") << QStringLiteral("abc") << QString() << 1.0;
         QTest::newRow("flaw lawn") << QStringLiteral("flaw") << QStringLiteral("lawn") << 0.5;
         QTest::newRow("case counts") << QStringLiteral("Hello") << QStringLiteral("hello") << 0.2;
-        QTest::newRow("composed equals decomposed") << QStringLiteral("caf\u00e9") << QStringLiteral("cafe\u0301") << 0.0;
+        QTest::newRow("composed equals decomposed")
+            << QStringLiteral("caf\u00e9") << QStringLiteral("cafe\u0301") << 0.0;
         // One flag is one character of four code units.
         QTest::newRow("flag is one character")
             << QStringLiteral("a\U0001F1EB\U0001F1F7") << QStringLiteral("a\U0001F1E9\U0001F1EA") << 0.5;
@@ -79,13 +80,21 @@ private Q_SLOTS:
                 const int at = b.isEmpty() ? 0 : int(random.bounded(b.size()));
                 switch (random.bounded(3)) {
                 case 0: b.insert(at, c); break;
-                case 1: if (!b.isEmpty()) b.remove(at, 1); break;
-                default: if (!b.isEmpty()) b[at] = c; break;
+                case 1:
+                    if (!b.isEmpty())
+                        b.remove(at, 1);
+                    break;
+                default:
+                    if (!b.isEmpty())
+                        b[at] = c;
+                    break;
                 }
             }
             QList<QString> ca, cb;
-            for (const QChar c : a) ca.append(QString(c));
-            for (const QChar c : b) cb.append(QString(c));
+            for (const QChar c : a)
+                ca.append(QString(c));
+            for (const QChar c : b)
+                cb.append(QString(c));
             const int longer = int(std::max(ca.size(), cb.size()));
             const double expected = longer == 0 ? 0.0 : double(referenceDistance(ca, cb)) / longer;
             QVERIFY2(qFuzzyCompare(1 + RefinerSupport::changeRatio(a, b), 1 + expected),
@@ -139,22 +148,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("output");
         QTest::newRow("leading filler") << QStringLiteral("um so I went") << QStringLiteral("So I went.");
-        QTest::newRow("inner filler") << QStringLiteral("I um went to the store") << QStringLiteral("I went to the store.");
+        QTest::newRow("inner filler") << QStringLiteral("I um went to the store")
+                                      << QStringLiteral("I went to the store.");
         QTest::newRow("filler between commas") << QStringLiteral("Hello, um, world") << QStringLiteral("Hello, world.");
         QTest::newRow("filler before stop") << QStringLiteral("I think um.") << QStringLiteral("I think.");
         QTest::newRow("filler twice") << QStringLiteral("um um hello") << QStringLiteral("Um hello.");
         QTest::newRow("case of filler ignored") << QStringLiteral("UM yes") << QStringLiteral("Yes.");
         QTest::newRow("filler inside a word stays") << QStringLiteral("umbrella") << QStringLiteral("Umbrella.");
         QTest::newRow("question mark keeps filler") << QStringLiteral("hmm?") << QStringLiteral("Hmm?");
-        QTest::newRow("you know is not a rule filler") << QStringLiteral("you know what") << QStringLiteral("You know what.");
+        QTest::newRow("you know is not a rule filler")
+            << QStringLiteral("you know what") << QStringLiteral("You know what.");
         QTest::newRow("spanish fillers") << QStringLiteral("pues o sea vamos eh ya") << QStringLiteral("Vamos ya.");
-        QTest::newRow("empty line joins") << QStringLiteral("first line\n\nsecond line") << QStringLiteral("First line second line.");
+        QTest::newRow("empty line joins")
+            << QStringLiteral("first line\n\nsecond line") << QStringLiteral("First line second line.");
         QTest::newRow("single newline stays") << QStringLiteral("first\nsecond") << QStringLiteral("First\nsecond.");
         QTest::newRow("space before punctuation") << QStringLiteral("wait , what ?") << QStringLiteral("Wait, what?");
         QTest::newRow("inverted question mark") << QStringLiteral("¿qué pasa?") << QStringLiteral("¿qué pasa?");
         QTest::newRow("ellipsis gets a stop") << QStringLiteral("and then\u2026") << QStringLiteral("And then\u2026.");
         QTest::newRow("parenthesis gets a stop") << QStringLiteral("(see above)") << QStringLiteral("(see above).");
-        QTest::newRow("quote gets a stop") << QStringLiteral("he said \u201chi\u201d") << QStringLiteral("He said \u201chi\u201d.");
+        QTest::newRow("quote gets a stop")
+            << QStringLiteral("he said \u201chi\u201d") << QStringLiteral("He said \u201chi\u201d.");
         QTest::newRow("exclamation kept") << QStringLiteral("great!") << QStringLiteral("Great!");
         QTest::newRow("full case mapping") << QStringLiteral("\u00dfo") << QStringLiteral("SSo.");
         QTest::newRow("accented first letter") << QStringLiteral("\u00e9t\u00e9") << QStringLiteral("\u00c9t\u00e9.");
@@ -189,7 +202,8 @@ private Q_SLOTS:
         QList<QString> texts = {CleanupWorkload::dictation().transcript, CleanupWorkload::dictation(9, 500).transcript};
         for (quint32 seed = 1; seed <= 40; ++seed)
             texts.append(CleanupWorkload::unusualDictation(seed, 100 + int(seed) * 5).transcript);
-        const char *const fillers[] = {"um", "uh", "uhm", "erm", "hmm", "mhm", "este", "pues", "eh", "ehm", "osea", "o sea"};
+        const char *const fillers[] = {"um",   "uh",   "uhm", "erm", "hmm",  "mhm",
+                                       "este", "pues", "eh",  "ehm", "osea", "o sea"};
         for (const QString &text : std::as_const(texts)) {
             QString expected = text;
             for (const char *filler : fillers) {
@@ -204,7 +218,8 @@ private Q_SLOTS:
                 const QString first = expected.left(Graphemes::firstLength(expected));
                 if (Graphemes::uppercased(first) != first && Graphemes::lowercased(first) == first)
                     expected = Graphemes::uppercased(first) + expected.mid(first.size());
-                if (!expected.endsWith(QLatin1Char('?')) && !expected.endsWith(QLatin1Char('!')) && !expected.endsWith(QLatin1Char('.')))
+                if (!expected.endsWith(QLatin1Char('?')) && !expected.endsWith(QLatin1Char('!'))
+                    && !expected.endsWith(QLatin1Char('.')))
                     expected += QLatin1Char('.');
             }
             const RefineResult result = RuleBasedRefiner::clean(text);

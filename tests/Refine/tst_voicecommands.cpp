@@ -14,7 +14,8 @@
 namespace {
 
 // The commands carried out the slow, literal way: every round searches the whole text again.
-QString replaceFromTheStart(const QString &pattern, const QString &text, const std::function<QString(const QString &)> &with)
+QString replaceFromTheStart(const QString &pattern, const QString &text,
+                            const std::function<QString(const QString &)> &with)
 {
     const IcuRegex expression(pattern);
     QString current = text;
@@ -32,8 +33,9 @@ QString replaceFromTheStart(const QString &pattern, const QString &text, const s
 
 QString literalProcess(const QString &text)
 {
-    QString t = replaceFromTheStart(QStringLiteral("(?i)([.!?]|^)([^.!?]*?)\\s*\\b(scratch|delete) that\\b[ ,.]*"), text,
-                                    [](const QString &g) -> QString { return g.isEmpty() ? QString() : g + QLatin1Char(' '); });
+    QString t =
+        replaceFromTheStart(QStringLiteral("(?i)([.!?]|^)([^.!?]*?)\\s*\\b(scratch|delete) that\\b[ ,.]*"), text,
+                            [](const QString &g) -> QString { return g.isEmpty() ? QString() : g + QLatin1Char(' '); });
     t = replaceFromTheStart(QStringLiteral("(?i)\\b([\\p{L}]+)\\s+(cap|capitali[sz]e) that\\b[ ,.]*"), t,
                             [](const QString &g) -> QString {
                                 const int first = Graphemes::firstLength(g);
@@ -67,32 +69,38 @@ private Q_SLOTS:
             << QStringLiteral("I went to the store. See you");
         QTest::newRow("scratch everything") << QStringLiteral("Hello world scratch that") << QString();
         QTest::newRow("scratch alone") << QStringLiteral("Scratch that") << QString();
-        QTest::newRow("delete after a sentence") << QStringLiteral("Hi. Hello world delete that") << QStringLiteral("Hi.");
-        QTest::newRow("two deletes") << QStringLiteral("one. two delete that three delete that") << QStringLiteral("one.");
+        QTest::newRow("delete after a sentence")
+            << QStringLiteral("Hi. Hello world delete that") << QStringLiteral("Hi.");
+        QTest::newRow("two deletes") << QStringLiteral("one. two delete that three delete that")
+                                     << QStringLiteral("one.");
         QTest::newRow("line break is no sentence end")
             << QStringLiteral("first line\nsecond line scratch that") << QString();
-        QTest::newRow("question keeps its mark") << QStringLiteral("Ready? no wait, delete that, go") << QStringLiteral("Ready? go");
+        QTest::newRow("question keeps its mark")
+            << QStringLiteral("Ready? no wait, delete that, go") << QStringLiteral("Ready? go");
         QTest::newRow("scratch inside a word is no command")
             << QStringLiteral("it was a scratchthat day") << QStringLiteral("it was a scratchthat day");
 
-        QTest::newRow("cap the word before")
-            << QStringLiteral("my name is john cap that and I live here") << QStringLiteral("my name is John and I live here");
-        QTest::newRow("capitalize in capitals") << QStringLiteral("see paris CAPITALIZE THAT") << QStringLiteral("see Paris");
+        QTest::newRow("cap the word before") << QStringLiteral("my name is john cap that and I live here")
+                                             << QStringLiteral("my name is John and I live here");
+        QTest::newRow("capitalize in capitals")
+            << QStringLiteral("see paris CAPITALIZE THAT") << QStringLiteral("see Paris");
         QTest::newRow("capitalise") << QStringLiteral("see rome capitalise that.") << QStringLiteral("see Rome");
         QTest::newRow("accented word") << QStringLiteral("\u00e9lodie cap that") << QStringLiteral("\u00c9lodie");
         QTest::newRow("cap with no word") << QStringLiteral("cap that") << QStringLiteral("cap that");
         QTest::newRow("cap after a number") << QStringLiteral("2 cap that") << QStringLiteral("2 cap that");
 
-        QTest::newRow("bullets")
-            << QStringLiteral("Items new bullet apples new bullet point pears") << QStringLiteral("Items\n- apples\n- pears");
+        QTest::newRow("bullets") << QStringLiteral("Items new bullet apples new bullet point pears")
+                                 << QStringLiteral("Items\n- apples\n- pears");
         QTest::newRow("paragraph") << QStringLiteral("First part. New paragraph. Second part")
                                    << QStringLiteral("First part.\n\nSecond part");
         QTest::newRow("lines collapse to one empty line")
             << QStringLiteral("a new line new line new line new line b") << QStringLiteral("a\n\nb");
         QTest::newRow("new line with commas") << QStringLiteral("a, new line, b") << QStringLiteral("a\nb");
         QTest::newRow("newline as one word is text") << QStringLiteral("a newline b") << QStringLiteral("a newline b");
-        QTest::newRow("new lines is text") << QStringLiteral("two new lines here") << QStringLiteral("two new lines here");
-        QTest::newRow("leading paragraph break stays") << QStringLiteral("new paragraph hello") << QStringLiteral("\n\nhello");
+        QTest::newRow("new lines is text")
+            << QStringLiteral("two new lines here") << QStringLiteral("two new lines here");
+        QTest::newRow("leading paragraph break stays")
+            << QStringLiteral("new paragraph hello") << QStringLiteral("\n\nhello");
 
         QTest::newRow("nothing to do but spacing") << QStringLiteral("  a   b \n  c  ") << QStringLiteral("a b\nc");
         QTest::newRow("tabs trimmed at the ends only") << QStringLiteral("\ta\tb\t") << QStringLiteral("a\tb");
@@ -110,11 +118,13 @@ private Q_SLOTS:
     // same as rescanning, for commands in any order and next to each other.
     void processMatchesRescanning()
     {
-        const QStringList pieces = {QStringLiteral("word"), QStringLiteral("cap"), QStringLiteral("scratch that"),
-                                    QStringLiteral("Delete That"), QStringLiteral("cap that"), QStringLiteral("capitalize that"),
-                                    QStringLiteral("."), QStringLiteral("!"), QStringLiteral("?"), QStringLiteral(","),
-                                    QStringLiteral("\n"), QStringLiteral("new line"), QStringLiteral("new bullet"),
-                                    QStringLiteral("2"), QStringLiteral("zoe"), QStringLiteral("that"), QStringLiteral("  ")};
+        const QStringList pieces = {
+            QStringLiteral("word"),        QStringLiteral("cap"),      QStringLiteral("scratch that"),
+            QStringLiteral("Delete That"), QStringLiteral("cap that"), QStringLiteral("capitalize that"),
+            QStringLiteral("."),           QStringLiteral("!"),        QStringLiteral("?"),
+            QStringLiteral(","),           QStringLiteral("\n"),       QStringLiteral("new line"),
+            QStringLiteral("new bullet"),  QStringLiteral("2"),        QStringLiteral("zoe"),
+            QStringLiteral("that"),        QStringLiteral("  ")};
         QRandomGenerator random(7);
         for (int round = 0; round < 3000; ++round) {
             QString text;
@@ -142,10 +152,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("styleName");
         QTest::addColumn<QString>("line"); // empty: no line
         QTest::newRow("fillers and words")
-            << QStringLiteral("um so I think um we should go") << QStringLiteral("So I think we should go.") << false << QString()
-            << QStringLiteral("2 fillers cut, 2 words tighter");
-        QTest::newRow("one filler, one word") << QStringLiteral("so um yes") << QStringLiteral("So yes.") << false << QString()
-                                              << QStringLiteral("1 filler cut");
+            << QStringLiteral("um so I think um we should go") << QStringLiteral("So I think we should go.") << false
+            << QString() << QStringLiteral("2 fillers cut, 2 words tighter");
+        QTest::newRow("one filler, one word") << QStringLiteral("so um yes") << QStringLiteral("So yes.") << false
+                                              << QString() << QStringLiteral("1 filler cut");
         QTest::newRow("words only") << QStringLiteral("a b c d e") << QStringLiteral("a b") << false << QString()
                                     << QStringLiteral("3 words tighter");
         QTest::newRow("more fillers after, longer after")
@@ -154,15 +164,16 @@ private Q_SLOTS:
             << QStringLiteral("you know, so I mean it works") << QStringLiteral("So it works.") << false << QString()
             << QStringLiteral("2 fillers cut, 4 words tighter");
         QTest::newRow("styled grew") << QStringLiteral("one two") << QStringLiteral("- one\n- two\n- three") << true
-                                     << QStringLiteral("Bullet points") << QStringLiteral("Styled to Bullet points, 2 to 6 words");
-        QTest::newRow("styled ignores fillers") << QStringLiteral("um hi") << QStringLiteral("Hi") << true
-                                                << QStringLiteral("Polished email")
-                                                << QStringLiteral("Styled to Polished email, 2 to 1 words");
+                                     << QStringLiteral("Bullet points")
+                                     << QStringLiteral("Styled to Bullet points, 2 to 6 words");
+        QTest::newRow("styled ignores fillers")
+            << QStringLiteral("um hi") << QStringLiteral("Hi") << true << QStringLiteral("Polished email")
+            << QStringLiteral("Styled to Polished email, 2 to 1 words");
         QTest::newRow("empty") << QString() << QString() << false << QString() << QString();
         QTest::newRow("empty styled") << QString() << QString() << true << QStringLiteral("Concise")
                                       << QStringLiteral("Styled to Concise, 0 to 0 words");
-        QTest::newRow("unicode whitespace splits words")
-            << QStringLiteral("a\u00a0b\u2003c\nd") << QStringLiteral("a") << false << QString() << QStringLiteral("3 words tighter");
+        QTest::newRow("unicode whitespace splits words") << QStringLiteral("a\u00a0b\u2003c\nd") << QStringLiteral("a")
+                                                         << false << QString() << QStringLiteral("3 words tighter");
     }
 
     void summary()

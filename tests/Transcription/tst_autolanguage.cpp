@@ -3,10 +3,10 @@
 
 #include "App/Base/Log.h"
 #include "Data/Records/RecordId.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Data/Store/SessionStore.h"
 #include "Platform/Linux/Cld2LanguageRecognizer.h"
 #include "Platform/Linux/HunspellSpellChecker.h"
-#include "Data/Store/AutoLanguageHistory.h"
 #include "Transcription/LanguagePick.h"
 #include "support/FakeLanguageJudges.h"
 #include "support/TestSupport.h"
@@ -38,7 +38,8 @@ QStringList logTail(int lines)
 {
     Log::shared().waitForIdle();
     QStringList all;
-    for (const QString &line : TestSupport::readText(Log::shared().fileName()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &line :
+         TestSupport::readText(Log::shared().fileName()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         all.append(line.mid(21));
     return all.mid(std::max<qsizetype>(0, all.size() - lines));
 }
@@ -53,11 +54,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("code");
-        QTest::newRow("bcp47") << "en-US" << "en";
-        QTest::newRow("platform form") << "en_GB" << "en";
-        QTest::newRow("language only") << "es" << "es";
-        QTest::newRow("with script") << "zh-Hans-CN" << "zh";
-        QTest::newRow("none found") << "" << "";
+        QTest::newRow("bcp47") << "en-US"
+                               << "en";
+        QTest::newRow("platform form") << "en_GB"
+                                       << "en";
+        QTest::newRow("language only") << "es"
+                                       << "es";
+        QTest::newRow("with script") << "zh-Hans-CN"
+                                     << "zh";
+        QTest::newRow("none found") << ""
+                                    << "";
     }
 
     void languageCode()
@@ -102,8 +108,8 @@ private Q_SLOTS:
         const QDateTime now = QDateTime(QDate(2026, 5, 20), QTime(15, 30, 0));
         const QDateTime cutoff = AutoLanguage::cutoff(now);
         QCOMPARE(cutoff, QDateTime(QDate(2026, 2, 19), QTime(15, 30, 0)));
-        store.save(session(cutoff, QStringLiteral("fr_FR")));                 // exactly 90 days: counted
-        store.save(session(cutoff.addSecs(-1), QStringLiteral("de_DE")));     // a second older: not
+        store.save(session(cutoff, QStringLiteral("fr_FR")));             // exactly 90 days: counted
+        store.save(session(cutoff.addSecs(-1), QStringLiteral("de_DE"))); // a second older: not
         store.save(session(cutoff.addSecs(-1), QStringLiteral("de_DE")));
         QCOMPARE(AutoLanguage::candidates(&store, {QStringLiteral("fr_CA"), QStringLiteral("it_IT")}, now),
                  (QStringList{QStringLiteral("fr_FR"), QStringLiteral("it_IT")}));
@@ -153,18 +159,21 @@ private Q_SLOTS:
         QCOMPARE(LanguagePick::score(QStringLiteral("the cat sat"), QStringLiteral("en_US"), &recognizer, &speller),
                  0.5 * 0.8 + 0.5 * (2.0 / 3.0));
         // A language the recognizer does not propose gets 0 from it.
-        QCOMPARE(LanguagePick::score(QStringLiteral("the cat sat"), QStringLiteral("fr_FR"), &recognizer, &speller), 0.0);
+        QCOMPARE(LanguagePick::score(QStringLiteral("the cat sat"), QStringLiteral("fr_FR"), &recognizer, &speller),
+                 0.0);
         // No qualifying word: the spelling half is a flat 0.25; a code named differently gets 0.
         QCOMPARE(LanguagePick::score(QStringLiteral("ni ha"), QStringLiteral("zh_CN"), &recognizer, &speller), 0.25);
         // Without a spell checker every word counts as correct.
-        QCOMPARE(LanguagePick::score(QStringLiteral("the cat sat"), QStringLiteral("en_US"), &recognizer, nullptr), 0.9);
+        QCOMPARE(LanguagePick::score(QStringLiteral("the cat sat"), QStringLiteral("en_US"), &recognizer, nullptr),
+                 0.9);
     }
 
     void onlySixtyWordsAreChecked()
     {
         QStringList words;
         for (int i = 0; i < 200; ++i)
-            words.append(QStringLiteral("word%1x").arg(i).replace(QRegularExpression(QStringLiteral("\\d")), QStringLiteral("q")));
+            words.append(QStringLiteral("word%1x").arg(i).replace(QRegularExpression(QStringLiteral("\\d")),
+                                                                  QStringLiteral("q")));
         FakeSpellChecker speller;
         LanguagePick::score(words.join(QLatin1Char(' ')), QStringLiteral("en_US"), nullptr, &speller);
         QCOMPARE(speller.asked().size(), 60);
@@ -209,9 +218,11 @@ private Q_SLOTS:
         QVERIFY(speller.dictionaryFor(QStringLiteral("../en")).isEmpty());
         QVERIFY(speller.isCorrect(QStringLiteral("anything"), QStringLiteral("xx"))); // no dictionary
         const QString english = QStringLiteral("please send the quarterly report to the whole team before friday");
-        const QString spanish = QStringLiteral("por favor envía el informe trimestral a todo el equipo antes del viernes");
-        const QList<TranscriptionResult> heardInEnglish{{english, QStringLiteral("en_US")},
-                                                        {QStringLiteral("plies and the quarterly report"), QStringLiteral("es_ES")}};
+        const QString spanish =
+            QStringLiteral("por favor envía el informe trimestral a todo el equipo antes del viernes");
+        const QList<TranscriptionResult> heardInEnglish{
+            {english, QStringLiteral("en_US")},
+            {QStringLiteral("plies and the quarterly report"), QStringLiteral("es_ES")}};
         QCOMPARE(LanguagePick::best(heardInEnglish, &recognizer, &speller)->localeIdentifier, QStringLiteral("en_US"));
         QVERIFY(LanguagePick::score(spanish, QStringLiteral("es_ES"), &recognizer, &speller)
                 > LanguagePick::score(spanish, QStringLiteral("en_US"), &recognizer, &speller));

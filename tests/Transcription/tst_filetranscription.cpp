@@ -1,8 +1,8 @@
 // File transcription through FFmpeg on real speech, and files that must fail cleanly.
 
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/PlatformError.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/TranscriptionError.h"
@@ -22,8 +22,8 @@ namespace {
 struct Outcome
 {
     std::optional<TranscriptionResult> result;
-    std::optional<QString> error;        // any failure's description
-    bool transcriptionError = false;     // the failure was a TranscriptionError
+    std::optional<QString> error;    // any failure's description
+    bool transcriptionError = false; // the failure was a TranscriptionError
     std::optional<TranscriptionError> asTranscriptionError;
     QList<double> progress;
 };
@@ -41,8 +41,10 @@ class TestFileTranscription : public QObject
     {
         QProcess process;
         process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                                                            QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+                                                            QStringLiteral("error"), QStringLiteral("-y")}
+                                                    + arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
     }
 
     void write(const QString &name, const QByteArray &bytes)
@@ -82,8 +84,9 @@ private Q_SLOTS:
         m_dir = TestSupport::testHome() + QStringLiteral("/media");
         QDir().mkpath(m_dir);
         const QString raw = SpeechTestData::goForwardPath();
-        const QStringList speechIn{QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"), QStringLiteral("16000"),
-                                   QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-i"), raw};
+        const QStringList speechIn{
+            QStringLiteral("-f"),  QStringLiteral("s16le"), QStringLiteral("-ar"), QStringLiteral("16000"),
+            QStringLiteral("-ac"), QStringLiteral("1"),     QStringLiteral("-i"),  raw};
         const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                   QStringLiteral("color=c=black:s=64x64:r=10:d=3")};
         const QStringList quiet{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -91,8 +94,8 @@ private Q_SLOTS:
         QVERIFY(ffmpeg(speechIn + QStringList{"-ar", "44100", "-ac", "2", path("speech.wav")}));
         // A video whose first audio track is the speech and whose second is silence.
         QVERIFY(ffmpeg(picture + speechIn + quiet
-                       + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "aac",
-                                     "-t", "3", path("video.mkv")}));
+                       + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "aac", "-t",
+                                     "3", path("video.mkv")}));
         QVERIFY(ffmpeg(picture + QStringList{"-c:v", "mpeg4", path("silent-video.mp4")}));
         QVERIFY(ffmpeg(quiet + QStringList{"-t", "2", path("silence.wav")}));
         QVERIFY(ffmpeg(speechIn + QStringList{"-c:a", "aac", path("speech.m4a")}));
@@ -135,14 +138,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("error");
-        QTest::newRow("video without audio") << "silent-video.mp4" << "en-US" << "That file has no audio to transcribe.";
-        QTest::newRow("silence") << "silence.wav" << "en-US" << "No speech was recognised in the recording.";
+        QTest::newRow("video without audio") << "silent-video.mp4"
+                                             << "en-US"
+                                             << "That file has no audio to transcribe.";
+        QTest::newRow("silence") << "silence.wav"
+                                 << "en-US"
+                                 << "No speech was recognised in the recording.";
         QTest::newRow("unsupported language")
-            << "speech.wav" << "fr-FR" << "The language fr-FR is not supported by the speech engine on this computer.";
-        QTest::newRow("text named .wav") << "notes.wav" << "en-US" << "The file could not be read as audio or video.";
-        QTest::newRow("empty file") << "empty.mp3" << "en-US" << "The file could not be read as audio or video.";
-        QTest::newRow("missing file") << "nowhere.wav" << "en-US" << "The file could not be opened.";
-        QTest::newRow("a folder") << "." << "en-US" << "The file could not be opened.";
+            << "speech.wav"
+            << "fr-FR"
+            << "The language fr-FR is not supported by the speech engine on this computer.";
+        QTest::newRow("text named .wav") << "notes.wav"
+                                         << "en-US"
+                                         << "The file could not be read as audio or video.";
+        QTest::newRow("empty file") << "empty.mp3"
+                                    << "en-US"
+                                    << "The file could not be read as audio or video.";
+        QTest::newRow("missing file") << "nowhere.wav"
+                                      << "en-US"
+                                      << "The file could not be opened.";
+        QTest::newRow("a folder") << "."
+                                  << "en-US"
+                                  << "The file could not be opened.";
     }
 
     void failsWithTheRightError()
@@ -169,7 +186,8 @@ private Q_SLOTS:
         // Either what could be read was transcribed, or the failure is reported; never a crash.
         QVERIFY(outcome.result.has_value() != outcome.error.has_value());
         if (outcome.result)
-            QVERIFY(QStringLiteral("go forward ten meters").startsWith(outcome.result->text.section(QLatin1Char(' '), 0, 0)));
+            QVERIFY(QStringLiteral("go forward ten meters")
+                        .startsWith(outcome.result->text.section(QLatin1Char(' '), 0, 0)));
     }
 
     void playlistsCannotReachOtherFilesOrUrls()
@@ -178,9 +196,11 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         const QString url = QStringLiteral("http://127.0.0.1:%1/speech.wav").arg(server.serverPort());
         // Names beside the playlist, in the forms FFmpeg itself would consider safe to follow.
-        write(QStringLiteral("local.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\nspeech.ts\n#EXT-X-ENDLIST\n");
-        write(QStringLiteral("remote.m3u8"), QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\n%1\n#EXT-X-ENDLIST\n")
-                                                 .arg(url).toUtf8());
+        write(QStringLiteral("local.m3u8"),
+              "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\nspeech.ts\n#EXT-X-ENDLIST\n");
+        write(
+            QStringLiteral("remote.m3u8"),
+            QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:3.0,\n%1\n#EXT-X-ENDLIST\n").arg(url).toUtf8());
         write(QStringLiteral("list.ffconcat"), "ffconcat version 1.0\nfile 'speech.wav'\n");
         write(QStringLiteral("list.txt"), QStringLiteral("ffconcat version 1.0\nfile '%1'\n").arg(url).toUtf8());
         for (const QString &name : {QStringLiteral("local.m3u8"), QStringLiteral("remote.m3u8"),

@@ -1,8 +1,8 @@
 // The speech engine on real recorded speech through PocketSphinx.
 
 #include "App/Base/Log.h"
-#include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Platform/Audio/SampleRateAudioConverter.h"
+#include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 #include "Transcription/TranscriptionError.h"
@@ -46,7 +46,7 @@ QStringList logLines()
     return lines;
 }
 
-template<typename T>
+template <typename T>
 TranscriptionError expectTranscriptionError(QFuture<T> future)
 {
     try {
@@ -74,7 +74,8 @@ private Q_SLOTS:
     {
         AppleSpeechEngine engine(realPlatform());
         const QList<SpeechLocale> supported = realPlatform().speech->supportedLocales();
-        QCOMPARE(supported.first(), (SpeechLocale{QStringLiteral("en_US"), QStringLiteral("en-US"), QStringLiteral("en")}));
+        QCOMPARE(supported.first(),
+                 (SpeechLocale{QStringLiteral("en_US"), QStringLiteral("en-US"), QStringLiteral("en")}));
         QCOMPARE(engine.resolveSupportedLocale(QStringLiteral("en-US"))->identifier, QStringLiteral("en_US"));
         QCOMPARE(engine.resolveSupportedLocale(QStringLiteral("en_us"))->identifier, QStringLiteral("en_US"));
         // Another English locale finds the first English model.
@@ -96,11 +97,10 @@ private Q_SLOTS:
         const QStringList lines = logLines();
         const qsizetype at = lines.indexOf(QStringLiteral("engine: prewarm downloading speech model for en_US"));
         QVERIFY(at >= 0);
-        QCOMPARE(lines.mid(at, 4), (QStringList{
-            QStringLiteral("engine: prewarm downloading speech model for en_US"),
-            QStringLiteral("engine: prewarm model download finished"),
-            QStringLiteral("engine: prewarm, model already installed for en_US"),
-            QStringLiteral("engine: prewarm skipped, locale fr-FR unsupported")}));
+        QCOMPARE(lines.mid(at, 4), (QStringList{QStringLiteral("engine: prewarm downloading speech model for en_US"),
+                                                QStringLiteral("engine: prewarm model download finished"),
+                                                QStringLiteral("engine: prewarm, model already installed for en_US"),
+                                                QStringLiteral("engine: prewarm skipped, locale fr-FR unsupported")}));
     }
 
     void batchTranscribesAnyCaptureFormat_data()
@@ -138,7 +138,8 @@ private Q_SLOTS:
         QCOMPARE(tail[3], QStringLiteral("engine: model download finished"));
         QCOMPARE(tail[4], QStringLiteral("engine: analyzer format 1 ch, 16000 Hz, Float32"));
         QCOMPARE(tail[5], QStringLiteral("engine: analyzer started"));
-        QVERIFY2(tail[6].startsWith(QStringLiteral("engine: yielded 6 of 6 buffers, converted peak 0.")), qPrintable(tail[6]));
+        QVERIFY2(tail[6].startsWith(QStringLiteral("engine: yielded 6 of 6 buffers, converted peak 0.")),
+                 qPrintable(tail[6]));
         QCOMPARE(tail[7], QStringLiteral("engine: finalize returned"));
         QCOMPARE(tail[8], QStringLiteral("engine: result length 21"));
     }
@@ -147,7 +148,8 @@ private Q_SLOTS:
     {
         AppleSpeechEngine engine(realPlatform());
         const Recording recording = recordingOf(roomNoise(2.0), 16000, kMono16k);
-        const TranscriptionError error = expectTranscriptionError(engine.transcribe(recording, QStringLiteral("en-US")));
+        const TranscriptionError error =
+            expectTranscriptionError(engine.transcribe(recording, QStringLiteral("en-US")));
         QCOMPARE(error, TranscriptionError::emptyResult());
     }
 

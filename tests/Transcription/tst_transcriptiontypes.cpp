@@ -25,7 +25,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("unsupported keeps the identifier as passed")
             << 0 << QStringLiteral("The language fr_fr-x is not supported by the speech engine on this computer.");
-        QTest::newRow("no audio format") << 1 << QStringLiteral("The speech engine did not offer a usable audio format.");
+        QTest::newRow("no audio format") << 1
+                                         << QStringLiteral("The speech engine did not offer a usable audio format.");
         QTest::newRow("empty result") << 2 << QStringLiteral("No speech was recognised in the recording.");
         QTest::newRow("no audio track") << 3 << QStringLiteral("That file has no audio to transcribe.");
     }
@@ -48,14 +49,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("label");
-        QTest::newRow("auto") << "auto" << "Automatic";
-        QTest::newRow("bcp47") << "en-US" << "English (United States)";
-        QTest::newRow("platform form") << "en_GB" << "English (United Kingdom)";
-        QTest::newRow("language only") << "de" << "German";
-        QTest::newRow("spanish") << "es-ES" << "Spanish (Spain)";
-        QTest::newRow("unknown code") << "qx" << "qx";
-        QTest::newRow("not a locale") << "gibberish words" << "gibberish words";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("auto") << "auto"
+                              << "Automatic";
+        QTest::newRow("bcp47") << "en-US"
+                               << "English (United States)";
+        QTest::newRow("platform form") << "en_GB"
+                                       << "English (United Kingdom)";
+        QTest::newRow("language only") << "de"
+                                       << "German";
+        QTest::newRow("spanish") << "es-ES"
+                                 << "Spanish (Spain)";
+        QTest::newRow("unknown code") << "qx"
+                                      << "qx";
+        QTest::newRow("not a locale") << "gibberish words"
+                                      << "gibberish words";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void labels()
@@ -72,8 +81,8 @@ private Q_SLOTS:
         QTest::newRow("none: only Automatic") << QStringList{} << QStringList{"auto"};
         QTest::newRow("sorted by label") << QStringList{"fr-FR", "en-US", "de-DE"}
                                          << QStringList{"auto", "en-US", "fr-FR", "de-DE"}; // English, French, German
-        QTest::newRow("duplicates: the first stays") << QStringList{"es-ES", "en-US", "es-ES"}
-                                                     << QStringList{"auto", "en-US", "es-ES"};
+        QTest::newRow("duplicates: the first stays")
+            << QStringList{"es-ES", "en-US", "es-ES"} << QStringList{"auto", "en-US", "es-ES"};
     }
 
     void options()
@@ -95,13 +104,11 @@ private Q_SLOTS:
         const QList<LanguageOption> options = SupportedLanguages::options(locales);
         QCOMPARE(options.first(), (LanguageOption{QStringLiteral("auto"), QStringLiteral("Automatic")}));
         QCOMPARE(options.at(1), (LanguageOption{QStringLiteral("en-US"), QStringLiteral("English (United States)")}));
-        QVERIFY(!(LanguageOption{QStringLiteral("a"), QStringLiteral("x")} == LanguageOption{QStringLiteral("a"), QStringLiteral("y")}));
+        QVERIFY(!(LanguageOption{QStringLiteral("a"), QStringLiteral("x")}
+                  == LanguageOption{QStringLiteral("a"), QStringLiteral("y")}));
     }
 
-    void availableAsksTheService()
-    {
-        QCOMPARE(SupportedLanguages::available(nullptr).result().size(), 1);
-    }
+    void availableAsksTheService() { QCOMPARE(SupportedLanguages::available(nullptr).result().size(), 1); }
 };
 
 QTEST_GUILESS_MAIN(TestTranscriptionTypes)

@@ -30,7 +30,8 @@ QString pseudoWord(QRandomGenerator &random, int length)
     return out;
 }
 
-template <typename T, size_t N> const T &pick(QRandomGenerator &random, const T (&items)[N])
+template <typename T, size_t N>
+const T &pick(QRandomGenerator &random, const T (&items)[N])
 {
     return items[random.bounded(int(N))];
 }
@@ -46,27 +47,20 @@ QString variant(QRandomGenerator &random, const QString &word)
 {
     QString out = word;
     switch (random.bounded(9)) {
-    case 0:
-        return out.toUpper();
-    case 1:
-        return out.toLower();
+    case 0: return out.toUpper();
+    case 1: return out.toLower();
     case 2:
         if (!out.isEmpty())
             out[0] = out[0].toUpper();
         return out;
-    case 3:
-        return out.replace(QLatin1Char('k'), QChar(0x212A)); // Kelvin sign
-    case 4:
-        return out.replace(QLatin1Char('s'), QChar(0x017F)); // long s
+    case 3: return out.replace(QLatin1Char('k'), QChar(0x212A)); // Kelvin sign
+    case 4: return out.replace(QLatin1Char('s'), QChar(0x017F)); // long s
     case 5:
         return out.replace(QStringLiteral("ss"), QStringLiteral("\u00df"))
             .replace(QStringLiteral("SS"), QStringLiteral("\u1e9e"));
-    case 6:
-        return out.replace(QStringLiteral("\u00df"), QStringLiteral("SS"));
-    case 7:
-        return out + QStringLiteral("\u0301"); // a combining accent after the last letter
-    default:
-        return out;
+    case 6: return out.replace(QStringLiteral("\u00df"), QStringLiteral("SS"));
+    case 7: return out + QStringLiteral("\u0301"); // a combining accent after the last letter
+    default: return out;
     }
 }
 

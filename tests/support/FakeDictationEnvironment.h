@@ -14,8 +14,8 @@ public:
     bool trusted = true;
     bool insertSucceeds = true;
     bool mediaNeverAnswers = false;
-    std::optional<FrontContext> context = FrontContext{QStringLiteral("org.example.Notes"),
-                                                       QStringLiteral("Notes"), QStringLiteral("Draft")};
+    std::optional<FrontContext> context =
+        FrontContext{QStringLiteral("org.example.Notes"), QStringLiteral("Notes"), QStringLiteral("Draft")};
 
     int onboardingShown = 0;
     int playbackStops = 0;

@@ -14,7 +14,10 @@
 class FakeDictationStream : public DictationStream
 {
 public:
-    explicit FakeDictationStream(QString locale) : m_locale(std::move(locale)) {}
+    explicit FakeDictationStream(QString locale)
+        : m_locale(std::move(locale))
+    {
+    }
 
     QString finalText;
     std::exception_ptr finishError;

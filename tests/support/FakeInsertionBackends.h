@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/KeySynthesizer.h"
 #include "Platform/Clipboard.h"
+#include "Platform/KeySynthesizer.h"
 
 #include <QStringList>
 

@@ -78,8 +78,8 @@ FakeModelServer::Response FakeModelServer::chatAnswer(const QString &text)
 {
     const QJsonObject message{{QLatin1String("role"), QLatin1String("assistant")}, {QLatin1String("content"), text}};
     const QJsonObject body{{QLatin1String("object"), QLatin1String("chat.completion")},
-                           {QLatin1String("choices"), QJsonArray{QJsonObject{{QLatin1String("index"), 0},
-                                                                             {QLatin1String("message"), message}}}}};
+                           {QLatin1String("choices"),
+                            QJsonArray{QJsonObject{{QLatin1String("index"), 0}, {QLatin1String("message"), message}}}}};
     return {200, QJsonDocument(body).toJson(QJsonDocument::Compact), false};
 }
 

@@ -18,8 +18,7 @@ FakeMprisPlayer::FakeMprisPlayer(const QString &name, const QString &status)
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
     , m_status(status)
 {
-    m_registered = m_bus.isConnected()
-                   && m_bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this)
+    m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this)
                    && m_bus.registerService(m_busName);
 }
 
@@ -88,8 +87,8 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage &message, const QDBusConn
         };
         if (pauseReplyDelayMs > 0) {
             // Answer later from this object's thread, whichever thread handles the message.
-            QMetaObject::invokeMethod(this, [this, answer] { QTimer::singleShot(pauseReplyDelayMs, this, answer); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, answer] { QTimer::singleShot(pauseReplyDelayMs, this, answer); }, Qt::QueuedConnection);
         } else {
             answer();
         }

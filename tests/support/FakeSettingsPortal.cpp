@@ -56,6 +56,7 @@ bool FakeSettingsPortal::handleMessage(const QDBusMessage &message, const QDBusC
         return false;
     // The portal's Read answers a variant holding a variant.
     const QDBusVariant inner(QVariant::fromValue(m_scheme));
-    QDBusConnection(connection).send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(inner)))));
+    QDBusConnection(connection)
+        .send(message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(inner)))));
     return true;
 }

@@ -26,7 +26,8 @@ public:
     QStringList items() const { return m_items; }
 
     /// One entry of an item's exported menu.
-    struct MenuEntry {
+    struct MenuEntry
+    {
         int id = 0;
         QString label;
         bool visible = true;

@@ -26,11 +26,11 @@ bool TestSpeaker::playInRealTime()
 {
     static QProcess *keeper = nullptr;
     if (!keeper) {
-        keeper = new QProcess; // lives as long as the test process
+        keeper = new QProcess;                                     // lives as long as the test process
         keeper->setStandardInputFile(QStringLiteral("/dev/zero")); // pacat reads at the speaker's pace
-        keeper->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                                QStringLiteral("--device=quillet_speaker"),
-                                                QStringLiteral("--latency-msec=10")});
+        keeper->start(QStringLiteral("pacat"),
+                      {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                       QStringLiteral("--device=quillet_speaker"), QStringLiteral("--latency-msec=10")});
         if (!keeper->waitForStarted(3000))
             return false;
     }
@@ -47,10 +47,9 @@ bool TestSpeaker::playInRealTime()
 
 bool TestSpeaker::listen()
 {
-    m_parec.start(QStringLiteral("parec"),
-                  {QStringLiteral("--device=quillet_speaker.monitor"), QStringLiteral("--raw"),
-                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                   QStringLiteral("--latency-msec=20")});
+    m_parec.start(QStringLiteral("parec"), {QStringLiteral("--device=quillet_speaker.monitor"), QStringLiteral("--raw"),
+                                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
     if (!m_parec.waitForStarted(3000))
         return false;
     QThread::msleep(200); // let the stream connect before anything plays

@@ -31,7 +31,7 @@ private:
 namespace Deadline {
 
 namespace detail {
-template<typename T>
+template <typename T>
 struct Race
 {
     QPromise<T> promise;
@@ -47,7 +47,7 @@ struct Race
 };
 } // namespace detail
 
-template<typename T>
+template <typename T>
 QFuture<T> within(QFuture<T> future, int ms, QObject *context, const QString &what)
 {
     auto race = std::make_shared<detail::Race<T>>();

@@ -11,7 +11,7 @@ namespace AppPaths {
 QString dataFolder();
 /// Creates the data folder with any missing parents; returns false when it cannot.
 bool ensureDataFolder();
-QString databaseFile();    ///< quillet.sqlite
+QString databaseFile();     ///< quillet.sqlite
 QString recordingsFolder(); ///< Recordings/
 QString logFile();          ///< debug.log
 

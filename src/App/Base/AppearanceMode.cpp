@@ -10,12 +10,9 @@ QList<AppearanceMode> allAppearanceModes()
 QString rawValue(AppearanceMode mode)
 {
     switch (mode) {
-    case AppearanceMode::light:
-        return QStringLiteral("light");
-    case AppearanceMode::dark:
-        return QStringLiteral("dark");
-    case AppearanceMode::system:
-        return QStringLiteral("system");
+    case AppearanceMode::light: return QStringLiteral("light");
+    case AppearanceMode::dark: return QStringLiteral("dark");
+    case AppearanceMode::system: return QStringLiteral("system");
     }
     return QStringLiteral("dark");
 }

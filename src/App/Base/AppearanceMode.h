@@ -24,4 +24,3 @@ std::optional<AppearanceMode> appearanceModeFromRawValue(const QString &raw);
 /// "auto") dark.
 AppearanceMode currentAppearanceMode();
 AppearanceMode currentAppearanceMode(const Settings &settings);
-

@@ -2,9 +2,9 @@
 
 #include "App/Shell/AppServices.h"
 #include "App/Style/Theme.h"
+#include "Capture/Audio/SoundPlayer.h"
 #include "Capture/Desktop/IndicatorPanel.h"
 #include "Capture/Desktop/MediaPauser.h"
-#include "Capture/Audio/SoundPlayer.h"
 #include "Data/Recordings/RecordingPlayer.h"
 #include "Insertion/TextInserter.h"
 #include "Platform/Clipboard.h"
@@ -67,15 +67,9 @@ void DesktopDictationEnvironment::showIndicator(const QString &text, IndicatorTo
 {
     QColor color;
     switch (tone) {
-    case IndicatorTone::lime:
-        color = Theme::lime();
-        break;
-    case IndicatorTone::purple:
-        color = Theme::purple();
-        break;
-    case IndicatorTone::chartPurple:
-        color = Theme::chartPurple().resolve(QGuiApplication::palette());
-        break;
+    case IndicatorTone::lime: color = Theme::lime(); break;
+    case IndicatorTone::purple: color = Theme::purple(); break;
+    case IndicatorTone::chartPurple: color = Theme::chartPurple().resolve(QGuiApplication::palette()); break;
     }
     m_services.indicator().show(text, color);
 }

@@ -11,8 +11,8 @@
 #include "Updater/AppUpdater.h"
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QFutureWatcher>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 

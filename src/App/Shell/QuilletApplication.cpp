@@ -43,8 +43,9 @@ bool QuilletApplication::launch()
     const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
     if (m_instance->claim(relaunched) == SingleInstance::Outcome::HandedOff)
         return false;
-    connect(m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
-            Qt::QueuedConnection);
+    connect(
+        m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
+        Qt::QueuedConnection);
 
     m_services = AppServices::desktop();
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });

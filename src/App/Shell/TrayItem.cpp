@@ -1,9 +1,9 @@
 #include "App/Shell/TrayItem.h"
 
-#include "App/Shell/MenuContent.h"
 #include "App/Base/Settings.h"
-#include "Capture/Dictation/DictationController.h"
+#include "App/Shell/MenuContent.h"
 #include "App/Style/Symbols.h"
+#include "Capture/Dictation/DictationController.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -18,13 +18,13 @@ TrayItem::TrayItem(QObject *parent)
     setSymbol(Symbol::idle);
     if (DictationController::hasShared())
         connect(&DictationController::shared(), &DictationController::stateChanged, this,
-            [this](DictationController::State state) {
-                switch (state) {
-                case DictationController::State::idle: setSymbol(Symbol::idle); break;
-                case DictationController::State::recording: setSymbol(Symbol::recording); break;
-                case DictationController::State::processing: setSymbol(Symbol::processing); break;
-                }
-            });
+                [this](DictationController::State state) {
+                    switch (state) {
+                    case DictationController::State::idle: setSymbol(Symbol::idle); break;
+                    case DictationController::State::recording: setSymbol(Symbol::recording); break;
+                    case DictationController::State::processing: setSymbol(Symbol::processing); break;
+                    }
+                });
     connect(&Settings::shared(), &Settings::changed, this, [this](const QString &key) {
         if (key == QLatin1String(Settings::showMenuBar))
             followSetting();

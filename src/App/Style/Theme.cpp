@@ -130,12 +130,9 @@ bool isDark(const QPalette &palette)
 bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop)
 {
     switch (mode) {
-    case AppearanceMode::light:
-        return false;
-    case AppearanceMode::dark:
-        return true;
-    case AppearanceMode::system:
-        return desktop && desktop->prefersDark();
+    case AppearanceMode::light: return false;
+    case AppearanceMode::dark: return true;
+    case AppearanceMode::system: return desktop && desktop->prefersDark();
     }
     return true;
 }

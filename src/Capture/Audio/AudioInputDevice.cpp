@@ -72,8 +72,7 @@ std::optional<AudioDeviceInfo> AudioInputDevice::preferred(const AudioHardwareSn
     return std::nullopt;
 }
 
-std::optional<AudioDeviceInfo> AudioInputDevice::selected(const AudioHardwareSnapshot &snapshot,
-                                                          const QString &setting)
+std::optional<AudioDeviceInfo> AudioInputDevice::selected(const AudioHardwareSnapshot &snapshot, const QString &setting)
 {
     if (setting == QLatin1String("auto"))
         return preferred(snapshot);

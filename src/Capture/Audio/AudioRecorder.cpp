@@ -21,7 +21,8 @@ AudioRecorder::AudioRecorder(std::shared_ptr<const AudioHardware> hardware, cons
 
 AudioRecorder::~AudioRecorder()
 {
-    QMetaObject::invokeMethod(m_session, [this] { m_session->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_session, [this] { m_session->close(); }, Qt::BlockingQueuedConnection);
     m_captureThread.quit();
     m_captureThread.wait();
 }
@@ -46,7 +47,8 @@ bool AudioRecorder::start(QString *error)
         Qt::BlockingQueuedConnection);
     if (device) {
         const QString name = device->name.value_or(QStringLiteral("device %1").arg(device->id));
-        Log::shared().append(QStringLiteral("recorder: using input %1, set status %2").arg(name).arg(opened.deviceStatus));
+        Log::shared().append(
+            QStringLiteral("recorder: using input %1, set status %2").arg(name).arg(opened.deviceStatus));
     } else {
         Log::shared().append(QStringLiteral("recorder: no preferred input found, using engine default"));
     }
@@ -94,7 +96,8 @@ void AudioRecorder::attachSink(Sink sink)
 
 std::optional<Recording> AudioRecorder::stop()
 {
-    QMetaObject::invokeMethod(m_session, [this] { m_session->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_session, [this] { m_session->close(); }, Qt::BlockingQueuedConnection);
     const double duration = m_startedAt ? double(m_startedAt->nsecsElapsed()) / 1e9 : 0;
     m_startedAt.reset();
     m_feedQueue.sync([this] {

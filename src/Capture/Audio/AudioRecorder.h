@@ -39,8 +39,7 @@ public:
     static constexpr qint64 bufferFrames = 4096;
 
     /// Captures from the device that `hardware` and the `inputDeviceUID` setting choose.
-    explicit AudioRecorder(std::shared_ptr<const AudioHardware> hardware,
-                           const Settings &settings);
+    explicit AudioRecorder(std::shared_ptr<const AudioHardware> hardware, const Settings &settings);
     ~AudioRecorder();
 
     AudioRecorder(const AudioRecorder &) = delete;
@@ -72,7 +71,7 @@ private:
     std::mutex m_lock;                  // guards m_buffers only
     QList<AudioPCMBufferPtr> m_buffers; // since the last start()
     std::optional<QElapsedTimer> m_startedAt;
-    Sink m_sink;               // feed queue only
-    qsizetype m_fedCount = 0;  // feed queue only
-    SerialQueue m_feedQueue;   // last: it drains before the state above goes away
+    Sink m_sink;              // feed queue only
+    qsizetype m_fedCount = 0; // feed queue only
+    SerialQueue m_feedQueue;  // last: it drains before the state above goes away
 };

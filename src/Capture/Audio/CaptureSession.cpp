@@ -6,22 +6,16 @@
 
 #include <cstring>
 
-
 namespace {
 
 QString describe(QAudio::Error error)
 {
     switch (error) {
-    case QAudio::NoError:
-        return QStringLiteral("the audio input stopped");
-    case QAudio::OpenError:
-        return QStringLiteral("the audio input could not be opened");
-    case QAudio::IOError:
-        return QStringLiteral("the audio input could not be read");
-    case QAudio::UnderrunError:
-        return QStringLiteral("the audio input delivered no data");
-    case QAudio::FatalError:
-        return QStringLiteral("the audio input failed");
+    case QAudio::NoError: return QStringLiteral("the audio input stopped");
+    case QAudio::OpenError: return QStringLiteral("the audio input could not be opened");
+    case QAudio::IOError: return QStringLiteral("the audio input could not be read");
+    case QAudio::UnderrunError: return QStringLiteral("the audio input delivered no data");
+    case QAudio::FatalError: return QStringLiteral("the audio input failed");
     }
     return QStringLiteral("the audio input failed");
 }

@@ -25,8 +25,8 @@ public:
     struct Opened
     {
         bool ok = false;
-        int deviceStatus = 0;  ///< 0 when the requested device was applied, -1 when it was not offered
-        QString error;         ///< why the stream could not start
+        int deviceStatus = 0; ///< 0 when the requested device was applied, -1 when it was not offered
+        QString error;        ///< why the stream could not start
     };
 
     explicit CaptureSession(QObject *parent = nullptr);

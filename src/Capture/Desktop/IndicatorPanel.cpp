@@ -1,7 +1,7 @@
 #include "Capture/Desktop/IndicatorPanel.h"
 
-#include "Capture/Desktop/IndicatorView.h"
 #include "App/Base/SharedSlot.h"
+#include "Capture/Desktop/IndicatorView.h"
 #include "Platform/WindowHints.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "Capture/Desktop/MediaPauser.h"
 
-#include "App/Base/Log.h"
-#include "App/Base/SharedSlot.h"
 #include "App/Async/Promises.h"
+#include "App/Base/Log.h"
 #include "App/Base/Settings.h"
+#include "App/Base/SharedSlot.h"
 #include "Capture/Desktop/NowPlayingControl.h"
 
 MediaPauser::MediaPauser(NowPlayingControl *control, Settings *settings, QObject *parent)

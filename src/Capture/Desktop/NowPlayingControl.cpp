@@ -1,9 +1,9 @@
 #include "Capture/Desktop/NowPlayingControl.h"
 
-#include "App/Base/Log.h"
 #include "App/Async/Promises.h"
-#include "Platform/MediaPlayers.h"
+#include "App/Base/Log.h"
 #include "App/Base/SharedSlot.h"
+#include "Platform/MediaPlayers.h"
 
 #include <memory>
 

@@ -1,19 +1,19 @@
 #include "Capture/Dictation/DictationController.h"
 
-#include "App/Base/AppPaths.h"
 #include "App/Async/Deadline.h"
+#include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
-#include "App/Base/SharedSlot.h"
 #include "App/Base/Settings.h"
+#include "App/Base/SharedSlot.h"
 #include "Capture/Dictation/DictationProcessing.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Data/Store/AppRuleStore.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
 #include "Platform/Audio/AudioFileWriter.h"
 #include "Refine/CleanupStyle.h"
 #include "Refine/Refiner.h"
-#include "Data/Store/AutoLanguageHistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,8 +83,8 @@ void DictationController::activate()
     m_refiner->prewarm();
 
     const QString language = Settings::shared().stringValue(Settings::dictationLanguage);
-    const QStringList languages = language == QLatin1String("auto") ? AutoLanguage::candidates()
-                                                                     : QStringList{language};
+    const QStringList languages =
+        language == QLatin1String("auto") ? AutoLanguage::candidates() : QStringList{language};
     if (languages.isEmpty())
         return;
 
@@ -124,7 +124,8 @@ void DictationController::activate()
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
-        Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this, QStringLiteral("checking ") + locale)
+        Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this,
+                         QStringLiteral("checking ") + locale)
             .then(this, [prep, next = weakAsk.lock()](QFuture<bool> answer) {
                 try {
                     prep->anyDownload = answer.result() || prep->anyDownload;
@@ -158,8 +159,7 @@ void DictationController::hotkeyPressed()
         m_pressStartedAt.reset();
         finish();
         break;
-    case State::processing:
-        break; // ignored, and not remembered
+    case State::processing: break; // ignored, and not remembered
     }
 }
 
@@ -184,12 +184,11 @@ void DictationController::begin()
     const std::optional<QString> bundleId = m_lastContext ? m_lastContext->bundleId : std::nullopt;
     const std::optional<AppRule> rule = AppRuleStore::shared().rule(bundleId);
     Settings &settings = Settings::shared();
-    m_activeLanguage = rule && rule->languageOverride ? *rule->languageOverride
-                                                      : settings.stringValue(Settings::dictationLanguage);
-    m_activeCleanupEnabled = rule && rule->cleanupOverride ? *rule->cleanupOverride
-                                                           : settings.boolValue(Settings::cleanupEnabled);
-    m_activeStyleId = rule && rule->styleOverride ? *rule->styleOverride
-                                                  : settings.stringValue(Settings::cleanupStyle);
+    m_activeLanguage =
+        rule && rule->languageOverride ? *rule->languageOverride : settings.stringValue(Settings::dictationLanguage);
+    m_activeCleanupEnabled =
+        rule && rule->cleanupOverride ? *rule->cleanupOverride : settings.boolValue(Settings::cleanupEnabled);
+    m_activeStyleId = rule && rule->styleOverride ? *rule->styleOverride : settings.stringValue(Settings::cleanupStyle);
     const QString appName = appNameOr(m_lastContext, QStringLiteral("unknown"));
     if (rule)
         Log::shared().append(QStringLiteral("controller: app rule active for ") + appName);
@@ -236,8 +235,8 @@ void DictationController::openLiveStreams(quint64 dictation, const QString &lang
 {
     Deadline::within(m_environment->pauseMedia(), m_limits.mediaPauseMs, this, QStringLiteral("pausing media"))
         .then(this, [this, dictation, language, terms](QFuture<void>) {
-            const QStringList candidates = language == QLatin1String("auto") ? AutoLanguage::candidates()
-                                                                              : QStringList{language};
+            const QStringList candidates =
+                language == QLatin1String("auto") ? AutoLanguage::candidates() : QStringList{language};
             openStream(dictation, candidates, 0, {}, terms);
         });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Capture/Desktop/FrontContext.h"
 #include "Capture/Dictation/DictationEnvironment.h"
 #include "Capture/Dictation/DictationLimits.h"
 #include "Capture/Dictation/DictationRecorder.h"
 #include "Capture/Dictation/DictationSpeech.h"
-#include "Capture/Desktop/FrontContext.h"
 
 #include <QElapsedTimer>
 #include <QObject>

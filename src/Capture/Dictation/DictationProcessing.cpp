@@ -6,6 +6,7 @@
 #include "Capture/Dictation/DictationController.h"
 #include "Capture/Dictation/DictationStorage.h"
 #include "Capture/Dictation/FailureText.h"
+#include "Data/Store/AutoLanguageHistory.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Refine/CleanupFeedback.h"
 #include "Refine/DictionaryPass.h"
@@ -14,7 +15,6 @@
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Refine/VoiceCommands.h"
-#include "Data/Store/AutoLanguageHistory.h"
 #include "Transcription/LanguagePick.h"
 #include "Transcription/TranscriptionError.h"
 
@@ -65,8 +65,8 @@ void DictationProcessing::finishStream(int index, QList<TranscriptionResult> res
             failed(emptyResult()); // streams that heard nothing get no batch retry
             return;
         }
-        const std::optional<TranscriptionResult> best = results.size() == 1 ? results.first()
-                                                                            : LanguagePick::best(results);
+        const std::optional<TranscriptionResult> best =
+            results.size() == 1 ? results.first() : LanguagePick::best(results);
         transcribed(best.value_or(results.first()));
         return;
     }
@@ -140,8 +140,8 @@ void DictationProcessing::transcribed(const TranscriptionResult &chosen)
     }
     if (!style.instruction.isEmpty()) {
         std::shared_ptr<Refiner> refiner = m_controller->m_refiner;
-        Deadline::within(refiner->applyStyle(corrected, style.instruction, chosen.localeIdentifier), m_controller->m_limits.styleMs,
-                         this, QStringLiteral("the style rewrite"))
+        Deadline::within(refiner->applyStyle(corrected, style.instruction, chosen.localeIdentifier),
+                         m_controller->m_limits.styleMs, this, QStringLiteral("the style rewrite"))
             .then(this, [this, chosen, corrected](QFuture<RefineResult> done) {
                 RefineResult result{corrected, 0};
                 try {
@@ -152,8 +152,8 @@ void DictationProcessing::transcribed(const TranscriptionResult &chosen)
                 }
                 Log::shared().append(QStringLiteral("controller: style ") + m_inputs.style.id
                                      + QStringLiteral(" applied"));
-                const std::optional<QString> feedback = CleanupFeedback::summary(chosen.text, result.text, true,
-                                                                                 m_inputs.style.name);
+                const std::optional<QString> feedback =
+                    CleanupFeedback::summary(chosen.text, result.text, true, m_inputs.style.name);
                 cleaned(chosen, corrected, result.text, true, result.changeRatio, feedback);
             });
         return;
@@ -180,9 +180,8 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
     c->m_lastTimings.cleaned = elapsedMs();
 
     // Voice commands run only when no style instruction rewrote (or would have rewritten) the text.
-    const QString finalText = VoiceCommands::isEnabled() && m_inputs.style.instruction.isEmpty()
-                                  ? VoiceCommands::process(text)
-                                  : text;
+    const QString finalText =
+        VoiceCommands::isEnabled() && m_inputs.style.instruction.isEmpty() ? VoiceCommands::process(text) : text;
     c->setLastTranscript(finalText);
 
     const bool trusted = env->accessibilityTrusted();
@@ -211,8 +210,8 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
         dictation.changeRatio = changeRatio;
         dictation.language = chosen.localeIdentifier;
         dictation.inserted = inserted;
-        dictation.deepClean = m_inputs.cleanup && m_inputs.style.instruction.isEmpty()
-                              && RefinerSupport::needsModel(chosen.text);
+        dictation.deepClean =
+            m_inputs.cleanup && m_inputs.style.instruction.isEmpty() && RefinerSupport::needsModel(chosen.text);
         DictationStorage::save(c->m_store, c->m_refiner, std::move(dictation), c->m_limits.deepCleanMs);
     } else {
         Log::shared().append(QStringLiteral("controller: transcripts off, nothing stored"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/Dictation/DictationStream.h"
 #include "Capture/Desktop/FrontContext.h"
+#include "Capture/Dictation/DictationStream.h"
 #include "Data/Records/Recording.h"
 #include "Refine/CleanupStyle.h"
 #include "Transcription/TranscriptionResult.h"
@@ -46,8 +46,8 @@ private:
     void finishStream(int index, QList<TranscriptionResult> results);
     void transcribeBatch();
     void transcribed(const TranscriptionResult &chosen);
-    void cleaned(const TranscriptionResult &chosen, const QString &corrected, const QString &text,
-                 bool cleanupApplied, double changeRatio, const std::optional<QString> &feedback);
+    void cleaned(const TranscriptionResult &chosen, const QString &corrected, const QString &text, bool cleanupApplied,
+                 double changeRatio, const std::optional<QString> &feedback);
     void failed(std::exception_ptr error);
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 

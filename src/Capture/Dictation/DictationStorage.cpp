@@ -65,7 +65,8 @@ void deepClean(StoreProvider store, std::shared_ptr<Refiner> refiner, const QStr
             try {
                 result = done.result();
             } catch (...) {
-                Log::shared().append(QStringLiteral("deepclean: failed, ") + FailureText::describe(std::current_exception()).plain);
+                Log::shared().append(QStringLiteral("deepclean: failed, ")
+                                     + FailureText::describe(std::current_exception()).plain);
                 return;
             }
             Log::shared().append(QStringLiteral("deepclean: done in ") + QString::number(clock->elapsed())
@@ -115,27 +116,28 @@ QString save(StoreProvider store, std::shared_ptr<Refiner> refiner, Dictation di
     const bool deep = dictation.deepClean;
     const QString raw = dictation.raw;
     const QString locale = dictation.language;
-    inBackground([store, refiner, session, deep, raw, locale, deepCleanLimitMs, recording = std::move(dictation.recording)] {
-        AudioArchive::save(recording, session.id);
-        SessionStore *db = store();
-        if (!db) {
-            Log::shared().append(QStringLiteral("store: unavailable, session not saved"));
-            return;
-        }
-        try {
-            db->save(session);
-        } catch (const std::exception &e) {
-            Log::shared().append(QStringLiteral("store: save failed, ") + QString::fromUtf8(e.what()));
-            return;
-        }
-        Log::shared().append(QStringLiteral("store: session saved, ") + QString::number(session.wordCount)
-                             + QStringLiteral(" words"));
-        SessionNotifications::shared().postSessionSaved();
-        if (deep)
-            onGuiThread([store, refiner, id = session.id, raw, locale, deepCleanLimitMs] {
-                deepClean(store, refiner, id, raw, locale, deepCleanLimitMs);
-            });
-    });
+    inBackground(
+        [store, refiner, session, deep, raw, locale, deepCleanLimitMs, recording = std::move(dictation.recording)] {
+            AudioArchive::save(recording, session.id);
+            SessionStore *db = store();
+            if (!db) {
+                Log::shared().append(QStringLiteral("store: unavailable, session not saved"));
+                return;
+            }
+            try {
+                db->save(session);
+            } catch (const std::exception &e) {
+                Log::shared().append(QStringLiteral("store: save failed, ") + QString::fromUtf8(e.what()));
+                return;
+            }
+            Log::shared().append(QStringLiteral("store: session saved, ") + QString::number(session.wordCount)
+                                 + QStringLiteral(" words"));
+            SessionNotifications::shared().postSessionSaved();
+            if (deep)
+                onGuiThread([store, refiner, id = session.id, raw, locale, deepCleanLimitMs] {
+                    deepClean(store, refiner, id, raw, locale, deepCleanLimitMs);
+                });
+        });
     return session.id;
 }
 

@@ -11,12 +11,9 @@ QString plainForm(const TranscriptionError &e)
     switch (e.code()) {
     case TranscriptionError::Code::unsupportedLocale:
         return QStringLiteral("unsupportedLocale(\"") + e.identifier() + QStringLiteral("\")");
-    case TranscriptionError::Code::noAudioFormat:
-        return QStringLiteral("noAudioFormat");
-    case TranscriptionError::Code::emptyResult:
-        return QStringLiteral("emptyResult");
-    case TranscriptionError::Code::noAudioTrack:
-        return QStringLiteral("noAudioTrack");
+    case TranscriptionError::Code::noAudioFormat: return QStringLiteral("noAudioFormat");
+    case TranscriptionError::Code::emptyResult: return QStringLiteral("emptyResult");
+    case TranscriptionError::Code::noAudioTrack: return QStringLiteral("noAudioTrack");
     }
     return QString::fromUtf8(e.what());
 }

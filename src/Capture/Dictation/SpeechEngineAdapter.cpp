@@ -46,7 +46,8 @@ QFuture<std::shared_ptr<DictationStream>> SpeechEngineAdapter::beginStream(const
     });
 }
 
-QFuture<TranscriptionResult> SpeechEngineAdapter::transcribe(const Recording &recording, const QString &localeIdentifier)
+QFuture<TranscriptionResult> SpeechEngineAdapter::transcribe(const Recording &recording,
+                                                             const QString &localeIdentifier)
 {
     return m_engine.transcribe(recording, localeIdentifier);
 }

@@ -17,7 +17,8 @@ const QHash<quint16, QString> &keyNames()
     static const QHash<quint16, QString> names = [] {
         QHash<quint16, QString> n;
         const auto add = [&n](quint16 code, const char *text) { n.insert(code, QString::fromUtf8(text)); };
-        // clang-format off: a table, laid out as one
+        // A table, laid out as one.
+        // clang-format off
         add(0, "A"); add(1, "S"); add(2, "D"); add(3, "F"); add(4, "H"); add(5, "G"); add(6, "Z");
         add(7, "X"); add(8, "C"); add(9, "V"); add(11, "B"); add(12, "Q"); add(13, "W"); add(14, "E");
         add(15, "R"); add(16, "Y"); add(17, "T"); add(18, "1"); add(19, "2"); add(20, "3"); add(21, "4");

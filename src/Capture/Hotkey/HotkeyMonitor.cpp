@@ -44,10 +44,9 @@ void HotkeyMonitor::startModifierMonitor()
     // active, so at most one press is ever reported for it.
     const quint64 flag = Hotkey::flagForModifierKey(m_hotkey.keyCode);
     const quint16 want = m_hotkey.keyCode;
-    m_connection = connect(m_keys, &GlobalKeySource::modifierFlagsChanged, this,
-                           [this, flag, want](quint16 keyCode, quint64 flags) {
-                               handleModifier(keyCode, (flags & flag) == flag, want);
-                           });
+    m_connection = connect(
+        m_keys, &GlobalKeySource::modifierFlagsChanged, this,
+        [this, flag, want](quint16 keyCode, quint64 flags) { handleModifier(keyCode, (flags & flag) == flag, want); });
     if (!m_keys->watchModifiers())
         Log::shared().append(QStringLiteral("hotkey: could not watch modifier keys, ") + m_keys->lastError());
 }

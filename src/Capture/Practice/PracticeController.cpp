@@ -4,8 +4,8 @@
 #include "Capture/Audio/AudioRecorder.h"
 #include "Capture/Audio/SoundPlayer.h"
 #include "Data/Insights/InsightNumbers.h"
-#include "Transcription/AppleSpeechEngine.h"
 #include "Data/Store/AutoLanguageHistory.h"
+#include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/TranscriptionEngine.h"
 #include "Transcription/TranscriptionResult.h"
 
@@ -92,9 +92,8 @@ void PracticeController::stopRecording()
     }
     const quint64 generation = ++m_generation;
     m_services.engine->transcribe(*recording, language())
-        .then(this, [this, generation, duration](const TranscriptionResult &result) {
-            transcribed(generation, result.text, duration);
-        })
+        .then(this, [this, generation,
+                     duration](const TranscriptionResult &result) { transcribed(generation, result.text, duration); })
         .onFailed(this, [this, generation] { transcriptionFailed(generation); });
 }
 
@@ -127,7 +126,8 @@ void PracticeController::abandonRecording()
 QString PracticeController::language() const
 {
     const QString fallback = QStringLiteral("en-US");
-    const QString chosen = m_services.settings ? m_services.settings->stringValue(Settings::dictationLanguage) : fallback;
+    const QString chosen =
+        m_services.settings ? m_services.settings->stringValue(Settings::dictationLanguage) : fallback;
     if (chosen != QStringLiteral("auto"))
         return chosen.isEmpty() ? fallback : chosen;
     const QStringList candidates = m_services.automaticLanguages ? m_services.automaticLanguages() : QStringList();
@@ -191,8 +191,9 @@ std::optional<QString> PracticeController::targetHint(const QString &exerciseId,
     const double d = a.durationSec;
     const auto number = [](qint64 n) { return QString::number(n); };
     if (exerciseId == QStringLiteral("fluency"))
-        return QStringLiteral("You used ") + number(f) + QStringLiteral(" filler") + (f == 1 ? QString() : QStringLiteral("s"))
-               + QStringLiteral(". Now try again with ") + number(std::max(f - 1, 0)) + QStringLiteral(" or fewer.");
+        return QStringLiteral("You used ") + number(f) + QStringLiteral(" filler")
+               + (f == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(". Now try again with ")
+               + number(std::max(f - 1, 0)) + QStringLiteral(" or fewer.");
     if (exerciseId == QStringLiteral("concision") || exerciseId == QStringLiteral("fewerWords")) {
         qint64 target = InsightNumbers::truncated(0.7 * double(w));
         if (target < 6)
@@ -229,9 +230,11 @@ std::optional<QString> PracticeController::improvement(const QList<AttemptResult
     else if (dw < 0)
         phrases.append(QString::number(-dw) + QStringLiteral(" more words"));
     if (df > 0)
-        phrases.append(QString::number(df) + QStringLiteral(" fewer filler") + (df == 1 ? QString() : QStringLiteral("s")));
+        phrases.append(QString::number(df) + QStringLiteral(" fewer filler")
+                       + (df == 1 ? QString() : QStringLiteral("s")));
     else if (df < 0)
-        phrases.append(QString::number(-df) + QStringLiteral(" more filler") + (df == -1 ? QString() : QStringLiteral("s")));
+        phrases.append(QString::number(-df) + QStringLiteral(" more filler")
+                       + (df == -1 ? QString() : QStringLiteral("s")));
     if (phrases.isEmpty())
         return QStringLiteral("About the same both times. Keep practising, it settles in with repetition.");
     const QString ending = (dw < 0 || df < 0) ? QStringLiteral(". Try once more and aim to trim.")

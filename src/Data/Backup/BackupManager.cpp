@@ -4,10 +4,10 @@
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
 #include "Data/Backup/BackupError.h"
+#include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 #include "Data/Store/StoreError.h"
-#include "Data/Backup/ZipArchive.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -27,7 +27,8 @@ namespace {
 
 const QString archiveFolder = QStringLiteral("Quillet");
 const QString databaseName = QStringLiteral("quillet.sqlite");
-const QStringList databaseFiles{databaseName, QStringLiteral("quillet.sqlite-wal"), QStringLiteral("quillet.sqlite-shm")};
+const QStringList databaseFiles{databaseName, QStringLiteral("quillet.sqlite-wal"),
+                                QStringLiteral("quillet.sqlite-shm")};
 // A rollback journal belongs to the database it sits beside; it never survives a swap.
 const QString journalName = QStringLiteral("quillet.sqlite-journal");
 const QString recordingsName = QStringLiteral("Recordings");
@@ -217,8 +218,8 @@ void backup(const QString &destination)
 
     // Written beside the destination, then renamed over it: a failure never costs an earlier backup.
     const QFileInfo target(destination);
-    const QString partial = target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial-")
-                                                  + RecordId::make());
+    const QString partial =
+        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial-") + RecordId::make());
     const QString error = ZipArchive::write(partial, entries);
     if (!error.isEmpty()) {
         QFile::remove(partial);
@@ -243,9 +244,8 @@ void restore(const QString &archive)
         Log::shared().append(QStringLiteral("app: restore refused, ") + detail);
         throw BackupError(BackupError::Kind::cannotOpen);
     }
-    const QString root = QFileInfo(QDir(unpacked).filePath(archiveFolder)).isDir()
-                             ? QDir(unpacked).filePath(archiveFolder)
-                             : unpacked;
+    const QString root =
+        QFileInfo(QDir(unpacked).filePath(archiveFolder)).isDir() ? QDir(unpacked).filePath(archiveFolder) : unpacked;
     if (!isRegularFile(QDir(root).filePath(databaseName)))
         throw BackupError(BackupError::Kind::notABackup);
     if (!AppPaths::ensureDataFolder())

@@ -32,7 +32,8 @@ mode_t entryType(zip_t *archive, zip_uint64_t index)
     return mode_t(attributes >> 16) & S_IFMT;
 }
 
-struct Closer {
+struct Closer
+{
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 
@@ -101,7 +102,8 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     const QString root = QDir::cleanPath(QDir(destination).absolutePath());
-    struct Planned {
+    struct Planned
+    {
         zip_uint64_t index;
         QString target;
         bool folder;

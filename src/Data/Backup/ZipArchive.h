@@ -7,9 +7,10 @@
 /// anything that could land outside the destination folder.
 namespace ZipArchive {
 
-struct Entry {
-    QString name;     ///< path inside the archive, "/"-separated; a trailing "/" makes a folder
-    QString source;   ///< file to store; empty for a folder
+struct Entry
+{
+    QString name;   ///< path inside the archive, "/"-separated; a trailing "/" makes a folder
+    QString source; ///< file to store; empty for a folder
 };
 
 /// Writes the entries to `archivePath` (replaced as a whole when libzip commits). Returns an empty

@@ -82,8 +82,8 @@ std::optional<AsciiMatcher> AsciiMatcher::forPattern(const QString &pattern)
         return m;
     }
     if (pattern.startsWith(kSeparatedLead) && pattern.endsWith(kSeparatedTrail)) {
-        const QStringView body = QStringView(pattern).mid(kSeparatedLead.size(),
-                                                          pattern.size() - kSeparatedLead.size() - kSeparatedTrail.size());
+        const QStringView body = QStringView(pattern).mid(kSeparatedLead.size(), pattern.size() - kSeparatedLead.size()
+                                                                                     - kSeparatedTrail.size());
         const auto phrases = phrasesOf(body);
         if (!phrases)
             return std::nullopt;
@@ -188,9 +188,8 @@ int AsciiMatcher::countPhrases(const char16_t *text, qsizetype n) const
             ++at;
             continue;
         }
-        const qsizetype len = firstAlternative(text, n, at, [&](qsizetype end) {
-            return !m_trailingBoundary || isBoundary(text, n, end);
-        });
+        const qsizetype len = firstAlternative(
+            text, n, at, [&](qsizetype end) { return !m_trailingBoundary || isBoundary(text, n, end); });
         if (len > 0) {
             ++matches;
             at += len;
@@ -214,9 +213,8 @@ int AsciiMatcher::countPhrasesAtWordStarts(const char16_t *text, qsizetype n) co
         }
         if (at == 0 || !isWord(text[at - 1])) {
             if (m_startsAlternative[text[at] & 0x7F]) {
-                const qsizetype len = firstAlternative(text, n, at, [&](qsizetype end) {
-                    return !m_trailingBoundary || isBoundary(text, n, end);
-                });
+                const qsizetype len = firstAlternative(
+                    text, n, at, [&](qsizetype end) { return !m_trailingBoundary || isBoundary(text, n, end); });
                 if (len > 0) {
                     ++matches;
                     at += len;

@@ -26,7 +26,7 @@ std::optional<CommDimension> fromRawValue(const QString &raw)
 
 QList<CommDimension> allCases()
 {
-    return {CommDimension::pace,       CommDimension::fluency, CommDimension::directness,
+    return {CommDimension::pace,      CommDimension::fluency, CommDimension::directness,
             CommDimension::concision, CommDimension::clarity, CommDimension::vocabulary};
 }
 

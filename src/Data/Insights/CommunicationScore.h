@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Data/Insights/CommDimension.h"
-#include "Data/Records/DictationSession.h"
 #include "Data/Insights/DimensionScore.h"
+#include "Data/Records/DictationSession.h"
 
 #include <QList>
 #include <QMap>

@@ -24,9 +24,9 @@ const QStringList &CommunicationScore::levelNames()
 const QStringList &CommunicationScore::archetypes()
 {
     static const QStringList titles{
-        QStringLiteral("Finding your voice"),     QStringLiteral("Finding your voice"),
+        QStringLiteral("Finding your voice"),      QStringLiteral("Finding your voice"),
         QStringLiteral("Developing Communicator"), QStringLiteral("Clear Explainer"),
-        QStringLiteral("Persuasive Presenter"),   QStringLiteral("Compelling Storyteller"),
+        QStringLiteral("Persuasive Presenter"),    QStringLiteral("Compelling Storyteller"),
         QStringLiteral("Master Communicator"),
     };
     return titles;
@@ -68,15 +68,14 @@ QString CommunicationScore::overallRead() const
         return QStringLiteral("Quillet is still gathering enough of your speech to read you well.");
     return QStringLiteral("You are a ") + levelNames().at(levelIndex() - 1).toLower() + QStringLiteral(". Your ")
            + nameOf(strongest().first()) + QStringLiteral(" is your strongest suit, and your best opportunity is ")
-           + nameOf(weakest().first())
-           + QStringLiteral(". Lifting that one would move you toward the next level.");
+           + nameOf(weakest().first()) + QStringLiteral(". Lifting that one would move you toward the next level.");
 }
 
 std::optional<QString> CommunicationScore::evidenceNote() const
 {
     if (!evidenceCapped)
         return std::nullopt;
-    return QStringLiteral("Scored on ") + QString::number(substantialSessions) + QStringLiteral(" sustained dictations, ")
-           + QString::number(substantialWords)
+    return QStringLiteral("Scored on ") + QString::number(substantialSessions)
+           + QStringLiteral(" sustained dictations, ") + QString::number(substantialWords)
            + QStringLiteral(" words. More sustained speech unlocks the levels above.");
 }

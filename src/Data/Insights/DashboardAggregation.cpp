@@ -70,8 +70,9 @@ QList<DashboardData::AppWords> topApps(const QList<SessionFigures> &sessions)
             entries[*found].words += s.wordCount;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DashboardData::AppWords &a, const DashboardData::AppWords &b) { return a.words > b.words; });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const DashboardData::AppWords &a, const DashboardData::AppWords &b) { return a.words > b.words; });
     return entries.mid(0, 5);
 }
 
@@ -90,10 +91,9 @@ QList<DashboardData::TopicWords> topTopics(const QList<SessionFigures> &sessions
             entries[*found].words += s.wordCount;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DashboardData::TopicWords &a, const DashboardData::TopicWords &b) {
-                         return a.words > b.words;
-                     });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const DashboardData::TopicWords &a, const DashboardData::TopicWords &b) { return a.words > b.words; });
     return entries.mid(0, 6);
 }
 
@@ -156,10 +156,9 @@ QList<DashboardData::HabitCount> habits(const QList<SessionFigures> &figures)
         {QStringLiteral("Very long sentences"), longSentences},
     };
     list.removeIf([](const DashboardData::HabitCount &h) { return h.count == 0; });
-    std::stable_sort(list.begin(), list.end(),
-                     [](const DashboardData::HabitCount &a, const DashboardData::HabitCount &b) {
-                         return a.count > b.count;
-                     });
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const DashboardData::HabitCount &a, const DashboardData::HabitCount &b) { return a.count > b.count; });
     return list;
 }
 

@@ -41,7 +41,8 @@ QString DashboardData::insight() const
             return QStringLiteral("Filler crept up this period. A brief pause instead of um goes a long way.");
         return QStringLiteral("Steady period. Consistency is what the score rewards most.");
     }
-    return QStringLiteral("You are speaking more, ") + groupedInteger(current.words) + QStringLiteral(" words this period.");
+    return QStringLiteral("You are speaking more, ") + groupedInteger(current.words)
+           + QStringLiteral(" words this period.");
 }
 
 QString DashboardData::totalDurationText() const
@@ -77,5 +78,6 @@ std::optional<QString> DashboardData::deltaText(double current, std::optional<do
     if (std::abs(change) < 1)
         return QStringLiteral("level");
     const QString arrow = change >= 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC");
-    return arrow + QStringLiteral(" ") + QString::number(InsightNumbers::truncated(std::abs(change))) + QStringLiteral("%");
+    return arrow + QStringLiteral(" ") + QString::number(InsightNumbers::truncated(std::abs(change)))
+           + QStringLiteral("%");
 }

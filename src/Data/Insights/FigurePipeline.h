@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Data/Store/RecordRows.h"
 #include "Data/Insights/SessionFigures.h"
+#include "Data/Store/RecordRows.h"
 
 #include <QFuture>
 #include <QList>

@@ -12,7 +12,6 @@
 
 class IcuRegex;
 
-
 /// Counts the non-overlapping matches of one ICU regular expression over whole texts, with no
 /// matching options. An expression that does not compile counts 0 for every text.
 ///

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Data/Records/DictationSession.h"
 #include "Data/Insights/RegexCounter.h"
+#include "Data/Records/DictationSession.h"
 
 #include <QList>
 #include <QString>
@@ -29,16 +29,16 @@ struct SessionFigures
     int rawWords = 0;
     int fillers = 0;
     int repeats = 0;
-    int hedges = 0;        ///< the score's hedge phrases
-    int habitHedges = 0;   ///< the habit card's shorter hedge list
+    int hedges = 0;      ///< the score's hedge phrases
+    int habitHedges = 0; ///< the habit card's shorter hedge list
     int windUps = 0;
     int rawLongSentences = 0; ///< more than 30 words
 
     // Cleaned text.
-    int sentences = 0;        ///< pieces with at least one word
+    int sentences = 0; ///< pieces with at least one word
     qint64 sentenceWords = 0;
-    int longSentences = 0;    ///< 27 words or more
-    int letterWords = 0;      ///< of the lower-cased text
+    int longSentences = 0; ///< 27 words or more
+    int letterWords = 0;   ///< of the lower-cased text
     int distinctLetterWords = 0;
 
     bool isTimed() const { return wordsPerMinute > 0; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Data/Records/DictationSession.h"
 #include "Data/Insights/PatternCount.h"
 #include "Data/Insights/SignatureExample.h"
+#include "Data/Records/DictationSession.h"
 
 #include <QList>
 #include <QSet>

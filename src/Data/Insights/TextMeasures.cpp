@@ -1,6 +1,5 @@
 #include "Data/Insights/TextMeasures.h"
 
-
 namespace TextMeasures {
 
 qsizetype wordCount(QStringView text)

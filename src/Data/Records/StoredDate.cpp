@@ -1,6 +1,5 @@
 #include "Data/Records/StoredDate.h"
 
-
 namespace StoredDate {
 
 namespace {

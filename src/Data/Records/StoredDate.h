@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDateTime>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 
 /// Dates in the database: UTC text "yyyy-MM-dd HH:mm:ss.SSS". The fixed width makes text order

@@ -17,14 +17,13 @@ namespace {
 const QSet<QString> &stopWords()
 {
     static const QSet<QString> words = {
-        "The",     "This",    "That",     "Then",     "There",  "These",  "Those",  "They",    "When",
-        "Where",   "What",    "Which",    "While",    "Who",    "Whose",  "With",   "Will",    "Would",
-        "Could",   "Should",  "Have",     "Here",     "Just",   "Like",   "Also",   "And",     "But",
-        "For",     "From",    "Once",     "Only",     "Over",   "Some",   "Such",   "Than",    "Thank",
-        "Thanks",  "Today",   "Tomorrow", "Yes",      "Not",    "Now",    "Please", "About",   "After",
-        "Before",  "Because", "Being",    "Every",    "First",  "Second", "Good",   "Well",    "Very",
-        "Really",  "Okay",    "Está",     "Esto",     "Esta",   "Pero",   "Para",   "Cuando",  "Entonces",
-        "Gracias", "Hola",    "Espero",   "Vamos",
+        "The",    "This",   "That",     "Then",    "There",  "These",  "Those",   "They",  "When",     "Where",
+        "What",   "Which",  "While",    "Who",     "Whose",  "With",   "Will",    "Would", "Could",    "Should",
+        "Have",   "Here",   "Just",     "Like",    "Also",   "And",    "But",     "For",   "From",     "Once",
+        "Only",   "Over",   "Some",     "Such",    "Than",   "Thank",  "Thanks",  "Today", "Tomorrow", "Yes",
+        "Not",    "Now",    "Please",   "About",   "After",  "Before", "Because", "Being", "Every",    "First",
+        "Second", "Good",   "Well",     "Very",    "Really", "Okay",   "Está",    "Esto",  "Esta",     "Pero",
+        "Para",   "Cuando", "Entonces", "Gracias", "Hola",   "Espero", "Vamos",
     };
     return words;
 }
@@ -84,8 +83,8 @@ void DictionaryStore::add(const QString &term, const std::optional<QString> &rep
     std::optional<QString> kept;
     if (replacement && !replacement->trimmed().isEmpty())
         kept = replacement->trimmed();
-    const DictionaryTerm entry{RecordId::make(), trimmed, kept, QDateTime::currentDateTimeUtc(),
-                               QStringLiteral("manual"), 0, std::nullopt};
+    const DictionaryTerm entry{RecordId::make(),         trimmed, kept,        QDateTime::currentDateTimeUtc(),
+                               QStringLiteral("manual"), 0,       std::nullopt};
     try {
         if (m_store)
             m_store->addTerm(entry);
@@ -163,7 +162,8 @@ QList<DictionaryStore::Suggestion> DictionaryStore::suggestions() const
         if (s.count >= kMinimumCount)
             kept.append(s);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Suggestion &a, const Suggestion &b) { return a.count > b.count; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Suggestion &a, const Suggestion &b) { return a.count > b.count; });
     if (kept.size() > kMaximumSuggestions)
         kept.resize(kMaximumSuggestions);
     return kept;

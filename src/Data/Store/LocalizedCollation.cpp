@@ -47,7 +47,7 @@ bool install(sqlite3 *db)
         return false;
     collator->setStrength(icu::Collator::SECONDARY);
     if (sqlite3_create_collation_v2(db, name, SQLITE_UTF8, collator.get(), compare, destroy) != SQLITE_OK)
-        return false; // SQLite does not call destroy() when registration fails
+        return false;   // SQLite does not call destroy() when registration fails
     collator.release(); // now owned by the connection
     return true;
 }

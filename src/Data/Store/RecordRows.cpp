@@ -1,7 +1,7 @@
 #include "Data/Store/RecordRows.h"
 
-#include "Data/Store/StoreError.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/StoreError.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
@@ -65,9 +65,9 @@ void bindBool(SQLite::Statement &q, int index, std::optional<bool> value)
 
 [[noreturn]] void undecodable(const SQLite::Statement &q, int index, const char *what)
 {
-    throw StoreError(StoreError::Kind::database, QStringLiteral("column %1 holds %2")
-                                                     .arg(QString::fromUtf8(q.getColumnName(index)),
-                                                          QLatin1String(what)));
+    throw StoreError(
+        StoreError::Kind::database,
+        QStringLiteral("column %1 holds %2").arg(QString::fromUtf8(q.getColumnName(index)), QLatin1String(what)));
 }
 
 void requireValue(const SQLite::Statement &q, int index)
@@ -184,10 +184,9 @@ void bind(SQLite::Statement &q, int first, const AppRule &r)
 DictationSession readSession(SQLite::Statement &q)
 {
     return DictationSession{
-        text(q, 0),     date(q, 1),     optionalText(q, 2), optionalText(q, 3), optionalText(q, 4),
-        text(q, 5),     text(q, 6),     boolean(q, 7),      real(q, 8),         integer(q, 9),
-        integer(q, 10), real(q, 11),    text(q, 12),        boolean(q, 13),     text(q, 14),
-        optionalText(q, 15), boolean(q, 16),
+        text(q, 0),  date(q, 1),     optionalText(q, 2), optionalText(q, 3),  optionalText(q, 4), text(q, 5),
+        text(q, 6),  boolean(q, 7),  real(q, 8),         integer(q, 9),       integer(q, 10),     real(q, 11),
+        text(q, 12), boolean(q, 13), text(q, 14),        optionalText(q, 15), boolean(q, 16),
     };
 }
 
@@ -205,9 +204,9 @@ std::optional<QByteArrayView> optionalBytes(sqlite3_stmt *st, int index)
 
 [[noreturn]] void undecodable(sqlite3_stmt *st, int index, const char *what)
 {
-    throw StoreError(StoreError::Kind::database, QStringLiteral("column %1 holds %2")
-                                                     .arg(QString::fromUtf8(sqlite3_column_name(st, index)),
-                                                          QLatin1String(what)));
+    throw StoreError(StoreError::Kind::database,
+                     QStringLiteral("column %1 holds %2")
+                         .arg(QString::fromUtf8(sqlite3_column_name(st, index)), QLatin1String(what)));
 }
 
 } // namespace
@@ -242,7 +241,7 @@ DictionaryTerm readTerm(SQLite::Statement &q)
 
 AppRule readRule(SQLite::Statement &q)
 {
-    return AppRule{text(q, 0), text(q, 1), text(q, 2),         optionalBool(q, 3),
+    return AppRule{text(q, 0),         text(q, 1), text(q, 2),        optionalBool(q, 3),
                    optionalText(q, 4), date(q, 5), optionalText(q, 6)};
 }
 

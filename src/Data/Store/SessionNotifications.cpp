@@ -22,5 +22,6 @@ SessionNotifications::SessionNotifications(QObject *parent)
 
 void SessionNotifications::postSessionSaved()
 {
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT quilletSessionSaved(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT quilletSessionSaved(); }, Qt::QueuedConnection);
 }

@@ -2,17 +2,17 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
+#include "Data/Insights/FigurePipeline.h"
+#include "Data/Records/StoredDate.h"
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/LocalizedCollation.h"
-#include "Data/Insights/FigurePipeline.h"
 #include "Data/Store/RecordRows.h"
 #include "Data/Store/SqliteErrors.h"
-#include "Data/Records/StoredDate.h"
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -76,8 +76,8 @@ void SessionStore::open()
     try {
         // The connection is used by one thread at a time under m_mutex, so SQLite's own per-call
         // locking only costs (a history read makes millions of calls).
-        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE
+                                                                               | SQLite::OPEN_NOMUTEX);
         if (!LocalizedCollation::install(db->getHandle()))
             throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
         DatabaseMigrator::migrate(*db);
@@ -185,7 +185,8 @@ void SessionStore::setTopic(const QString &id, const QString &topic)
 void SessionStore::updateCleaned(const QString &id, const QString &cleanedText, double changeRatio)
 {
     write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "UPDATE sessions SET cleanedText = ?, changeRatio = ?, cleanupApplied = 1 WHERE id = ?");
+        SQLite::Statement q(db,
+                            "UPDATE sessions SET cleanedText = ?, changeRatio = ?, cleanupApplied = 1 WHERE id = ?");
         q.bind(1, utf8(cleanedText));
         q.bind(2, changeRatio);
         q.bind(3, utf8(id));
@@ -196,8 +197,8 @@ void SessionStore::updateCleaned(const QString &id, const QString &cleanedText, 
 void SessionStore::addTerm(const DictionaryTerm &term)
 {
     write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, sql({"INSERT INTO dictionary (", RecordRows::termColumns,
-                                     ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
+        SQLite::Statement q(
+            db, sql({"INSERT INTO dictionary (", RecordRows::termColumns, ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
         RecordRows::bind(q, 1, term);
         q.exec();
     });
@@ -253,8 +254,8 @@ void SessionStore::saveAppRule(const AppRule &rule)
         update.bind(8, utf8(rule.id));
         if (update.exec() > 0)
             return;
-        SQLite::Statement insert(db, sql({"INSERT INTO appRules (", RecordRows::ruleColumns,
-                                          ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
+        SQLite::Statement insert(
+            db, sql({"INSERT INTO appRules (", RecordRows::ruleColumns, ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
         RecordRows::bind(insert, 1, rule);
         insert.exec();
     });
@@ -289,8 +290,8 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
             conditions << QStringLiteral("createdAt >= ?");
         if (favouritesOnly)
             conditions << QStringLiteral("starred = 1");
-        QString text = QStringLiteral("SELECT ") + QLatin1String(RecordRows::sessionColumns)
-                       + QStringLiteral(" FROM sessions");
+        QString text =
+            QStringLiteral("SELECT ") + QLatin1String(RecordRows::sessionColumns) + QStringLiteral(" FROM sessions");
         if (!conditions.isEmpty())
             text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
         switch (sort) {
@@ -395,7 +396,8 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QDateTim
     });
 }
 
-QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)
+QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> &from,
+                                                 const std::optional<QDateTime> &to)
 {
     std::optional<FigurePipeline> pipeline;
     const bool read = this->read<bool>([&](SQLite::Database &db) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Data/Records/AppRule.h"
 #include "Data/Insights/DashboardData.h"
 #include "Data/Insights/DashboardPeriod.h"
+#include "Data/Records/AppRule.h"
 #include "Data/Records/DictationSession.h"
 #include "Data/Records/DictionaryTerm.h"
 #include "Data/Records/HistorySort.h"
@@ -85,9 +85,8 @@ public:
     /// History listing. A non-empty `matching` is searched with LIKE "%matching%" (its own % and _
     /// act as wildcards; ASCII letters match either case) in cleanedText, rawText, appName and
     /// topic; `since` keeps rows created at or after it; `limit` caps the rows.
-    QList<DictationSession> fetchSessions(const std::optional<QString> &matching,
-                                          const std::optional<QDateTime> &since, bool favouritesOnly,
-                                          HistorySort sort, qint64 limit);
+    QList<DictationSession> fetchSessions(const std::optional<QString> &matching, const std::optional<QDateTime> &since,
+                                          bool favouritesOnly, HistorySort sort, qint64 limit);
     /// Rows created at or after `from` and before `to` (each bound only when given), oldest first.
     QList<DictationSession> fetchSessions(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
     /// Newest rows without a topic and with at least 8 words.
@@ -128,13 +127,15 @@ public:
 
 private:
     void open();
-    template <typename Fn> void write(Fn &&fn);
-    template <typename Result, typename Fn> Result read(Fn &&fn);
+    template <typename Fn>
+    void write(Fn &&fn);
+    template <typename Result, typename Fn>
+    Result read(Fn &&fn);
     void readFailed(const QString &description);
 
     const QString m_databaseFile;
     std::mutex m_mutex;
     std::unique_ptr<SQLite::Database> m_db;
-    bool m_mapped = false; ///< the open connection reads through a memory map
+    bool m_mapped = false;                    ///< the open connection reads through a memory map
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
 };

@@ -12,9 +12,8 @@ DashboardData SessionStore::dashboardData(DashboardPeriod period)
 DashboardData SessionStore::dashboardData(DashboardPeriod period, const Calendar &calendar, const QDateTime &now)
 {
     return DashboardAggregation::compute(period, calendar, now,
-                                         [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
-                                             return fetchFigures(from, to);
-                                         });
+                                         [this](const std::optional<QDateTime> &from,
+                                                const std::optional<QDateTime> &to) { return fetchFigures(from, to); });
 }
 
 QList<DashboardData::HabitCount> SessionStore::habits(const QList<DictationSession> &sessions)

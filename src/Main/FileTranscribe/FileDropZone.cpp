@@ -1,7 +1,7 @@
 #include "Main/FileTranscribe/FileDropZone.h"
 
-#include "App/Style/Theme.h"
 #include "App/Style/Symbols.h"
+#include "App/Style/Theme.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

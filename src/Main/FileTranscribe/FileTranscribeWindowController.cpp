@@ -35,7 +35,8 @@ void FileTranscribeWindowController::show()
 {
     if (!m_view) {
         // The dictionary's rules as they are when a run or a reclean needs them.
-        FileTranscribeController::RulesSource rules = m_rules ? m_rules : [] { return DictionaryStore::shared().rules(); };
+        FileTranscribeController::RulesSource rules =
+            m_rules ? m_rules : [] { return DictionaryStore::shared().rules(); };
         auto *controller =
             new FileTranscribeController(std::make_shared<AppleSpeechEngine>(), std::move(rules), m_dialogs);
         m_view = new FileTranscribeView(controller, m_dialogs);

@@ -2,10 +2,10 @@
 
 #include "App/Base/AppearanceMode.h"
 #include "App/Base/Settings.h"
+#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Data/Store/SessionNotifications.h"
-#include "App/Style/Symbols.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/Page.h"
@@ -133,8 +133,8 @@ QWidget *MainView::buildSidebar()
     }
     column->addStretch(1);
 
-    m_footer = smallPrint(QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your computer."),
-                          sidebar);
+    m_footer = smallPrint(
+        QStringLiteral("Quillet ") + version() + QStringLiteral("\nYour words stay on your computer."), sidebar);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setContentsMargins(0, 0, 0, 14);
     column->addWidget(m_footer);

@@ -18,7 +18,8 @@ namespace {
 // Where the window's frame is remembered between runs (beside the settings, not among them).
 QSettings frameStore()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"), QStringLiteral("QuilletWindows"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"),
+                     QStringLiteral("QuilletWindows"));
 }
 const QString frameKey = QStringLiteral("QuilletMainWindow");
 

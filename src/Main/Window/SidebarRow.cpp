@@ -1,8 +1,8 @@
 #include "Main/Window/SidebarRow.h"
 
+#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
-#include "App/Style/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -59,10 +59,12 @@ void SidebarRow::paintEvent(QPaintEvent *)
     }
     const QColor foreground = m_current ? Theme::ink() : Typography::primaryText().resolve(palette());
     const QRect symbolRect(insetX, (height() - symbolFrame) / 2, symbolFrame, symbolFrame);
-    const QPixmap symbol = Symbols::pixmap(MainSections::symbol(m_section), symbolSize, foreground, devicePixelRatioF());
+    const QPixmap symbol =
+        Symbols::pixmap(MainSections::symbol(m_section), symbolSize, foreground, devicePixelRatioF());
     painter.drawPixmap(symbolRect.center() - QPoint(symbolSize / 2, symbolSize / 2), symbol);
     painter.setPen(foreground);
     painter.setFont(titleFont());
-    const QRect textRect(symbolRect.right() + 1 + spacing, 0, width() - symbolRect.right() - spacing - insetX, height());
+    const QRect textRect(symbolRect.right() + 1 + spacing, 0, width() - symbolRect.right() - spacing - insetX,
+                         height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

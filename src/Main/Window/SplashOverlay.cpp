@@ -1,8 +1,8 @@
 #include "Main/Window/SplashOverlay.h"
 
+#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
-#include "App/Style/Symbols.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

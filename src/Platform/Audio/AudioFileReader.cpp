@@ -86,9 +86,8 @@ bool AudioFileReader::openBytes(const QByteArray &bytes)
 {
     close();
     m_bytes = bytes;
-    static SF_VIRTUAL_IO io{&AudioFileReaderMemory::length, &AudioFileReaderMemory::seek,
-                            &AudioFileReaderMemory::read, &AudioFileReaderMemory::write,
-                            &AudioFileReaderMemory::tell};
+    static SF_VIRTUAL_IO io{&AudioFileReaderMemory::length, &AudioFileReaderMemory::seek, &AudioFileReaderMemory::read,
+                            &AudioFileReaderMemory::write, &AudioFileReaderMemory::tell};
     SF_INFO info{};
     SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, this);
     return opened(file, info.samplerate, info.channels, info.frames);

@@ -80,7 +80,7 @@ void DesktopEntryIndex::readEntry(const QString &file, const QString &id)
     QFile f(file);
     if (f.size() > maxEntryBytes || !f.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    const QString language = QLocale().name();           // e.g. de_DE
+    const QString language = QLocale().name(); // e.g. de_DE
     const QString shortLanguage = language.section(QLatin1Char('_'), 0, 0);
     Entry e;
     e.id = id;
@@ -141,7 +141,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::entry(const QString &
 }
 
 std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::entryForWindowClass(const QString &instance,
-                                                                                const QString &windowClass)
+                                                                               const QString &windowClass)
 {
     ensureLoaded();
     QStringList keys;

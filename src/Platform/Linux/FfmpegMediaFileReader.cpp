@@ -193,8 +193,8 @@ AudioPCMBufferPtr FfmpegMediaFileReader::convertFrame()
         // Same rate and layout, only the sample format changes. A track whose layout or rate changes
         // part-way keeps the first frame's settings and its later frames are dropped.
         if (swr_alloc_set_opts2(&m_resampler, &m_frame->ch_layout, AV_SAMPLE_FMT_FLT, m_frame->sample_rate,
-                                &m_frame->ch_layout, AVSampleFormat(m_frame->format), m_frame->sample_rate, 0,
-                                nullptr) < 0
+                                &m_frame->ch_layout, AVSampleFormat(m_frame->format), m_frame->sample_rate, 0, nullptr)
+                < 0
             || swr_init(m_resampler) < 0) {
             swr_free(&m_resampler);
             return nullptr;

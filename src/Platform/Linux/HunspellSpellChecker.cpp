@@ -77,8 +77,8 @@ bool HunspellSpellChecker::isCorrect(const QString &word, const QString &languag
     } else {
         const icu::UnicodeString text(reinterpret_cast<const UChar *>(word.utf16()), int32_t(word.size()));
         std::vector<char> out(size_t(word.size()) * 4 + 8);
-        const int32_t length = text.extract(0, text.length(), out.data(), uint32_t(out.size()),
-                                            dictionary->encoding.c_str());
+        const int32_t length =
+            text.extract(0, text.length(), out.data(), uint32_t(out.size()), dictionary->encoding.c_str());
         if (length <= 0 || size_t(length) >= out.size())
             return false; // a word the dictionary's alphabet cannot spell is not in it
         bytes.assign(out.data(), size_t(length));

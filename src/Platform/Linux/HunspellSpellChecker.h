@@ -30,6 +30,6 @@ private:
     struct Dictionary;
 
     const QString m_folder;
-    mutable std::mutex m_mutex; // Hunspell objects are not safe for concurrent use
+    mutable std::mutex m_mutex;                                   // Hunspell objects are not safe for concurrent use
     mutable QHash<QString, std::shared_ptr<Dictionary>> m_loaded; // by language code; null: none
 };

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-
 LinuxPermissionChecks::LinuxPermissionChecks(std::shared_ptr<const AudioHardware> hardware)
     : m_hardware(std::move(hardware))
 {
@@ -36,7 +35,9 @@ void LinuxPermissionChecks::requestMicrophoneAccess(std::function<void()> answer
         answered();
 }
 
-void LinuxPermissionChecks::promptAccessibilityTrust() {}
+void LinuxPermissionChecks::promptAccessibilityTrust()
+{
+}
 
 void LinuxPermissionChecks::openSettingsPane(const QString &pane)
 {

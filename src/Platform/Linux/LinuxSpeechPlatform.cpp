@@ -1,10 +1,10 @@
 #include "Platform/Linux/LinuxSpeechPlatform.h"
 
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/Cld2LanguageRecognizer.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/HunspellSpellChecker.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Audio/SampleRateAudioConverter.h"
 
 namespace LinuxSpeechPlatform {
 

@@ -69,8 +69,8 @@ QFuture<QString> MprisPlayers::playbackStatus(const QString &player)
 {
     if (!isPlayerName(player))
         return QtFuture::makeReadyFuture(QString());
-    QDBusMessage message = QDBusMessage::createMethodCall(player, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        player, mprisPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     message << playerInterface << QStringLiteral("PlaybackStatus");
     return call<QString>(m_bus, message, m_timeoutMs, QString(), [](const QDBusMessage &reply) {
         return reply.arguments().value(0).value<QDBusVariant>().variant().toString();

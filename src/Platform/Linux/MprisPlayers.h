@@ -12,8 +12,7 @@ class MprisPlayers : public MediaPlayers
 public:
     static constexpr int defaultTimeoutMs = 1000;
 
-    explicit MprisPlayers(const QDBusConnection &bus = QDBusConnection::sessionBus(),
-                              int timeoutMs = defaultTimeoutMs);
+    explicit MprisPlayers(const QDBusConnection &bus = QDBusConnection::sessionBus(), int timeoutMs = defaultTimeoutMs);
 
     QFuture<std::optional<QStringList>> players() override;
     QFuture<QString> playbackStatus(const QString &player) override;

@@ -176,12 +176,8 @@ ps_decoder_t *PocketSphinxModel::loadDecoder()
     // The language model and the lexicon are added once the decoder is up, so the lexicon can be
     // cut to the language model's words. Each decoder gets its own configuration: nothing done to
     // one reaches another.
-    cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE,
-                                   "-hmm", hmm.constData(),
-                                   "-fwdflat", "no",
-                                   "-bestpath", "no",
-                                   "-logfn", "/dev/null",
-                                   nullptr);
+    cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-fwdflat", "no", "-bestpath",
+                                   "no", "-logfn", "/dev/null", nullptr);
     if (!config)
         throw PlatformError(QStringLiteral("The speech model for %1 could not be read.").arg(m_locale.bcp47));
     ps_decoder_t *decoder = ps_init(config);
@@ -203,8 +199,8 @@ bool PocketSphinxModel::loadLanguage(ps_decoder_t *decoder) const
     const QByteArray lm = m_files.languageModel.toUtf8();
     const QByteArray dict = m_files.dictionary.toUtf8();
     // Read the way the decoder itself reads its -lm file, so the scores are the same.
-    ngram_model_t *languageModel = ngram_model_read(ps_get_config(decoder), lm.constData(), NGRAM_AUTO,
-                                                    ps_get_logmath(decoder));
+    ngram_model_t *languageModel =
+        ngram_model_read(ps_get_config(decoder), lm.constData(), NGRAM_AUTO, ps_get_logmath(decoder));
     if (!languageModel)
         return false;
     // Words the language model does not know never reach the search: loading only the others
@@ -221,8 +217,8 @@ bool PocketSphinxModel::loadLanguage(ps_decoder_t *decoder) const
     }
     if (!lexiconLoaded) // the whole dictionary still recognises the same words
         lexiconLoaded = ps_load_dict(decoder, dict.constData(), nullptr, nullptr) >= 0;
-    const bool searchReady = lexiconLoaded && ps_set_lm(decoder, kSearch, languageModel) >= 0
-                             && ps_set_search(decoder, kSearch) >= 0;
+    const bool searchReady =
+        lexiconLoaded && ps_set_lm(decoder, kSearch, languageModel) >= 0 && ps_set_search(decoder, kSearch) >= 0;
     ngram_model_free(languageModel); // the search keeps its own reference
     return searchReady;
 }

@@ -67,11 +67,10 @@ std::optional<ModelFolder> readFolder(const QFileInfo &folder)
             }
         }
     }
-    model.files.languageModel = firstFile(dir, {QStringLiteral("*.lm.bin"), QStringLiteral("*.lm"),
-                                                QStringLiteral("*.lm.DMP")}, base);
+    model.files.languageModel =
+        firstFile(dir, {QStringLiteral("*.lm.bin"), QStringLiteral("*.lm"), QStringLiteral("*.lm.DMP")}, base);
     model.files.dictionary = firstFile(dir, {QStringLiteral("*.dict"), QStringLiteral("*.dic")}, base);
-    if (model.files.acousticModel.isEmpty() || model.files.languageModel.isEmpty()
-        || model.files.dictionary.isEmpty())
+    if (model.files.acousticModel.isEmpty() || model.files.languageModel.isEmpty() || model.files.dictionary.isEmpty())
         return std::nullopt;
     return model;
 }

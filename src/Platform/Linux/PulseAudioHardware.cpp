@@ -57,7 +57,7 @@ void onSource(pa_context *, const pa_source_info *info, int eol, void *userdata)
     if (info->name)
         device.uid = QString::fromUtf8(info->name);
     const bool monitor = info->monitor_of_sink != PA_INVALID_INDEX
-        || property(info->proplist, PA_PROP_DEVICE_CLASS) == QLatin1String("monitor");
+                         || property(info->proplist, PA_PROP_DEVICE_CLASS) == QLatin1String("monitor");
     device.inputChannels = monitor ? 0 : int(info->sample_spec.channels);
     device.transport = transportOf(info);
     query->snapshot.devices.append(device);
@@ -73,7 +73,7 @@ void onServer(pa_context *, const pa_server_info *info, void *userdata)
 }
 
 // Runs the loop until `done` holds, the context fails or the time limit passes.
-template<typename Done>
+template <typename Done>
 bool runUntil(pa_mainloop *loop, pa_context *context, const QElapsedTimer &clock, Done done)
 {
     while (!done()) {

@@ -11,7 +11,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-
 namespace {
 
 // Properties are read with a bound so a program cannot make us copy megabytes.
@@ -36,8 +35,8 @@ struct Property
 bool readProperty(Display *display, Window window, Atom property, Atom requested, Property *out)
 {
     unsigned long after = 0;
-    const int status = XGetWindowProperty(display, window, property, 0, maxPropertyLongs, False, requested,
-                                          &out->type, &out->format, &out->count, &after, &out->data);
+    const int status = XGetWindowProperty(display, window, property, 0, maxPropertyLongs, False, requested, &out->type,
+                                          &out->format, &out->count, &after, &out->data);
     return status == Success && out->valid();
 }
 
@@ -86,8 +85,8 @@ unsigned long X11AppCatalog::activeWindow()
 {
     const Window root = DefaultRootWindow(m_display);
     Property active;
-    if (readProperty(m_display, root, atom(m_display, "_NET_ACTIVE_WINDOW"), XA_WINDOW, &active)
-        && active.format == 32 && active.count >= 1) {
+    if (readProperty(m_display, root, atom(m_display, "_NET_ACTIVE_WINDOW"), XA_WINDOW, &active) && active.format == 32
+        && active.count >= 1) {
         const Window w = reinterpret_cast<const unsigned long *>(active.data)[0];
         if (w != None)
             return w;
@@ -226,8 +225,7 @@ QList<RunningApplication> X11AppCatalog::runningApplications()
         return apps;
     X11ErrorTrap trap(m_display);
     Property list;
-    if (!readProperty(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_CLIENT_LIST"), XA_WINDOW,
-                      &list)
+    if (!readProperty(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_CLIENT_LIST"), XA_WINDOW, &list)
         || list.format != 32)
         return apps;
     const auto *windows = reinterpret_cast<const unsigned long *>(list.data);

@@ -13,7 +13,6 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-
 X11GlobalKeySource::X11GlobalKeySource(QObject *parent)
     : GlobalKeySource(parent)
 {
@@ -190,7 +189,8 @@ void X11GlobalKeySource::processEvents()
             if (XGetEventData(m_display, &ev.xcookie)) {
                 const auto *raw = static_cast<const XIRawEvent *>(ev.xcookie.data);
                 const bool repeat = raw->flags & XIKeyRepeat;
-                if (m_watching && !repeat && (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
+                if (m_watching && !repeat
+                    && (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
                     handleRawKey(raw->detail, ev.xcookie.evtype == XI_RawKeyPress);
                 XFreeEventData(m_display, &ev.xcookie);
             }

@@ -50,7 +50,7 @@ private:
     QString m_reason;
     unsigned m_typingDelay = 0;
     int m_keysymsPerKeycode = 0;
-    QList<int> m_spareKeycodes;        // key codes without any keysym when first looked at
-    QList<quint32> m_bound;            // keysym now bound to m_spareKeycodes[i]
+    QList<int> m_spareKeycodes; // key codes without any keysym when first looked at
+    QList<quint32> m_bound;     // keysym now bound to m_spareKeycodes[i]
     QTimer m_unbindTimer;
 };

@@ -19,7 +19,8 @@ struct Entry
 };
 
 // The primary keysym of each stored key code: the key in the same place on a US PC keyboard.
-// clang-format off: a table, laid out as one
+// A table, laid out as one.
+// clang-format off
 constexpr std::array<Entry, 109> primary{{
     {0, XK_a}, {1, XK_s}, {2, XK_d}, {3, XK_f}, {4, XK_h}, {5, XK_g}, {6, XK_z}, {7, XK_x}, {8, XK_c},
     {9, XK_v}, {11, XK_b}, {12, XK_q}, {13, XK_w}, {14, XK_e}, {15, XK_r}, {16, XK_y}, {17, XK_t},

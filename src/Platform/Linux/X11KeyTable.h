@@ -12,8 +12,8 @@ namespace X11KeyTable {
 /// Where the X server put Alt, Super and Num Lock among its modifier bits (Mod1…Mod5).
 struct ModifierMasks
 {
-    unsigned alt = 1u << 3;   // Mod1
-    unsigned super = 1u << 6; // Mod4
+    unsigned alt = 1u << 3;     // Mod1
+    unsigned super = 1u << 6;   // Mod4
     unsigned numLock = 1u << 4; // Mod2
 };
 

@@ -1,7 +1,7 @@
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 
-#include "App/Base/Log.h"
 #include "App/Async/Promises.h"
+#include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "Platform/LocalModel/OpenAICompatibleWorker.h"
 
@@ -93,7 +93,8 @@ OpenAICompatibleModel::OpenAICompatibleModel(Limits limits)
 OpenAICompatibleModel::~OpenAICompatibleModel()
 {
     // The worker is deleted on its own thread, answering whatever is still in flight.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -134,9 +135,10 @@ QFuture<bool> OpenAICompatibleModel::availability()
     }
     const std::chrono::milliseconds limit = m_limits.availability;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, limit, promise] {
-        worker->get(joined(base, QStringLiteral("/models")), limit, [promise, limit](QNetworkReply *reply, bool timedOut) {
-            fulfil(*promise, failureOf(reply, timedOut, limit).isEmpty());
-        });
+        worker->get(joined(base, QStringLiteral("/models")), limit,
+                    [promise, limit](QNetworkReply *reply, bool timedOut) {
+                        fulfil(*promise, failureOf(reply, timedOut, limit).isEmpty());
+                    });
     });
     return future;
 }
@@ -154,13 +156,15 @@ QFuture<LanguageModelReply> OpenAICompatibleModel::respond(const QString &instru
     }
 
     QJsonArray messages;
-    messages.append(QJsonObject{{QLatin1String("role"), QLatin1String("system")}, {QLatin1String("content"), instructions}});
+    messages.append(
+        QJsonObject{{QLatin1String("role"), QLatin1String("system")}, {QLatin1String("content"), instructions}});
     for (const LanguageModelMessage &message : history) {
         const QLatin1String role(message.role == LanguageModelMessage::Role::user ? "user" : "assistant");
         messages.append(QJsonObject{{QLatin1String("role"), role}, {QLatin1String("content"), message.content}});
     }
     messages.append(QJsonObject{{QLatin1String("role"), QLatin1String("user")}, {QLatin1String("content"), prompt}});
-    QJsonObject body{{QLatin1String("messages"), messages}, {QLatin1String("temperature"), 0}, {QLatin1String("stream"), false}};
+    QJsonObject body{
+        {QLatin1String("messages"), messages}, {QLatin1String("temperature"), 0}, {QLatin1String("stream"), false}};
     const QString name = modelName();
     if (!name.isEmpty())
         body.insert(QLatin1String("model"), name);
@@ -185,7 +189,8 @@ QFuture<LanguageModelReply> OpenAICompatibleModel::respond(const QString &instru
                                                         .toObject()
                                                         .value(QLatin1String("content"));
                          if (!content.isString()) {
-                             fulfil(*promise, LanguageModelReply::failure(QStringLiteral("the model's answer could not be read")));
+                             fulfil(*promise, LanguageModelReply::failure(
+                                                  QStringLiteral("the model's answer could not be read")));
                              return;
                          }
                          fulfil(*promise, LanguageModelReply::answer(content.toString()));
@@ -200,12 +205,12 @@ void OpenAICompatibleModel::prewarm(const QString &instructions)
     if (base.isEmpty())
         return;
     // One token is enough to load the model and keep the instructions in the server's prompt cache.
-    QJsonObject body{{QLatin1String("messages"),
-                      QJsonArray{QJsonObject{{QLatin1String("role"), QLatin1String("system")},
-                                             {QLatin1String("content"), instructions}}}},
-                     {QLatin1String("temperature"), 0},
-                     {QLatin1String("max_tokens"), 1},
-                     {QLatin1String("stream"), false}};
+    QJsonObject body{
+        {QLatin1String("messages"), QJsonArray{QJsonObject{{QLatin1String("role"), QLatin1String("system")},
+                                                           {QLatin1String("content"), instructions}}}},
+        {QLatin1String("temperature"), 0},
+        {QLatin1String("max_tokens"), 1},
+        {QLatin1String("stream"), false}};
     const QString name = modelName();
     if (!name.isEmpty())
         body.insert(QLatin1String("model"), name);

@@ -75,7 +75,8 @@ private:
 
     QSettings userSettings() const
     {
-        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"), QStringLiteral("Quillet"));
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"),
+                         QStringLiteral("Quillet"));
     }
 
     /// Starts the first copy and waits until it answers other starts and its tray item registered.
@@ -202,8 +203,8 @@ private Q_SLOTS:
         QVERIFY(!menu.isEmpty());
         QVERIFY(StatusNotifierWatcher::find(menu, QStringLiteral("Quillet 0.1.0")));
         QVERIFY(StatusNotifierWatcher::find(menu, QStringLiteral("0 sessions saved")));
-        for (const char *label : {"Language", "Clean Up Text", "Open Quillet", "Transcribe a File\u2026", "Settings\u2026",
-                                  "Permissions\u2026", "Check for Updates\u2026", "Quit Quillet"})
+        for (const char *label : {"Language", "Clean Up Text", "Open Quillet", "Transcribe a File\u2026",
+                                  "Settings\u2026", "Permissions\u2026", "Check for Updates\u2026", "Quit Quillet"})
             QVERIFY2(StatusNotifierWatcher::find(menu, QString::fromUtf8(label)), label);
         // No dictation yet: no summary and nothing to copy.
         const auto *copy = StatusNotifierWatcher::find(menu, QStringLiteral("Copy Last Transcript"));
@@ -235,19 +236,23 @@ private Q_SLOTS:
 
         // "Open Quillet" brings up the main window.
         QVERIFY(!windowVisible());
-        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Open Quillet"))->id));
+        QVERIFY(
+            StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Open Quillet"))->id));
         QTRY_VERIFY_WITH_TIMEOUT(windowVisible(), 5000);
 
         // "Check for Updates…" asks the package manager and says what it found.
-        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Check for Updates\u2026"))->id));
+        QVERIFY(StatusNotifierWatcher::click(
+            item, StatusNotifierWatcher::find(menu, QStringLiteral("Check for Updates\u2026"))->id));
         QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("app: update check, ")), 10000);
 
         // "Transcribe a File…" opens its window.
-        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Transcribe a File\u2026"))->id));
+        QVERIFY(StatusNotifierWatcher::click(
+            item, StatusNotifierWatcher::find(menu, QStringLiteral("Transcribe a File\u2026"))->id));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^Transcribe a File$")), 5000);
 
         // "Quit Quillet" ends the process.
-        QVERIFY(StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Quit Quillet"))->id));
+        QVERIFY(
+            StatusNotifierWatcher::click(item, StatusNotifierWatcher::find(menu, QStringLiteral("Quit Quillet"))->id));
         QVERIFY(first->waitForFinished(5000));
         QCOMPARE(first->exitCode(), 0);
     }

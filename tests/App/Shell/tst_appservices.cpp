@@ -14,11 +14,11 @@
 #include "Insertion/TextInserter.h"
 #include "Main/FileTranscribe/FileTranscribeWindowController.h"
 #include "Main/Window/MainWindowController.h"
-#include "Updater/AppUpdater.h"
-#include "support/FakeDialogs.h"
 #include "Settings/OnboardingWindowController.h"
+#include "Updater/AppUpdater.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeDesktopAppearance.h"
+#include "support/FakeDialogs.h"
 #include "support/FakeGlobalKeySource.h"
 #include "support/FakeInsertionBackends.h"
 #include "support/FakePermissionChecks.h"
@@ -121,10 +121,10 @@ private Q_SLOTS:
 
         built.services.reset();
         // Windows and audio go first, each service before the backends it was handed.
-        QCOMPARE(gone, QStringList({QStringLiteral("main window"), QStringLiteral("dictation"),
-                                    QStringLiteral("indicator"), QStringLiteral("chimes"),
-                                    QStringLiteral("recording player"), QStringLiteral("key source"),
-                                    QStringLiteral("appearance")}));
+        QCOMPARE(gone,
+                 QStringList({QStringLiteral("main window"), QStringLiteral("dictation"), QStringLiteral("indicator"),
+                              QStringLiteral("chimes"), QStringLiteral("recording player"),
+                              QStringLiteral("key source"), QStringLiteral("appearance")}));
     }
 };
 

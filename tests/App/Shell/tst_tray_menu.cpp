@@ -1,5 +1,5 @@
-#include "App/Shell/MenuContent.h"
 #include "App/Base/Settings.h"
+#include "App/Shell/MenuContent.h"
 #include "App/Shell/TrayItem.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
@@ -31,12 +31,12 @@ private Q_SLOTS:
     {
         MenuContent content;
         QCOMPARE(visibleTexts(content.menu()),
-                 (QStringList{QStringLiteral("Quillet 0.1.0"), QStringLiteral("0 sessions saved"), QStringLiteral("---"),
-                              QStringLiteral("Language"), QStringLiteral("Clean Up Text"), QStringLiteral("---"),
-                              QStringLiteral("Open Quillet"), QStringLiteral("Transcribe a File\u2026"),
-                              QStringLiteral("Settings\u2026"), QStringLiteral("Permissions\u2026"),
-                              QStringLiteral("Check for Updates\u2026"), QStringLiteral("---"),
-                              QStringLiteral("Quit Quillet")}));
+                 (QStringList{QStringLiteral("Quillet 0.1.0"), QStringLiteral("0 sessions saved"),
+                              QStringLiteral("---"), QStringLiteral("Language"), QStringLiteral("Clean Up Text"),
+                              QStringLiteral("---"), QStringLiteral("Open Quillet"),
+                              QStringLiteral("Transcribe a File\u2026"), QStringLiteral("Settings\u2026"),
+                              QStringLiteral("Permissions\u2026"), QStringLiteral("Check for Updates\u2026"),
+                              QStringLiteral("---"), QStringLiteral("Quit Quillet")}));
         for (const QAction *action : content.menu()->actions())
             QVERIFY2(!action->isVisible() || action->isSeparator() || action->isEnabled(), qPrintable(action->text()));
     }
@@ -45,9 +45,23 @@ private Q_SLOTS:
     {
         MenuContent content;
         QVERIFY(SessionStore::shared());
-        SessionStore::shared()->save({RecordId::make(), QDateTime::currentDateTimeUtc(), {}, {}, {}, QStringLiteral("hello"),
-                                      QStringLiteral("Hello."), true, 0.1, 1000, 1, 60, QStringLiteral("en_US"), true,
-                                      QStringLiteral("apple"), {}, false});
+        SessionStore::shared()->save({RecordId::make(),
+                                      QDateTime::currentDateTimeUtc(),
+                                      {},
+                                      {},
+                                      {},
+                                      QStringLiteral("hello"),
+                                      QStringLiteral("Hello."),
+                                      true,
+                                      0.1,
+                                      1000,
+                                      1,
+                                      60,
+                                      QStringLiteral("en_US"),
+                                      true,
+                                      QStringLiteral("apple"),
+                                      {},
+                                      false});
         QCOMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("0 sessions saved"));
         Q_EMIT content.menu()->aboutToShow();
         QCOMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("1 sessions saved"));
@@ -128,8 +142,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("policy");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not packaged") << QString() << QStringLiteral(
-            "This copy of Quillet was not installed by the package manager, so it cannot check for updates.");
+        QTest::newRow("not packaged")
+            << QString()
+            << QStringLiteral(
+                   "This copy of Quillet was not installed by the package manager, so it cannot check for updates.");
         QTest::newRow("none installed") << QStringLiteral("quillet:\n  Installed: (none)\n  Candidate: 0.2.0\n")
                                         << QStringLiteral("This copy of Quillet was not installed by the package "
                                                           "manager, so it cannot check for updates.");

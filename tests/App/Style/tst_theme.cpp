@@ -1,7 +1,7 @@
 #include "App/Base/AppearanceMode.h"
+#include "App/Base/Settings.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
-#include "App/Base/Settings.h"
 #include "App/Style/Theme.h"
 #include "support/FakeDesktopAppearance.h"
 
@@ -70,12 +70,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored"); // "-": never set
         QTest::addColumn<QString>("mode");
-        QTest::newRow("never set") << "-" << "dark";
-        QTest::newRow("light") << "light" << "light";
-        QTest::newRow("system") << "system" << "system";
-        QTest::newRow("dark") << "dark" << "dark";
-        QTest::newRow("capital L") << "Light" << "dark";
-        QTest::newRow("auto") << "auto" << "dark";
+        QTest::newRow("never set") << "-"
+                                   << "dark";
+        QTest::newRow("light") << "light"
+                               << "light";
+        QTest::newRow("system") << "system"
+                                << "system";
+        QTest::newRow("dark") << "dark"
+                              << "dark";
+        QTest::newRow("capital L") << "Light"
+                                   << "dark";
+        QTest::newRow("auto") << "auto"
+                              << "dark";
     }
 
     void appearanceChoice()

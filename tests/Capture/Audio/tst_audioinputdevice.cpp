@@ -50,7 +50,8 @@ private Q_SLOTS:
         QTest::newRow("output-only device falls back") << usual << QStringLiteral("out") << 3;
         QTest::newRow("uid match is exact") << usual << QStringLiteral("MIC") << 3;
 
-        AudioHardwareSnapshot loopback{{dev(5, "loop", 2, virt), dev(6, "usb", 1, other), dev(7, "mic", 1, builtIn)}, 5};
+        AudioHardwareSnapshot loopback{{dev(5, "loop", 2, virt), dev(6, "usb", 1, other), dev(7, "mic", 1, builtIn)},
+                                       5};
         QTest::newRow("virtual default loses to built-in") << loopback << QString() << 7;
         AudioHardwareSnapshot noBuiltIn{{dev(5, "loop", 2, virt), dev(6, "usb", 1, other)}, 5};
         QTest::newRow("else the first that is not virtual") << noBuiltIn << QString() << 6;

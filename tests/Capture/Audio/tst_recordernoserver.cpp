@@ -41,7 +41,8 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     // Point libpulse (ours and Qt's) at a socket where no server listens.
-    qputenv("PULSE_SERVER", QByteArray("unix:") + QDir(TestSupport::testHome()).filePath(QStringLiteral("no-pulse")).toLocal8Bit());
+    qputenv("PULSE_SERVER",
+            QByteArray("unix:") + QDir(TestSupport::testHome()).filePath(QStringLiteral("no-pulse")).toLocal8Bit());
     QCoreApplication app(argc, argv);
     TestRecorderNoServer test;
     return QTest::qExec(&test, argc, argv);

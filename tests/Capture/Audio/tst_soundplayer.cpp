@@ -91,7 +91,8 @@ private Q_SLOTS:
     void missingChimeIsLoggedAndSilent()
     {
         QTemporaryDir bundle;
-        QVERIFY(QFile::copy(QStringLiteral(":/sounds/record-stop.caf"), bundle.filePath(QStringLiteral("record-stop.caf"))));
+        QVERIFY(QFile::copy(QStringLiteral(":/sounds/record-stop.caf"),
+                            bundle.filePath(QStringLiteral("record-stop.caf"))));
         Settings settings(m_dir.filePath(QStringLiteral("missing.ini")));
         const qsizetype before = logText().size();
         SoundPlayer player(bundle.path(), settings);

@@ -109,9 +109,9 @@ private Q_SLOTS:
     void init()
     {
         Settings &s = Settings::shared();
-        for (const char *key : {Settings::dictationLanguage, Settings::cleanupEnabled, Settings::cleanupStyle,
-                                Settings::saveTranscripts, Settings::voiceCommands, Settings::showCleanupFeedback,
-                                Settings::keepAudio})
+        for (const char *key :
+             {Settings::dictationLanguage, Settings::cleanupEnabled, Settings::cleanupStyle, Settings::saveTranscripts,
+              Settings::voiceCommands, Settings::showCleanupFeedback, Settings::keepAudio})
             s.remove(key);
         // The last test's dictation may still be on its way to the store: let it land first.
         QThreadPool::globalInstance()->waitForDone();
@@ -187,10 +187,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hang");
         QTest::addColumn<QString>("summaryStart");
         // Media that never answers must not keep the live stream from opening.
-        QTest::newRow("media players never answer") << "media" << "Notes, 1.0s, Hello world.";
-        QTest::newRow("batch transcription never ends") << "batch" << "Transcription failed, ";
+        QTest::newRow("media players never answer") << "media"
+                                                    << "Notes, 1.0s, Hello world.";
+        QTest::newRow("batch transcription never ends") << "batch"
+                                                        << "Transcription failed, ";
         // A rewrite that never ends gives way to the rule cleanup.
-        QTest::newRow("style rewrite never ends") << "style" << "Notes, 1.0s, Hello world.";
+        QTest::newRow("style rewrite never ends") << "style"
+                                                  << "Notes, 1.0s, Hello world.";
     }
 
     void everyWaitHasALimit()
@@ -217,7 +220,8 @@ private Q_SLOTS:
         rig.clock += 1000;
         rig.release();
         QVERIFY(rig.waitIdle(5000 + 1000));
-        QVERIFY2(rig.controller->lastSummaryText().startsWith(summaryStart), qPrintable(rig.controller->lastSummaryText()));
+        QVERIFY2(rig.controller->lastSummaryText().startsWith(summaryStart),
+                 qPrintable(rig.controller->lastSummaryText()));
     }
 
     void missingMicrophoneOpensOnboarding()
@@ -266,9 +270,8 @@ private Q_SLOTS:
         const LogMark mark;
         rig.hold(1000);
         QVERIFY(rig.waitIdle());
-        QCOMPARE(rig.speech->lastTerms,
-                 QStringList({QStringLiteral("Quillet"), QStringLiteral("Budget"), QStringLiteral("Northwind"),
-                              QStringLiteral("Mail")}));
+        QCOMPARE(rig.speech->lastTerms, QStringList({QStringLiteral("Quillet"), QStringLiteral("Budget"),
+                                                     QStringLiteral("Northwind"), QStringLiteral("Mail")}));
         QCOMPARE(rig.speech->streams.first()->buffers, 1);
         QCOMPARE(rig.env.inserted, QStringList{QStringLiteral("Hello world.")});
         QCOMPARE(rig.controller->lastTranscript(), std::optional<QString>(QStringLiteral("Hello world.")));
@@ -332,13 +335,16 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.speech->failingLocales = {QStringLiteral("en-US")};
-        rig.speech->batchError = std::make_exception_ptr(TranscriptionError::unsupportedLocale(QStringLiteral("xx-YY")));
+        rig.speech->batchError =
+            std::make_exception_ptr(TranscriptionError::unsupportedLocale(QStringLiteral("xx-YY")));
         const LogMark mark;
         rig.hold(1000);
         QVERIFY(rig.waitIdle());
         QCOMPARE(rig.controller->lastSummaryText(),
-                 QStringLiteral("Transcription failed, ") + TranscriptionError::unsupportedLocale(QStringLiteral("xx-YY")).errorDescription());
-        QVERIFY(mark.since().contains(QStringLiteral("controller: transcription failed, unsupportedLocale(\"xx-YY\")")));
+                 QStringLiteral("Transcription failed, ")
+                     + TranscriptionError::unsupportedLocale(QStringLiteral("xx-YY")).errorDescription());
+        QVERIFY(
+            mark.since().contains(QStringLiteral("controller: transcription failed, unsupportedLocale(\"xx-YY\")")));
     }
 
     void withoutAccessibilityTheTextIsCopied()
@@ -352,8 +358,10 @@ private Q_SLOTS:
         QCOMPARE(rig.env.clipboard, QStringList{QStringLiteral("Hello world.")});
         QCOMPARE(rig.env.onboardingShown, 1);
         QCOMPARE(rig.env.lastIndicatorText(), QStringLiteral("Turn on Accessibility to paste. Text copied."));
-        QCOMPARE(rig.controller->lastSummaryText(), QStringLiteral("Accessibility is off. Text copied, paste with Ctrl+V."));
-        QVERIFY(mark.since().contains(QStringLiteral("controller: accessibility not granted, paste blocked, text copied")));
+        QCOMPARE(rig.controller->lastSummaryText(),
+                 QStringLiteral("Accessibility is off. Text copied, paste with Ctrl+V."));
+        QVERIFY(
+            mark.since().contains(QStringLiteral("controller: accessibility not granted, paste blocked, text copied")));
         const auto row = storedSession();
         QVERIFY(row);
         QVERIFY(!row->insertionSucceeded);
@@ -413,7 +421,8 @@ private Q_SLOTS:
         QCOMPARE(row->cleanedText, QStringLiteral("UM SEND THE THE REPORT")); // the model's own answer
         QCOMPARE(row->changeRatio, 0.5);
         const QString log = mark.since();
-        QVERIFY(log.indexOf(QStringLiteral("store: session saved, ")) < log.indexOf(QStringLiteral("deepclean: done in ")));
+        QVERIFY(log.indexOf(QStringLiteral("store: session saved, "))
+                < log.indexOf(QStringLiteral("deepclean: done in ")));
         QVERIFY(log.contains(QStringLiteral("deepclean: session ") + row->id + QStringLiteral(" upgraded")));
     }
 

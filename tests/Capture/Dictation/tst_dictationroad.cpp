@@ -117,14 +117,12 @@ private Q_SLOTS:
         QCOMPARE(m_controller->lastTranscript(), std::optional<QString>(expected));
         QVERIFY(m_controller->lastSummaryText().endsWith(QStringLiteral("s, ") + expected));
         const QString log = logText().mid(logStart);
-        for (const QString &line : {QStringLiteral("controller: recording started in "),
-                                    QStringLiteral("controller: 1 live stream attached (en-US)"),
-                                    QStringLiteral("controller: captured "),
-                                    QStringLiteral("controller: transcript finalised in "),
-                                    QStringLiteral("ms, streamed"),
-                                    QStringLiteral("controller: transcript ok, "),
-                                    QStringLiteral("controller: insertion posted"),
-                                    QStringLiteral("store: session saved, ")})
+        for (const QString &line :
+             {QStringLiteral("controller: recording started in "),
+              QStringLiteral("controller: 1 live stream attached (en-US)"), QStringLiteral("controller: captured "),
+              QStringLiteral("controller: transcript finalised in "), QStringLiteral("ms, streamed"),
+              QStringLiteral("controller: transcript ok, "), QStringLiteral("controller: insertion posted"),
+              QStringLiteral("store: session saved, ")})
             QVERIFY2(log.contains(line), qPrintable(line + QStringLiteral("\n---\n") + log));
     }
 

@@ -18,27 +18,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
 
         QTest::newRow("nothing stored") << QByteArray() << "-" << 61 << quint64(0x80000) << true << "Right Alt";
-        QTest::newRow("legacy right command") << QByteArray() << "rightCommand" << 54 << quint64(0x100000) << true
-                                              << "Right Super";
-        QTest::newRow("other legacy word") << QByteArray() << "leftCommand" << 61 << quint64(0x80000) << true
-                                           << "Right Alt";
+        QTest::newRow("legacy right command")
+            << QByteArray() << "rightCommand" << 54 << quint64(0x100000) << true << "Right Super";
+        QTest::newRow("other legacy word")
+            << QByteArray() << "leftCommand" << 61 << quint64(0x80000) << true << "Right Alt";
         QTest::newRow("empty legacy word") << QByteArray() << "" << 61 << quint64(0x80000) << true << "Right Alt";
         QTest::newRow("stored beats legacy")
             << QByteArray(R"({"keyCode":40,"modifiers":1179648,"isModifierOnly":false})") << "rightCommand" << 40
             << quint64(0x120000) << false << "Shift+Super+K";
-        QTest::newRow("missing isModifierOnly") << QByteArray(R"({"keyCode":40,"modifiers":1179648})")
-                                                << "rightCommand" << 54 << quint64(0x100000) << true
-                                                << "Right Super";
+        QTest::newRow("missing isModifierOnly") << QByteArray(R"({"keyCode":40,"modifiers":1179648})") << "rightCommand"
+                                                << 54 << quint64(0x100000) << true << "Right Super";
         QTest::newRow("not JSON") << QByteArray("garbage") << "-" << 61 << quint64(0x80000) << true << "Right Alt";
         QTest::newRow("keyCode as text") << QByteArray(R"({"keyCode":"40","modifiers":0,"isModifierOnly":false})")
                                          << "-" << 61 << quint64(0x80000) << true << "Right Alt";
-        QTest::newRow("keyCode out of range")
-            << QByteArray(R"({"keyCode":70000,"modifiers":0,"isModifierOnly":false})") << "-" << 61
-            << quint64(0x80000) << true << "Right Alt";
+        QTest::newRow("keyCode out of range") << QByteArray(R"({"keyCode":70000,"modifiers":0,"isModifierOnly":false})")
+                                              << "-" << 61 << quint64(0x80000) << true << "Right Alt";
         QTest::newRow("negative modifiers") << QByteArray(R"({"keyCode":40,"modifiers":-1,"isModifierOnly":false})")
                                             << "-" << 61 << quint64(0x80000) << true << "Right Alt";
-        QTest::newRow("flag as number") << QByteArray(R"({"keyCode":40,"modifiers":0,"isModifierOnly":1})") << "-"
-                                        << 61 << quint64(0x80000) << true << "Right Alt";
+        QTest::newRow("flag as number") << QByteArray(R"({"keyCode":40,"modifiers":0,"isModifierOnly":1})") << "-" << 61
+                                        << quint64(0x80000) << true << "Right Alt";
     }
 
     void currentFallsBackThroughLegacyToDefault()
@@ -72,9 +70,11 @@ private Q_SLOTS:
         QTest::addColumn<uint>("carbon");
 
         QTest::newRow("command shift K") << 40 << quint64(0x120000) << false << "Shift+Super+K" << 0x300u;
-        QTest::newRow("all glyphs in order") << 49 << quint64(0x9E0000) << false << "Ctrl+Alt+Shift+Super+Fn+Space" << 0x1B00u;
+        QTest::newRow("all glyphs in order")
+            << 49 << quint64(0x9E0000) << false << "Ctrl+Alt+Shift+Super+Fn+Space" << 0x1B00u;
         QTest::newRow("function has no classic bit") << 0 << quint64(0x800000) << false << "Fn+A" << 0u;
-        QTest::newRow("caps lock is not part of a combination") << 0 << quint64(0x10000 | 0x40000) << false << "Ctrl+A" << 0x1000u;
+        QTest::newRow("caps lock is not part of a combination")
+            << 0 << quint64(0x10000 | 0x40000) << false << "Ctrl+A" << 0x1000u;
         QTest::newRow("F5 alone") << 96 << quint64(0) << false << "F5" << 0u;
         QTest::newRow("unnamed key") << 10 << quint64(0x100000) << false << "Super+Key 10" << 0x100u;
         QTest::newRow("keypad and main period") << 65 << quint64(0) << false << "." << 0u;

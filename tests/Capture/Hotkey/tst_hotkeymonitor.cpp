@@ -42,12 +42,10 @@ private Q_SLOTS:
         using E = KeyEvents;
         QTest::newRow("press and release") << E{{61, option}, {61, 0}} << "PR";
         QTest::newRow("left option alone never counts") << E{{58, option}, {58, 0}} << "";
-        QTest::newRow("twin held through the release")
-            << E{{58, option}, {61, option}, {61, option}, {58, 0}} << "P";
+        QTest::newRow("twin held through the release") << E{{58, option}, {61, option}, {61, option}, {58, 0}} << "P";
         QTest::newRow("twin held, later release of the bound key")
             << E{{58, option}, {61, option}, {61, option}, {58, 0}, {61, option}, {61, 0}} << "PR";
-        QTest::newRow("other modifiers are not looked at") << E{{56, shift}, {61, shift | option}, {61, shift}}
-                                                           << "PR";
+        QTest::newRow("other modifiers are not looked at") << E{{56, shift}, {61, shift | option}, {61, shift}} << "PR";
         QTest::newRow("second active event while down") << E{{61, option}, {61, option | command}, {61, 0}} << "PR";
         QTest::newRow("inactive event while up") << E{{61, 0}, {61, option}} << "P";
     }

@@ -14,8 +14,9 @@ namespace {
 
 PracticeExercise drill(const QString &id)
 {
-    return PracticeExercise{id, QStringLiteral("mic"), QStringLiteral("Drill"), QStringLiteral("3 min"),
-                            QStringLiteral("Say it."), std::nullopt};
+    return PracticeExercise{
+        id,          QStringLiteral("mic"), QStringLiteral("Drill"), QStringLiteral("3 min"), QStringLiteral("Say it."),
+        std::nullopt};
 }
 
 AttemptResult attempt(int words, int fillers, double seconds = 10)
@@ -79,12 +80,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("words");
         QTest::addColumn<int>("fillers");
         QTest::addColumn<int>("sentences");
-        QTest::newRow("example") << "Um, I think. We should wait!" << "Um, I think. We should wait!" << 6 << 1 << 2;
-        QTest::newRow("no stop is one sentence") << "  we should wait \n" << "we should wait" << 3 << 0 << 1;
-        QTest::newRow("only marks") << "?!" << "?!" << 1 << 0 << 1;
-        QTest::newRow("a line break holds a sentence") << "Hi.\n.Bye" << "Hi.\n.Bye" << 2 << 0 << 3;
-        QTest::newRow("spaces between marks do not") << "Yes. \t . No" << "Yes. \t . No" << 3 << 0 << 2;
-        QTest::newRow("empty") << " \n\t" << "" << 0 << 0 << 0;
+        QTest::newRow("example") << "Um, I think. We should wait!"
+                                 << "Um, I think. We should wait!" << 6 << 1 << 2;
+        QTest::newRow("no stop is one sentence") << "  we should wait \n"
+                                                 << "we should wait" << 3 << 0 << 1;
+        QTest::newRow("only marks") << "?!"
+                                    << "?!" << 1 << 0 << 1;
+        QTest::newRow("a line break holds a sentence") << "Hi.\n.Bye"
+                                                       << "Hi.\n.Bye" << 2 << 0 << 3;
+        QTest::newRow("spaces between marks do not") << "Yes. \t . No"
+                                                     << "Yes. \t . No" << 3 << 0 << 2;
+        QTest::newRow("empty") << " \n\t"
+                               << "" << 0 << 0 << 0;
     }
 
     void measure()
@@ -111,29 +118,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("fillers");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("one filler") << "fluency" << 10 << 1 << 5.0 << "You used 1 filler. Now try again with 0 or fewer.";
-        QTest::newRow("no filler") << "fluency" << 10 << 0 << 5.0 << "You used 0 fillers. Now try again with 0 or fewer.";
+        QTest::newRow("one filler") << "fluency" << 10 << 1 << 5.0
+                                    << "You used 1 filler. Now try again with 0 or fewer.";
+        QTest::newRow("no filler") << "fluency" << 10 << 0 << 5.0
+                                   << "You used 0 fillers. Now try again with 0 or fewer.";
         QTest::newRow("three fillers") << "fluency" << 10 << 3 << 5.0
                                        << "You used 3 fillers. Now try again with 2 or fewer.";
         QTest::newRow("7 words") << "concision" << 7 << 0 << 5.0
                                  << "You used 7 words. Now say the same thing in about 5.";
         QTest::newRow("20 words") << "fewerWords" << 20 << 0 << 5.0
                                   << "You used 20 words. Now say the same thing in about 14.";
-        QTest::newRow("90 words, 0.7 x 90 is below 63") << "concision" << 90 << 0 << 5.0
-                                                        << "You used 90 words. Now say the same thing in about 62.";
-        QTest::newRow("one word stays plural") << "concision" << 1 << 0 << 5.0
-                                               << "You used 1 words. Now say the same thing in about 5.";
+        QTest::newRow("90 words, 0.7 x 90 is below 63")
+            << "concision" << 90 << 0 << 5.0 << "You used 90 words. Now say the same thing in about 62.";
+        QTest::newRow("one word stays plural")
+            << "concision" << 1 << 0 << 5.0 << "You used 1 words. Now say the same thing in about 5.";
         QTest::newRow("pace") << "pace" << 45 << 0 << 20.0 << "You spoke at 135 words a minute. Now aim nearer 150.";
-        QTest::newRow("pace of a zero-length recording") << "pace" << 45 << 0 << 0.0
-                                                         << "You spoke at 0 words a minute. Now aim nearer 150.";
-        QTest::newRow("pace without a measurable time")
-            << "pace" << 45 << 0 << std::numeric_limits<double>::quiet_NaN()
-            << "You spoke at 0 words a minute. Now aim nearer 150.";
-        QTest::newRow("summary, half rounds up") << "summary30" << 45 << 0 << 29.5
-                                                 << "You took 30 seconds. Now keep it near 30 and tighter.";
+        QTest::newRow("pace of a zero-length recording")
+            << "pace" << 45 << 0 << 0.0 << "You spoke at 0 words a minute. Now aim nearer 150.";
+        QTest::newRow("pace without a measurable time") << "pace" << 45 << 0 << std::numeric_limits<double>::quiet_NaN()
+                                                        << "You spoke at 0 words a minute. Now aim nearer 150.";
+        QTest::newRow("summary, half rounds up")
+            << "summary30" << 45 << 0 << 29.5 << "You took 30 seconds. Now keep it near 30 and tighter.";
         QTest::newRow("summary, infinite time") << "summary30" << 45 << 0 << std::numeric_limits<double>::infinity()
                                                 << "You took 0 seconds. Now keep it near 30 and tighter.";
-        QTest::newRow("clarity") << "clarity" << 5 << 0 << 5.0 << "Now try again with shorter sentences, one idea at a time.";
+        QTest::newRow("clarity") << "clarity" << 5 << 0 << 5.0
+                                 << "Now try again with shorter sentences, one idea at a time.";
         QTest::newRow("directness") << "directness" << 5 << 0 << 5.0
                                     << "Now try again, and lead with your main point in the very first sentence.";
         QTest::newRow("vocabulary") << "vocabulary" << 5 << 0 << 5.0
@@ -157,9 +166,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<AttemptResult>>("attempts");
         QTest::addColumn<QString>("text"); // empty: none
-        QTest::newRow("progress") << QList<AttemptResult>{attempt(50, 3), attempt(40, 1)}
-                                  << "The second time you used 10 fewer words and 2 fewer fillers. That is real progress "
-                                     "you can hear.";
+        QTest::newRow("progress")
+            << QList<AttemptResult>{attempt(50, 3), attempt(40, 1)}
+            << "The second time you used 10 fewer words and 2 fewer fillers. That is real progress "
+               "you can hear.";
         QTest::newRow("one more word") << QList<AttemptResult>{attempt(30, 2), attempt(31, 2)}
                                        << "The second time you used 1 more words. Try once more and aim to trim.";
         QTest::newRow("one fewer filler") << QList<AttemptResult>{attempt(30, 2), attempt(30, 1)}

@@ -2,9 +2,9 @@
 #include "App/Base/Log.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
+#include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
-#include "Data/Backup/ZipArchive.h"
 #include "support/TestSupport.h"
 
 #include <SQLiteCpp/Database.h>
@@ -27,10 +27,23 @@ namespace {
 DictationSession session(const QString &text, int minutesAgo)
 {
     const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
-    return DictationSession{RecordId::make(), QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() / 1000 * 1000, Qt::UTC),
-                            QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, text, text, false, 0,
-                            2000, text.split(QLatin1Char(' ')).size(), 60, QStringLiteral("en_US"), true,
-                            QStringLiteral("apple"), {}, false};
+    return DictationSession{RecordId::make(),
+                            QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() / 1000 * 1000, Qt::UTC),
+                            QStringLiteral("org.example.Editor"),
+                            QStringLiteral("Editor"),
+                            {},
+                            text,
+                            text,
+                            false,
+                            0,
+                            2000,
+                            text.split(QLatin1Char(' ')).size(),
+                            60,
+                            QStringLiteral("en_US"),
+                            true,
+                            QStringLiteral("apple"),
+                            {},
+                            false};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -63,7 +76,8 @@ QMap<QString, QByteArray> contentsOf(const QString &folder)
     return result;
 }
 
-struct CraftedEntry {
+struct CraftedEntry
+{
     QString name;
     QByteArray content;
     mode_t type = S_IFREG;
@@ -133,8 +147,8 @@ private Q_SLOTS:
             store().save(s);
         store().addTerm({RecordId::make(), QStringLiteral("Quillet"), std::nullopt, QDateTime::currentDateTimeUtc(),
                          QStringLiteral("manual"), 0, std::nullopt});
-        store().addTerm({RecordId::make(), QStringLiteral("teh"), QStringLiteral("the"), QDateTime::currentDateTimeUtc(),
-                         QStringLiteral("manual"), 0, std::nullopt});
+        store().addTerm({RecordId::make(), QStringLiteral("teh"), QStringLiteral("the"),
+                         QDateTime::currentDateTimeUtc(), QStringLiteral("manual"), 0, std::nullopt});
         store().saveAppRule({RecordId::make(), QStringLiteral("org.example.Mail"), QStringLiteral("Mail"), false,
                              QStringLiteral("es-ES"), QDateTime::currentDateTimeUtc(), QStringLiteral("email")});
         writeFile(QDir(data()).filePath(QStringLiteral("Recordings/") + sessions[0].id + QStringLiteral(".caf")),
@@ -146,7 +160,8 @@ private Q_SLOTS:
         const QList<DictationSession> before = allSessions();
         const QList<DictionaryTerm> termsBefore = store().fetchTerms();
         const QList<AppRule> rulesBefore = store().fetchAppRules();
-        const QMap<QString, QByteArray> recordingsBefore = contentsOf(QDir(data()).filePath(QStringLiteral("Recordings")));
+        const QMap<QString, QByteArray> recordingsBefore =
+            contentsOf(QDir(data()).filePath(QStringLiteral("Recordings")));
 
         const QString archive = m_work.filePath(QStringLiteral("Quillet Backup.zip"));
         writeFile(archive, "an older backup");
@@ -171,7 +186,8 @@ private Q_SLOTS:
         for (const DictionaryTerm &t : termsBefore)
             store().deleteTerm(t.id);
         QDir(QDir(data()).filePath(QStringLiteral("Recordings"))).removeRecursively();
-        writeFile(QDir(data()).filePath(QStringLiteral("Recordings/") + RecordId::make() + QStringLiteral(".caf")), "new");
+        writeFile(QDir(data()).filePath(QStringLiteral("Recordings/") + RecordId::make() + QStringLiteral(".caf")),
+                  "new");
         Log::shared().append(QStringLiteral("test: after the backup"));
         Log::shared().waitForIdle();
         // A journal left beside the current database must not meet the restored one.
@@ -219,20 +235,22 @@ private Q_SLOTS:
             << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
                                    {QStringLiteral("Quillet/Recordings/../../../escaped.txt"), "x"}}
             << false << cannotOpen << outside;
-        QTest::newRow("absolute path") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
-                                                              {m_temp.mid(1) + QStringLiteral("/../") + QStringLiteral("x"), "x"},
-                                                              {outside, "x"}}
-                                       << false << cannotOpen << outside;
-        QTest::newRow("symbolic link") << QList<CraftedEntry>{{QStringLiteral("Quillet/Recordings"), m_temp.toUtf8(), S_IFLNK},
+        QTest::newRow("absolute path")
+            << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
+                                   {m_temp.mid(1) + QStringLiteral("/../") + QStringLiteral("x"), "x"},
+                                   {outside, "x"}}
+            << false << cannotOpen << outside;
+        QTest::newRow("symbolic link") << QList<CraftedEntry>{{QStringLiteral("Quillet/Recordings"), m_temp.toUtf8(),
+                                                               S_IFLNK},
                                                               {QStringLiteral("Quillet/quillet.sqlite"), db}}
                                        << false << cannotOpen << QString();
         QTest::newRow("no database") << QList<CraftedEntry>{{QStringLiteral("Quillet/Recordings/a.caf"), "caf"},
                                                             {QStringLiteral("Quillet/debug.log"), "log"}}
                                      << false << notABackup << QString();
-        QTest::newRow("database elsewhere") << QList<CraftedEntry>{{QStringLiteral("Other/quillet.sqlite"), db}} << false
-                                            << notABackup << QString();
+        QTest::newRow("database elsewhere")
+            << QList<CraftedEntry>{{QStringLiteral("Other/quillet.sqlite"), db}} << false << notABackup << QString();
         QTest::newRow("not a database") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"),
-                                                                 QByteArray(8192, 'z')}}
+                                                                QByteArray(8192, 'z')}}
                                         << false << notABackup << QString();
         QTest::newRow("not a zip") << QList<CraftedEntry>{} << true << cannotOpen << QString();
     }
@@ -308,7 +326,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(BackupError, BackupManager::backup(folder));
         QVERIFY(QFileInfo(folder + QStringLiteral("/inside")).isDir());
         QVERIFY(leftovers(m_work.path(), QStringLiteral(".taken.zip")).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(BackupError, BackupManager::backup(m_work.filePath(QStringLiteral("missing/folder/b.zip"))));
+        QVERIFY_THROWS_EXCEPTION(BackupError,
+                                 BackupManager::backup(m_work.filePath(QStringLiteral("missing/folder/b.zip"))));
     }
 };
 

@@ -21,16 +21,66 @@ QStringList insightPatterns()
 /// Text made of pieces of the phrases above, their neighbours and every kind of ASCII separator.
 QString randomText(QRandomGenerator &rng)
 {
-    static const QStringList pieces{
-        "um", "UM", "Uh", "uhm", "erm", "hmm", "mhm", "you know", "You Know", "i mean", "I MEAN", "este", "pues",
-        "o sea", "osea", "eh", "ehm", "umbrella", "the", "The", "then", "that", "what i was thinking",
-        "i was thinking that", "I just wanted to", "the thing is", "what i'm trying to say", "what i.m trying",
-        "WHAT I M TRYING TO SAY", "basically what i", "i just think", "perhaps we could maybe", "just", "justice",
-        "maybe", "perhaps", "kind of", "kind  of", "sort of", "i think", "i guess", "like", "likely", "anyway",
-        "anyways", "er", "ah", "at the end of the day", "to be honest", "x_1", "x_1", "42", "word", "Word", "_",
-        "a", "A", "i"};
-    static const QStringList separators{" ", " ", " ", "  ", ",", ", ", ".", ". ", "!", "?", "\t", "\n", "\r\n",
-                                        "\v", "\f", "'", "-", ";", "\x1c", "\x7f", ""};
+    static const QStringList pieces{"um",
+                                    "UM",
+                                    "Uh",
+                                    "uhm",
+                                    "erm",
+                                    "hmm",
+                                    "mhm",
+                                    "you know",
+                                    "You Know",
+                                    "i mean",
+                                    "I MEAN",
+                                    "este",
+                                    "pues",
+                                    "o sea",
+                                    "osea",
+                                    "eh",
+                                    "ehm",
+                                    "umbrella",
+                                    "the",
+                                    "The",
+                                    "then",
+                                    "that",
+                                    "what i was thinking",
+                                    "i was thinking that",
+                                    "I just wanted to",
+                                    "the thing is",
+                                    "what i'm trying to say",
+                                    "what i.m trying",
+                                    "WHAT I M TRYING TO SAY",
+                                    "basically what i",
+                                    "i just think",
+                                    "perhaps we could maybe",
+                                    "just",
+                                    "justice",
+                                    "maybe",
+                                    "perhaps",
+                                    "kind of",
+                                    "kind  of",
+                                    "sort of",
+                                    "i think",
+                                    "i guess",
+                                    "like",
+                                    "likely",
+                                    "anyway",
+                                    "anyways",
+                                    "er",
+                                    "ah",
+                                    "at the end of the day",
+                                    "to be honest",
+                                    "x_1",
+                                    "x_1",
+                                    "42",
+                                    "word",
+                                    "Word",
+                                    "_",
+                                    "a",
+                                    "A",
+                                    "i"};
+    static const QStringList separators{" ",  " ",    " ",  "  ", ",", ", ", ".", ". ",   "!",    "?", "\t",
+                                        "\n", "\r\n", "\v", "\f", "'", "-",  ";", "\x1c", "\x7f", ""};
     QString text;
     const int parts = 1 + int(rng.bounded(12));
     for (int i = 0; i < parts; ++i) {
@@ -56,8 +106,8 @@ private Q_SLOTS:
 
     void otherShapesAreLeftToIcu()
     {
-        for (const char *pattern : {"\\s{2,}", "(?i)a|b", "(?i)\\b(a+)\\b", "(?i)\\b(\\w+)\\s+\\1",
-                                    "\\b(just)\\b", "(?i)(^|[\\s,.])(um)([\\s,.]|$)", "(?i)\\b(a(b)c)\\b"})
+        for (const char *pattern : {"\\s{2,}", "(?i)a|b", "(?i)\\b(a+)\\b", "(?i)\\b(\\w+)\\s+\\1", "\\b(just)\\b",
+                                    "(?i)(^|[\\s,.])(um)([\\s,.]|$)", "(?i)\\b(a(b)c)\\b"})
             QVERIFY2(!AsciiMatcher::forPattern(QString::fromLatin1(pattern)).has_value(), pattern);
     }
 

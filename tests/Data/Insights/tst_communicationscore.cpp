@@ -43,7 +43,6 @@ DictationSession shortExample()
     return Dictations::make(QStringLiteral("um hello there friend"), QStringLiteral("Hello there friend."));
 }
 
-
 } // namespace
 
 class TestCommunicationScore : public QObject
@@ -61,9 +60,11 @@ private Q_SLOTS:
         QVERIFY(score.strongest().isEmpty());
         QCOMPARE(score.strengths(),
                  QStringLiteral("No single area is standing out as a strength yet. Keep dictating and one will."));
-        QCOMPARE(score.areasToImprove(),
-                 QStringLiteral("Nothing is clearly holding you back right now. Your job is to keep every area steady."));
-        QCOMPARE(score.overallRead(), QStringLiteral("Quillet is still gathering enough of your speech to read you well."));
+        QCOMPARE(
+            score.areasToImprove(),
+            QStringLiteral("Nothing is clearly holding you back right now. Your job is to keep every area steady."));
+        QCOMPARE(score.overallRead(),
+                 QStringLiteral("Quillet is still gathering enough of your speech to read you well."));
         QVERIFY(!score.evidenceNote());
     }
 
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::newRow("27 words is long") << Dictations::padding(27) + u'.' << 15 << "27 words per sentence";
         QTest::newRow("26 is not") << Dictations::padding(26) + u'.' << 99 << "26 words per sentence";
-        QTest::newRow("no stop is one sentence") << QStringLiteral("one two three four") << 99 << "4 words per sentence";
+        QTest::newRow("no stop is one sentence")
+            << QStringLiteral("one two three four") << 99 << "4 words per sentence";
         QTest::newRow("line breaks and semicolons do not split")
             << QStringLiteral("one two;\nthree four") << 99 << "4 words per sentence";
         QTest::newRow("'Yes... no!' has two") << QStringLiteral("Yes... no!") << 99 << "1 words per sentence";
@@ -218,8 +220,8 @@ private Q_SLOTS:
         QFETCH(QString, cleaned);
         QFETCH(int, clarity);
         QFETCH(QString, detail);
-        const DimensionScore d =
-            *CommunicationScore::build({Dictations::make(Dictations::padding(30), cleaned)}, {}).dimension(CommDimension::clarity);
+        const DimensionScore d = *CommunicationScore::build({Dictations::make(Dictations::padding(30), cleaned)}, {})
+                                      .dimension(CommDimension::clarity);
         QCOMPARE(d.value, clarity);
         QCOMPARE(d.detail, detail);
     }
@@ -242,8 +244,8 @@ private Q_SLOTS:
         QFETCH(QString, cleaned);
         QFETCH(int, value);
         QFETCH(QString, detail);
-        const DimensionScore d =
-            *CommunicationScore::build({Dictations::make(Dictations::padding(30), cleaned)}, {}).dimension(CommDimension::vocabulary);
+        const DimensionScore d = *CommunicationScore::build({Dictations::make(Dictations::padding(30), cleaned)}, {})
+                                      .dimension(CommDimension::vocabulary);
         QCOMPARE(d.value, value);
         QCOMPARE(d.detail, detail);
     }

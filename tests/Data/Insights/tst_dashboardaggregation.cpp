@@ -34,20 +34,19 @@ struct Rows
 
     DashboardData compute(DashboardPeriod period, const QTimeZone &zone, const QDateTime &now)
     {
-        return DashboardAggregation::compute(period, Calendar(zone), now,
-                                             [this](const std::optional<QDateTime> &from,
-                                                    const std::optional<QDateTime> &to) {
-                                                 ++reads;
-                                                 QList<DictationSession> out;
-                                                 for (const DictationSession &s : std::as_const(rows)) {
-                                                     if ((!from || s.createdAt >= *from) && (!to || s.createdAt < *to))
-                                                         out.append(s);
-                                                 }
-                                                 std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
-                                                     return a.createdAt < b.createdAt;
-                                                 });
-                                                 return SessionFigures::measure(out);
-                                             });
+        return DashboardAggregation::compute(
+            period, Calendar(zone), now,
+            [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
+                ++reads;
+                QList<DictationSession> out;
+                for (const DictationSession &s : std::as_const(rows)) {
+                    if ((!from || s.createdAt >= *from) && (!to || s.createdAt < *to))
+                        out.append(s);
+                }
+                std::stable_sort(out.begin(), out.end(),
+                                 [](const auto &a, const auto &b) { return a.createdAt < b.createdAt; });
+                return SessionFigures::measure(out);
+            });
     }
 };
 
@@ -224,7 +223,8 @@ private Q_SLOTS:
     {
         QDateTime t = at(berlin, 2026, 2, 3, 9);
         QList<DictationSession> list;
-        DictationSession a = Dictations::make(QStringLiteral("um so um yes"), QStringLiteral("Hello there. ... Go!"), t);
+        DictationSession a =
+            Dictations::make(QStringLiteral("um so um yes"), QStringLiteral("Hello there. ... Go!"), t);
         a.wordsPerMinute = 100;
         a.durationMs = 1500;
         DictationSession b = Dictations::make(QStringLiteral("w1 w2 w3 w4"), QStringLiteral("w1 w2 w3 w4"), t);
@@ -261,7 +261,8 @@ private Q_SLOTS:
         rows.rows.last().durationMs = 800;
         rows.add(at(berlin, 2026, 2, 3, 10), QStringLiteral("timed words"));
         rows.rows.last().wordsPerMinute = 90;
-        DictationSession broken = Dictations::make(QStringLiteral("restored row"), QString(), at(berlin, 2026, 2, 3, 11));
+        DictationSession broken =
+            Dictations::make(QStringLiteral("restored row"), QString(), at(berlin, 2026, 2, 3, 11));
         broken.wordsPerMinute = std::numeric_limits<double>::infinity();
         rows.rows.append(broken);
         const DashboardData data = rows.compute(DashboardPeriod::week, berlin, at(berlin, 2026, 2, 3, 12));
@@ -292,10 +293,12 @@ private Q_SLOTS:
         add(2, std::nullopt, QStringLiteral("second.bundle"), 5, std::nullopt);
         add(3, QString(), std::nullopt, 1, QStringLiteral("Travel"));
         for (int i = 0; i < 5; ++i)
-            add(10 + i, QStringLiteral("App %1").arg(i), QStringLiteral("app.%1").arg(i), 2 + i, QStringLiteral("T%1").arg(i));
+            add(10 + i, QStringLiteral("App %1").arg(i), QStringLiteral("app.%1").arg(i), 2 + i,
+                QStringLiteral("T%1").arg(i));
         const DashboardData data = rows.compute(DashboardPeriod::today, berlin, t.addSecs(3600));
         QCOMPARE(data.topApps.size(), 5);
-        QCOMPARE(data.topApps.first(), (DashboardData::AppWords{QStringLiteral("Unknown"), QStringLiteral("first.bundle"), 10}));
+        QCOMPARE(data.topApps.first(),
+                 (DashboardData::AppWords{QStringLiteral("Unknown"), QStringLiteral("first.bundle"), 10}));
         QCOMPARE(data.topApps[1].name, QStringLiteral("App 4"));
         QCOMPARE(data.topApps.last().name, QStringLiteral("App 1"));
         QCOMPARE(data.topics.size(), 6);
@@ -325,7 +328,8 @@ private Q_SLOTS:
         QTest::newRow("never beyond the period") << week << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << 7;
         QTest::newRow("today, with today") << int(DashboardPeriod::today) << QList<int>{0, 1} << 1;
         QTest::newRow("today, without today") << int(DashboardPeriod::today) << QList<int>{1} << 0;
-        QTest::newRow("all, across the spring change") << int(DashboardPeriod::all) << QList<int>{0, 1, 2, 3, 4, 5} << 6;
+        QTest::newRow("all, across the spring change")
+            << int(DashboardPeriod::all) << QList<int>{0, 1, 2, 3, 4, 5} << 6;
     }
 
     void streak()
@@ -392,7 +396,8 @@ private Q_SLOTS:
             << "that that that" << QStringList{"Repeated words"} << QList<qint64>{1};
         QTest::newRow("hedges, without i guess")
             << "maybe we just go, i guess, sort of now" << QStringList{"Hedging words"} << QList<qint64>{3};
-        QTest::newRow("30 words is not very long") << Dictations::padding(30) + u'.' << QStringList{} << QList<qint64>{};
+        QTest::newRow("30 words is not very long")
+            << Dictations::padding(30) + u'.' << QStringList{} << QList<qint64>{};
         QTest::newRow("31 words is") << Dictations::padding(31) + u'.' << QStringList{"Very long sentences"}
                                      << QList<qint64>{1};
         QTest::newRow("highest first") << "um, uh, well maybe" << QStringList{"Filler words", "Hedging words"}
@@ -405,7 +410,8 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QStringList, labels);
         QFETCH(QList<qint64>, counts);
-        const QList<DashboardData::HabitCount> habits = DashboardAggregation::habits({Dictations::make(raw, QStringLiteral("x."))});
+        const QList<DashboardData::HabitCount> habits =
+            DashboardAggregation::habits({Dictations::make(raw, QStringLiteral("x."))});
         QCOMPARE(habits.size(), labels.size());
         for (qsizetype i = 0; i < habits.size(); ++i) {
             QCOMPARE(habits[i].label, labels[i]);
@@ -425,7 +431,8 @@ private Q_SLOTS:
     void scoreSeriesHasAPointPerUnitWithDictations()
     {
         Rows rows;
-        rows.add(at(berlin, 2026, 6, 26, 9), QStringLiteral("um hello there friend"), QStringLiteral("Hello there friend."));
+        rows.add(at(berlin, 2026, 6, 26, 9), QStringLiteral("um hello there friend"),
+                 QStringLiteral("Hello there friend."));
         rows.add(at(berlin, 2026, 6, 26, 17), Dictations::padding(40));
         rows.add(at(berlin, 2026, 6, 29, 9), Dictations::padding(40));
         const DashboardData data = rows.compute(DashboardPeriod::week, berlin, at(berlin, 2026, 6, 30, 12));

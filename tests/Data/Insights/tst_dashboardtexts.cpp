@@ -44,15 +44,15 @@ private Q_SLOTS:
         QTest::newRow("no previous period") << stats(10, 500, 1, 1) << none << firstPeriod;
         QTest::newRow("two before") << stats(10, 500, 1, 1) << before(2, 500, 4, 20) << firstPeriod;
         QTest::newRow("filler down 25%") << stats(5, 1000, 3.0, 10) << before(3, 1000, 4.0, 10)
-                                        << "You are becoming cleaner. Filler is down 25% against the period before.";
+                                         << "You are becoming cleaner. Filler is down 25% against the period before.";
         QTest::newRow("no filler now") << stats(5, 1000, 0, 10) << before(3, 1000, 4.0, 10)
-                                      << "You are becoming cleaner. Filler is down 100% against the period before.";
+                                       << "You are becoming cleaner. Filler is down 100% against the period before.";
         QTest::newRow("3.5 is not below 3.4") << stats(5, 1000, 3.5, 10) << before(3, 1000, 4.0, 10) << steady;
         QTest::newRow("pace steadier") << stats(5, 1000, 2, 10) << before(3, 1000, 2, 20) << steadier;
         QTest::newRow("spread 0 before is never beaten") << stats(5, 1000, 2, 0) << before(3, 1000, 2, 0) << steady;
         QTest::newRow("at the word limit") << stats(5, 1200, 2, 10) << before(3, 1000, 2, 10) << steady;
-        QTest::newRow("above the word limit") << stats(5, 1201, 2, 10) << before(3, 1000, 2, 10)
-                                             << "You are speaking more, 1,201 words this period.";
+        QTest::newRow("above the word limit")
+            << stats(5, 1201, 2, 10) << before(3, 1000, 2, 10) << "You are speaking more, 1,201 words this period.";
         QTest::newRow("filler crept up") << stats(5, 1000, 5.0, 10) << before(3, 1000, 4.0, 10) << crept;
         QTest::newRow("4.8 is not above 4.8") << stats(5, 1000, 4.8, 10) << before(3, 1000, 4.0, 10) << steady;
         QTest::newRow("more words wins over filler") << stats(5, 99999, 5.0, 10) << before(3, 1000, 4.0, 10)

@@ -1,8 +1,8 @@
 // Reading measured dictations straight from the database must give exactly what reading the
 // records and measuring them gives: the dashboard relies on the two being the same.
 #include "Data/Insights/FigurePipeline.h"
-#include "Data/Records/RecordId.h"
 #include "Data/Insights/SessionFigures.h"
+#include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
 
@@ -22,15 +22,16 @@ QList<DictationSession> mixedRows(int count)
     const QStringList raws{QStringLiteral("um so I think we should just send it, you know"),
                            QStringLiteral("Café crème et déjà vu, euh, je pense que oui. Oui oui!"),
                            QStringLiteral("e\u0301te\u0301 the the plan plan. basically what i was thinking"),
-                           QString(),
-                           QStringLiteral("😀 emoji first then words words words")};
+                           QString(), QStringLiteral("😀 emoji first then words words words")};
     QList<DictationSession> rows;
     for (int i = 0; i < count; ++i) {
-        DictationSession s = Dictations::make(raws[i % raws.size()], i % 7 == 0 ? QString() : raws[(i + 1) % raws.size()],
-                                              kStart.addSecs(qint64(i) * 97));
+        DictationSession s =
+            Dictations::make(raws[i % raws.size()], i % 7 == 0 ? QString() : raws[(i + 1) % raws.size()],
+                             kStart.addSecs(qint64(i) * 97));
         s.id = RecordId::make();
         s.appName = i % 3 == 0 ? std::nullopt : std::optional<QString>(i % 3 == 1 ? QStringLiteral("Mail") : QString());
-        s.appBundleId = i % 4 == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("org.example.app%1").arg(i % 5));
+        s.appBundleId =
+            i % 4 == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("org.example.app%1").arg(i % 5));
         s.topic = i % 2 == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("Topic %1").arg(i % 9));
         s.wordsPerMinute = i % 11 == 0 ? 0 : 90 + i % 50;
         s.changeRatio = (i % 10) / 20.0;

@@ -27,10 +27,7 @@ class TestSpeechPatterns : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyListGivesTheEmptyValue()
-    {
-        QCOMPARE(SpeechPatterns::build({}), SpeechPatterns());
-    }
+    void emptyListGivesTheEmptyValue() { QCOMPARE(SpeechPatterns::build({}), SpeechPatterns()); }
 
     void constantLists()
     {
@@ -44,8 +41,8 @@ private Q_SLOTS:
 
     void totals()
     {
-        const SpeechPatterns p = SpeechPatterns::build({Dictations::make(QStringLiteral("a b c")),
-                                                        Dictations::make(QStringLiteral("d e"))});
+        const SpeechPatterns p =
+            SpeechPatterns::build({Dictations::make(QStringLiteral("a b c")), Dictations::make(QStringLiteral("d e"))});
         QCOMPARE(p.totalWords, 5);
         QCOMPARE(p.totalSessions, 2);
     }
@@ -56,13 +53,13 @@ private Q_SLOTS:
             {Dictations::make(QStringLiteral("Um, the plan")), Dictations::make(QStringLiteral("the umbrella, um."))});
         QCOMPARE(find(once.crutchWords, QStringLiteral("um")), (PatternCount{QStringLiteral("um"), 2, 2}));
 
-        const SpeechPatterns single =
-            SpeechPatterns::build({Dictations::make(QStringLiteral("um yes")), Dictations::make(QStringLiteral("umbrella"))});
+        const SpeechPatterns single = SpeechPatterns::build(
+            {Dictations::make(QStringLiteral("um yes")), Dictations::make(QStringLiteral("umbrella"))});
         QVERIFY(!find(single.crutchWords, QStringLiteral("um")));
 
         // One utterance counts for every phrase it holds.
-        const SpeechPatterns nested = SpeechPatterns::build(
-            {Dictations::make(QStringLiteral("You know what I mean? you know what i mean"))});
+        const SpeechPatterns nested =
+            SpeechPatterns::build({Dictations::make(QStringLiteral("You know what I mean? you know what i mean"))});
         QCOMPARE(find(nested.crutchWords, QStringLiteral("you know what i mean"))->count, 2);
         QCOMPARE(find(nested.crutchWords, QStringLiteral("you know"))->count, 2);
         QCOMPARE(find(nested.crutchWords, QStringLiteral("i mean"))->sessions, 1);
@@ -94,9 +91,9 @@ private Q_SLOTS:
         QCOMPARE(find(p.vocabulary, QStringLiteral("paris")), (PatternCount{QStringLiteral("paris"), 3, 0}));
         QCOMPARE(find(p.vocabulary, QStringLiteral("budget"))->count, 3);
         QCOMPARE(find(p.vocabulary, QStringLiteral("shouldn"))->count, 3); // "shouldn't" splits at the apostrophe
-        QVERIFY(!find(p.vocabulary, QStringLiteral("really"))); // a stop word
-        QVERIFY(!find(p.vocabulary, QStringLiteral("cat")));    // three letters
-        QVERIFY(!find(p.vocabulary, QStringLiteral("twice")));  // only twice
+        QVERIFY(!find(p.vocabulary, QStringLiteral("really")));            // a stop word
+        QVERIFY(!find(p.vocabulary, QStringLiteral("cat")));               // three letters
+        QVERIFY(!find(p.vocabulary, QStringLiteral("twice")));             // only twice
         QCOMPARE(p.vocabulary.size(), 3);
     }
 
@@ -119,9 +116,9 @@ private Q_SLOTS:
     {
         const QString raw8 = QStringLiteral("um so we we should ship it now");
         const SpeechPatterns p = SpeechPatterns::build({
-            cleaned(QStringLiteral("w1 w2 w3 w4 w5"), QStringLiteral("w1.")),        // 5 raw words
-            cleaned(Dictations::padding(46), QStringLiteral("w1.")),                // 46 raw words
-            Dictations::make(raw8, QStringLiteral("Ship.")),                         // cleanup not applied
+            cleaned(QStringLiteral("w1 w2 w3 w4 w5"), QStringLiteral("w1.")), // 5 raw words
+            cleaned(Dictations::padding(46), QStringLiteral("w1.")),          // 46 raw words
+            Dictations::make(raw8, QStringLiteral("Ship.")),                  // cleanup not applied
             cleaned(QStringLiteral(" ") + raw8 + QStringLiteral("\n"), QStringLiteral("  We should ship it now. ")),
             cleaned(QStringLiteral("a b c d e f g h"), QStringLiteral("a b c d e")), // same reduction, later
             cleaned(Dictations::padding(7), Dictations::padding(7)),                 // equal texts
@@ -130,13 +127,14 @@ private Q_SLOTS:
         QCOMPARE(*p.signature, (SignatureExample{raw8, QStringLiteral("We should ship it now."), 8, 5}));
 
         for (int words : {6, 45}) {
-            const SpeechPatterns boundary = SpeechPatterns::build({cleaned(Dictations::padding(words), QStringLiteral("w1."))});
+            const SpeechPatterns boundary =
+                SpeechPatterns::build({cleaned(Dictations::padding(words), QStringLiteral("w1."))});
             QCOMPARE(boundary.signature->rawWords, words);
         }
 
         // Cleanup that removed no word never qualifies.
-        const SpeechPatterns noCut = SpeechPatterns::build({cleaned(QStringLiteral("um so we go now ok"),
-                                                                    QStringLiteral("Um so we go now, ok."))});
+        const SpeechPatterns noCut = SpeechPatterns::build(
+            {cleaned(QStringLiteral("um so we go now ok"), QStringLiteral("Um so we go now, ok."))});
         QVERIFY(!noCut.signature);
     }
 
@@ -153,8 +151,8 @@ private Q_SLOTS:
         QCOMPARE(p.longestSentence, (SpeechPatterns::Sentence{twenty, 20}));
 
         // Line breaks are kept; only spaces and tabs are trimmed.
-        const SpeechPatterns lines =
-            SpeechPatterns::build({Dictations::make(QStringLiteral("x"), QStringLiteral("\n") + twenty + QStringLiteral(" "))});
+        const SpeechPatterns lines = SpeechPatterns::build(
+            {Dictations::make(QStringLiteral("x"), QStringLiteral("\n") + twenty + QStringLiteral(" "))});
         QCOMPARE(lines.longestSentence->text, QStringLiteral("\n") + twenty);
     }
 };

@@ -1,8 +1,8 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
+#include "Data/Insights/TopicTagger.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
-#include "Data/Insights/TopicTagger.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "Refine/Graphemes.h"
 #include "support/FakeModelServer.h"
@@ -20,8 +20,22 @@ DictationSession session(int words, int minutesAgo, const QString &marker)
         text.append(QStringLiteral("word"));
     const QString cleaned = text.join(QLatin1Char(' '));
     const qint64 at = (QDateTime::currentMSecsSinceEpoch() - qint64(minutesAgo) * 60000) / 1000 * 1000;
-    return DictationSession{RecordId::make(), QDateTime::fromMSecsSinceEpoch(at, Qt::UTC), {}, {}, {}, cleaned, cleaned,
-                            false, 0, 1000, words, 60, QStringLiteral("en_US"), true, QStringLiteral("apple"), {},
+    return DictationSession{RecordId::make(),
+                            QDateTime::fromMSecsSinceEpoch(at, Qt::UTC),
+                            {},
+                            {},
+                            {},
+                            cleaned,
+                            cleaned,
+                            false,
+                            0,
+                            1000,
+                            words,
+                            60,
+                            QStringLiteral("en_US"),
+                            true,
+                            QStringLiteral("apple"),
+                            {},
                             false};
 }
 
@@ -67,7 +81,8 @@ private:
     static QStringList topics()
     {
         QStringList result;
-        for (const DictationSession &s : store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 1000))
+        for (const DictationSession &s :
+             store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 1000))
             result.append(s.topic.value_or(QStringLiteral("-")));
         return result;
     }
@@ -98,20 +113,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("label");
-        QTest::newRow("full stop") << "Work." << "Work";
-        QTest::newRow("two words") << "app development" << "App Development";
-        QTest::newRow("first two of many") << "Family, faith and church" << "Family Faith";
-        QTest::newRow("hyphen") << "Self-improvement" << "Selfimprovement";
-        QTest::newRow("digits") << "2024 Planning" << "Planning";
-        QTest::newRow("two lines") << "Work\nEmail" << "Workemail";
-        QTest::newRow("accent") << "Música" << "Música";
-        QTest::newRow("decomposed accent") << "mu\u0301sica" << "Mu\u0301sica";
-        QTest::newRow("padding") << "  \n travel \t" << "Travel";
-        QTest::newRow("empty") << "" << "Other";
-        QTest::newRow("punctuation only") << "?!..." << "Other";
-        QTest::newRow("25 letters") << "Abcdefghijklmnopqrstuvwxy" << "Other";
-        QTest::newRow("24 characters in two words") << "Abcdefghijk Lmnopqrstuvw" << "Abcdefghijk Lmnopqrstuvw";
-        QTest::newRow("shouting") << "WORK" << "Work";
+        QTest::newRow("full stop") << "Work."
+                                   << "Work";
+        QTest::newRow("two words") << "app development"
+                                   << "App Development";
+        QTest::newRow("first two of many") << "Family, faith and church"
+                                           << "Family Faith";
+        QTest::newRow("hyphen") << "Self-improvement"
+                                << "Selfimprovement";
+        QTest::newRow("digits") << "2024 Planning"
+                                << "Planning";
+        QTest::newRow("two lines") << "Work\nEmail"
+                                   << "Workemail";
+        QTest::newRow("accent") << "Música"
+                                << "Música";
+        QTest::newRow("decomposed accent") << "mu\u0301sica"
+                                           << "Mu\u0301sica";
+        QTest::newRow("padding") << "  \n travel \t"
+                                 << "Travel";
+        QTest::newRow("empty") << ""
+                               << "Other";
+        QTest::newRow("punctuation only") << "?!..."
+                                          << "Other";
+        QTest::newRow("25 letters") << "Abcdefghijklmnopqrstuvwxy"
+                                    << "Other";
+        QTest::newRow("24 characters in two words") << "Abcdefghijk Lmnopqrstuvw"
+                                                    << "Abcdefghijk Lmnopqrstuvw";
+        QTest::newRow("shouting") << "WORK"
+                                  << "Work";
     }
 
     void sanitise()
@@ -139,9 +168,8 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             store().save(session(8, 100 - i, QStringLiteral("item%1").arg(i)));
         store().save(session(7, 1, QStringLiteral("short")));
-        m_server->handler = FakeModelServer::chat([](const FakeModelServer::Request &) {
-            return FakeModelServer::chatAnswer(QStringLiteral("work."));
-        });
+        m_server->handler = FakeModelServer::chat(
+            [](const FakeModelServer::Request &) { return FakeModelServer::chatAnswer(QStringLiteral("work.")); });
         runPass(*m_tagger);
         QCOMPARE(m_server->chatRequests().size(), 25);
         const FakeModelServer::Request first = m_server->chatRequests().constFirst();
@@ -173,7 +201,8 @@ private Q_SLOTS:
         const int skippedBefore = logCount(QStringLiteral("topics: tagging skipped one, "));
         runPass(*m_tagger);
         QCOMPARE(logCount(QStringLiteral("topics: tagging skipped one, ")), skippedBefore + 1);
-        QCOMPARE(topics(), (QStringList{QStringLiteral("Family Faith"), QStringLiteral("-"), QStringLiteral("Family Faith")}));
+        QCOMPARE(topics(),
+                 (QStringList{QStringLiteral("Family Faith"), QStringLiteral("-"), QStringLiteral("Family Faith")}));
         QCOMPARE(logCount(QStringLiteral("topics: tagged 2 sessions\n")), 1);
     }
 

@@ -3,8 +3,8 @@
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "Data/Recordings/AudioArchive.h"
-#include "Data/Records/RecordId.h"
 #include "Data/Recordings/WaveformLoader.h"
+#include "Data/Records/RecordId.h"
 #include "Platform/Audio/AudioFileReader.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +25,7 @@ AudioPCMBufferPtr buffer(AudioFormat format, std::vector<float> samples)
 }
 
 // A mono recording whose frame f holds value(f).
-template<typename F>
+template <typename F>
 Recording monoRecording(qint64 frames, F value, qint64 perBuffer = 4096)
 {
     Recording r;
@@ -202,21 +202,25 @@ private Q_SLOTS:
         const bool silent = frames < 0;
         frames = std::abs(frames);
         const qint64 bucket = frames >= 110 ? frames / 110 : 1;
-        const Recording r = monoRecording(frames, [&](qint64 f) {
-            if (silent)
-                return 0.f;
-            if (f >= bucket * 110)
-                return 1.0f; // past the last bucket: must not count
-            // Each bucket's mean magnitude is (k + 1) / 110, whatever the sign.
-            const float v = float(f / bucket + 1) / 110 * 0.5f;
-            return f % 2 ? v : -v;
-        }, 64);
+        const Recording r = monoRecording(
+            frames,
+            [&](qint64 f) {
+                if (silent)
+                    return 0.f;
+                if (f >= bucket * 110)
+                    return 1.0f; // past the last bucket: must not count
+                // Each bucket's mean magnitude is (k + 1) / 110, whatever the sign.
+                const float v = float(f / bucket + 1) / 110 * 0.5f;
+                return f % 2 ? v : -v;
+            },
+            64);
         const QString id = RecordId::make();
         AudioArchive::save(r, id);
         const QList<float> points = WaveformLoader::samples(id);
         QCOMPARE(points.size(), expected.size());
         for (qsizetype i = 0; i < points.size(); ++i)
-            QVERIFY2(std::fabs(points[i] - expected[i]) < 1e-5f, qPrintable(QStringLiteral("point %1: %2 vs %3").arg(i).arg(points[i]).arg(expected[i])));
+            QVERIFY2(std::fabs(points[i] - expected[i]) < 1e-5f,
+                     qPrintable(QStringLiteral("point %1: %2 vs %3").arg(i).arg(points[i]).arg(expected[i])));
     }
 
     void waveformReadsChannelZero()
@@ -226,7 +230,7 @@ private Q_SLOTS:
         std::vector<float> s;
         for (int f = 0; f < 220; ++f) {
             s.push_back(f < 110 ? 0.1f : 0.2f); // left: quiet then loud
-            s.push_back(0.9f);                   // right: ignored
+            s.push_back(0.9f);                  // right: ignored
         }
         r.buffers.append(buffer(r.format, s));
         r.duration = 220.0 / 8000;

@@ -35,8 +35,9 @@ private Q_SLOTS:
         QCOMPARE(id, id.toUpper());
         QVERIFY(RecordId::isWellFormed(id));
         QVERIFY(RecordId::isWellFormed(id.toLower()));
-        for (const char *bad : {"", "../../etc/passwd", "0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F6", "x0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60",
-                                "0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60/..", "{0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60}"})
+        for (const char *bad :
+             {"", "../../etc/passwd", "0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F6", "x0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60",
+              "0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60/..", "{0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60}"})
             QVERIFY2(!RecordId::isWellFormed(QString::fromLatin1(bad)), bad);
     }
 

@@ -41,7 +41,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
         QCOMPARE(store.rules(), m_db->fetchAppRules());
         QCOMPARE(names(store.rules()).mid(0, 1), QStringList{"Nameless"});
-        QCOMPARE(QSet<QString>({store.rules()[1].appName, store.rules()[2].appName}), QSet<QString>({"slack", "Slack"}));
+        QCOMPARE(QSet<QString>({store.rules()[1].appName, store.rules()[2].appName}),
+                 QSet<QString>({"slack", "Slack"}));
         QCOMPARE(store.rules()[3].appName, QStringLiteral("Text Editor"));
 
         const AppRule editor = *store.rule(QStringLiteral("org.gnome.TextEditor"));
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(editor.styleOverride, std::nullopt);
         QCOMPARE(editor.id, editor.id.toUpper());
         QCOMPARE(store.rule(QStringLiteral("org.gnome.texteditor")), std::nullopt); // exact case
-        QCOMPARE(store.rule(std::nullopt), std::nullopt); // even with a rule for ""
+        QCOMPARE(store.rule(std::nullopt), std::nullopt);                           // even with a rule for ""
         QCOMPARE(store.rule(QString())->appName, QStringLiteral("Nameless"));
 
         // An application that already has a rule: nothing at all.
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(store.rules().size(), 1);
         const QStringList lines = log.lines();
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith("appRules: delete failed, ") && lines[0].contains("refused"), qPrintable(lines[0]));
+        QVERIFY2(lines[0].startsWith("appRules: delete failed, ") && lines[0].contains("refused"),
+                 qPrintable(lines[0]));
     }
 
     void withoutADatabase()

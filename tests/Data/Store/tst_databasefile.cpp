@@ -3,8 +3,8 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
-#include "Data/Store/SessionStore.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/SessionStore.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -39,8 +39,7 @@ const char *const kOldSteps[][2] = {
     {"v7-app-rule-style", "ALTER TABLE appRules ADD COLUMN styleOverride TEXT;"},
 };
 
-const QStringList kAllNames = {"v1", "v2", "v3", "v4-topic", "v5-starred", "v6-dictionary-usage",
-                               "v7-app-rule-style"};
+const QStringList kAllNames = {"v1", "v2", "v3", "v4-topic", "v5-starred", "v6-dictionary-usage", "v7-app-rule-style"};
 
 // Writes a database as an earlier build left it: the first `steps` migrations with their rows.
 void writeOldDatabase(const QString &file, int steps, const QStringList &extraNames = {})
@@ -96,8 +95,9 @@ void writeBytes(const QString &file, const QByteArray &bytes)
 
 DictationSession session(const QString &id, const QString &text)
 {
-    return DictationSession{id, QDateTime::currentDateTimeUtc(), {}, {}, {}, text, text, false, 0, 1000, 1,
-                            60, QStringLiteral("en_US"), true, QStringLiteral("apple"), {}, false};
+    return DictationSession{
+        id,   QDateTime::currentDateTimeUtc(), {}, {},   {}, text, text, false, 0, 1000, 1, 60, QStringLiteral("en_US"),
+        true, QStringLiteral("apple"),         {}, false};
 }
 
 } // namespace
@@ -112,7 +112,9 @@ private Q_SLOTS:
     void aNewFileGetsTheWholeSchema()
     {
         const QString file = path(QStringLiteral("sub/folder/new.sqlite")); // missing folders are made
-        { SessionStore store(file); }
+        {
+            SessionStore store(file);
+        }
         QCOMPARE(recordedNames(file), kAllNames);
 
         SQLite::Database db(file.toStdString());
@@ -130,11 +132,15 @@ private Q_SLOTS:
         QCOMPARE(columns(db, "appRules"), QStringList({"id", "bundleId", "appName", "cleanupOverride",
                                                        "languageOverride", "createdAt", "styleOverride"}));
         QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
-                               "'sessions_on_createdAt' AND tbl_name = 'sessions'").getInt(), 1);
+                               "'sessions_on_createdAt' AND tbl_name = 'sessions'")
+                     .getInt(),
+                 1);
 
         // A second open changes nothing.
         const QByteArray before = fingerprint(file);
-        { SessionStore again(file); }
+        {
+            SessionStore again(file);
+        }
         QCOMPARE(fingerprint(file), before);
     }
 
@@ -200,11 +206,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not SQLite") << "text" << "not a database";
-        QTest::newRow("cut inside the first page") << "header" << "malformed";
-        QTest::newRow("cut in half") << "half" << "malformed";
-        QTest::newRow("newer schema") << "newer" << "v8-something";
-        QTest::newRow("newer schema, older steps missing") << "newerPartial" << "v9-later";
+        QTest::newRow("not SQLite") << "text"
+                                    << "not a database";
+        QTest::newRow("cut inside the first page") << "header"
+                                                   << "malformed";
+        QTest::newRow("cut in half") << "half"
+                                     << "malformed";
+        QTest::newRow("newer schema") << "newer"
+                                      << "v8-something";
+        QTest::newRow("newer schema, older steps missing") << "newerPartial"
+                                                           << "v9-later";
     }
 
     void filesThatCannotBeOpenedAreLeftAlone()

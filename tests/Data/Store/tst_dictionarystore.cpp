@@ -26,8 +26,23 @@ class TestDictionaryStore : public QObject
         static int clock = 0;
         for (const QString &raw : rawTexts) {
             const QDateTime at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(++clock);
-            m_db->save(DictationSession{QString::number(clock), at, {}, {}, {}, raw, raw, false, 0, 1000, 1, 60,
-                                        "en_US", true, "apple", {}, false});
+            m_db->save(DictationSession{QString::number(clock),
+                                        at,
+                                        {},
+                                        {},
+                                        {},
+                                        raw,
+                                        raw,
+                                        false,
+                                        0,
+                                        1000,
+                                        1,
+                                        60,
+                                        "en_US",
+                                        true,
+                                        "apple",
+                                        {},
+                                        false});
         }
     }
 
@@ -42,9 +57,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stored"); // term, then replacement or "-"
         QTest::addColumn<bool>("vocabulary");
         QTest::newRow("blank term") << "  \n\t " << std::optional<QString>("x") << QStringList{} << false;
-        QTest::newRow("vocabulary word") << " Quillet\n" << std::optional<QString>() << QStringList{"Quillet", "-"} << true;
-        QTest::newRow("blank replacement") << "  K8s " << std::optional<QString>("   ") << QStringList{"K8s", "-"} << true;
-        QTest::newRow("correction") << " teh " << std::optional<QString>(" the\n") << QStringList{"teh", "the"} << false;
+        QTest::newRow("vocabulary word") << " Quillet\n"
+                                         << std::optional<QString>() << QStringList{"Quillet", "-"} << true;
+        QTest::newRow("blank replacement")
+            << "  K8s " << std::optional<QString>("   ") << QStringList{"K8s", "-"} << true;
+        QTest::newRow("correction") << " teh " << std::optional<QString>(" the\n") << QStringList{"teh", "the"}
+                                    << false;
     }
 
     void addingAnEntry()
@@ -104,7 +122,7 @@ private Q_SLOTS:
         DictionaryStore dictionary(m_db.get());
         dictionary.add("Quilet", QStringLiteral("Quillet"));
         DictionaryTerm onThePage = dictionary.terms().first();
-        m_db->recordTermUse({"Quilet"}); // a dictation, behind the list's back
+        m_db->recordTermUse({"Quilet"});                  // a dictation, behind the list's back
         QCOMPARE(dictionary.terms().first().useCount, 0); // seen only at the next reload
 
         onThePage.replacement = QStringLiteral("Quillet!");
@@ -118,10 +136,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("line");
-        QTest::newRow("add") << "add" << "dictionary: add failed, ";
-        QTest::newRow("update") << "update" << "dictionary: update failed, ";
-        QTest::newRow("update of a removed entry") << "update removed" << "dictionary: update failed, ";
-        QTest::newRow("remove") << "remove" << "dictionary: delete failed, ";
+        QTest::newRow("add") << "add"
+                             << "dictionary: add failed, ";
+        QTest::newRow("update") << "update"
+                                << "dictionary: update failed, ";
+        QTest::newRow("update of a removed entry") << "update removed"
+                                                   << "dictionary: update failed, ";
+        QTest::newRow("remove") << "remove"
+                                << "dictionary: delete failed, ";
     }
 
     void failedWritesAreLoggedAndReloaded()
@@ -176,17 +198,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("terms");
         QTest::addColumn<QStringList>("dictations");
         QTest::addColumn<Suggestions>("expected");
-        QTest::newRow("three dictations") << QStringList{} << QStringList{"Meet Priya", "Call Priya now", "Priya said"} << Suggestions{{"Priya", 3}};
-        QTest::newRow("three times in one") << QStringList{} << QStringList{"Priya, Priya and Priya"} << Suggestions{{"Priya", 3}};
+        QTest::newRow("three dictations")
+            << QStringList{} << QStringList{"Meet Priya", "Call Priya now", "Priya said"} << Suggestions{{"Priya", 3}};
+        QTest::newRow("three times in one")
+            << QStringList{} << QStringList{"Priya, Priya and Priya"} << Suggestions{{"Priya", 3}};
         QTest::newRow("twice is not enough") << QStringList{} << QStringList{"Priya", "Priya"} << Suggestions{};
-        QTest::newRow("word of a known term") << QStringList{"priya patel"} << QStringList{"Priya Priya Priya"} << Suggestions{};
-        QTest::newRow("replacements are not known words") << QStringList{"pria=>Priya"} << QStringList{"Priya Priya Priya"} << Suggestions{{"Priya", 3}};
-        QTest::newRow("stop words, exact case") << QStringList{} << QStringList{"Thanks Thanks Thanks THANKS THANKS THANKS"} << Suggestions{{"THANKS", 3}};
-        QTest::newRow("case forms counted apart") << QStringList{} << QStringList{"Quillet QUILLET Quillet QUILLET Quillet"} << Suggestions{{"Quillet", 3}};
-        QTest::newRow("after an apostrophe") << QStringList{} << QStringList{"O'Donnell O'Donnell O'Donnell"} << Suggestions{{"Donnell", 3}};
+        QTest::newRow("word of a known term")
+            << QStringList{"priya patel"} << QStringList{"Priya Priya Priya"} << Suggestions{};
+        QTest::newRow("replacements are not known words")
+            << QStringList{"pria=>Priya"} << QStringList{"Priya Priya Priya"} << Suggestions{{"Priya", 3}};
+        QTest::newRow("stop words, exact case")
+            << QStringList{} << QStringList{"Thanks Thanks Thanks THANKS THANKS THANKS"} << Suggestions{{"THANKS", 3}};
+        QTest::newRow("case forms counted apart")
+            << QStringList{} << QStringList{"Quillet QUILLET Quillet QUILLET Quillet"} << Suggestions{{"Quillet", 3}};
+        QTest::newRow("after an apostrophe")
+            << QStringList{} << QStringList{"O'Donnell O'Donnell O'Donnell"} << Suggestions{{"Donnell", 3}};
         QTest::newRow("three letters are too few") << QStringList{} << QStringList{"Bob Bob Bob"} << Suggestions{};
         QTest::newRow("small first letter") << QStringList{} << QStringList{"iPhone iPhone iPhone"} << Suggestions{};
-        QTest::newRow("any script") << QStringList{} << QStringList{QStringLiteral("Ärger Ärger Ärger Ωmega Ωmega Ωmega Ωmega")}
+        QTest::newRow("any script") << QStringList{}
+                                    << QStringList{QStringLiteral("Ärger Ärger Ärger Ωmega Ωmega Ωmega Ωmega")}
                                     << Suggestions{{QStringLiteral("Ωmega"), 4}, {QStringLiteral("Ärger"), 3}};
         QStringList many;
         Suggestions top;

@@ -1,9 +1,9 @@
 // Every read and write of the session store on a real database file.
 
-#include "Data/Store/SessionStore.h"
 #include "Data/Insights/Calendar.h"
 #include "Data/Insights/SessionFigures.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/SessionStore.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
@@ -27,8 +27,8 @@ QDateTime at(const char *text)
 }
 
 DictationSession session(const QString &id, const QDateTime &createdAt, const QString &cleaned,
-                         std::optional<QString> appName = {}, std::optional<QString> topic = {},
-                         qint64 words = 1, bool starred = false, const QString &raw = {})
+                         std::optional<QString> appName = {}, std::optional<QString> topic = {}, qint64 words = 1,
+                         bool starred = false, const QString &raw = {})
 {
     return DictationSession{id,
                             createdAt,
@@ -67,7 +67,8 @@ QStringList ids(const QList<DictationSession> &rows)
     return out;
 }
 
-template <typename Fn> StoreError thrown(Fn &&fn)
+template <typename Fn>
+StoreError thrown(Fn &&fn)
 {
     try {
         fn();
@@ -139,7 +140,8 @@ private Q_SLOTS:
                            QStringLiteral("Planning"),
                            true};
         store().save(s);
-        const QList<DictationSession> back = store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 10);
+        const QList<DictationSession> back =
+            store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 10);
         QCOMPARE(back.size(), 1);
         QCOMPARE(back[0], s);
         QCOMPARE(back[0].createdAt.timeSpec(), Qt::UTC);
@@ -172,22 +174,38 @@ private Q_SLOTS:
         using D = std::optional<QDateTime>;
         const S none;
         const D anyTime;
-        QTest::newRow("newest") << none << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C", "B", "A"};
-        QTest::newRow("oldest") << none << anyTime << false << HistorySort::oldest << qint64(300) << QStringList{"A", "B", "C", "D", "E"};
-        QTest::newRow("longest") << none << anyTime << false << HistorySort::longest << qint64(300) << QStringList{"D", "B", "A", "E", "C"};
-        QTest::newRow("empty search is no search") << S("") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C", "B", "A"};
-        QTest::newRow("percent is a wildcard") << S("50%") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"B", "A"};
-        QTest::newRow("underscore is a wildcard") << S("_afé") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"C"};
-        QTest::newRow("ASCII letters ignore case") << S("TOM") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"D"};
-        QTest::newRow("other letters keep case") << S("É") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E"};
-        QTest::newRow("app name") << S("slack") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
-        QTest::newRow("topic") << S("finance") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
-        QTest::newRow("raw text") << S("fifty") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"A"};
-        QTest::newRow("quotes are text") << S("' OR '1'='1") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{};
-        QTest::newRow("since") << none << D(at("2026-01-03 10:00:00.000")) << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C"};
-        QTest::newRow("favourites") << none << anyTime << true << HistorySort::newest << qint64(300) << QStringList{"D", "A"};
-        QTest::newRow("since and favourites") << none << D(at("2026-01-02 00:00:00.000")) << true << HistorySort::oldest << qint64(300) << QStringList{"D"};
-        QTest::newRow("search and since") << S("e") << D(at("2026-01-04 10:00:00.000")) << false << HistorySort::oldest << qint64(300) << QStringList{"D", "E"};
+        QTest::newRow("newest") << none << anyTime << false << HistorySort::newest << qint64(300)
+                                << QStringList{"E", "D", "C", "B", "A"};
+        QTest::newRow("oldest") << none << anyTime << false << HistorySort::oldest << qint64(300)
+                                << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("longest") << none << anyTime << false << HistorySort::longest << qint64(300)
+                                 << QStringList{"D", "B", "A", "E", "C"};
+        QTest::newRow("empty search is no search")
+            << S("") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E", "D", "C", "B", "A"};
+        QTest::newRow("percent is a wildcard")
+            << S("50%") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"B", "A"};
+        QTest::newRow("underscore is a wildcard")
+            << S("_afé") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"C"};
+        QTest::newRow("ASCII letters ignore case")
+            << S("TOM") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"D"};
+        QTest::newRow("other letters keep case")
+            << S("É") << anyTime << false << HistorySort::newest << qint64(300) << QStringList{"E"};
+        QTest::newRow("app name") << S("slack") << anyTime << false << HistorySort::newest << qint64(300)
+                                  << QStringList{"A"};
+        QTest::newRow("topic") << S("finance") << anyTime << false << HistorySort::newest << qint64(300)
+                               << QStringList{"A"};
+        QTest::newRow("raw text") << S("fifty") << anyTime << false << HistorySort::newest << qint64(300)
+                                  << QStringList{"A"};
+        QTest::newRow("quotes are text") << S("' OR '1'='1") << anyTime << false << HistorySort::newest << qint64(300)
+                                         << QStringList{};
+        QTest::newRow("since") << none << D(at("2026-01-03 10:00:00.000")) << false << HistorySort::newest
+                               << qint64(300) << QStringList{"E", "D", "C"};
+        QTest::newRow("favourites") << none << anyTime << true << HistorySort::newest << qint64(300)
+                                    << QStringList{"D", "A"};
+        QTest::newRow("since and favourites") << none << D(at("2026-01-02 00:00:00.000")) << true << HistorySort::oldest
+                                              << qint64(300) << QStringList{"D"};
+        QTest::newRow("search and since") << S("e") << D(at("2026-01-04 10:00:00.000")) << false << HistorySort::oldest
+                                          << qint64(300) << QStringList{"D", "E"};
         QTest::newRow("limit") << none << anyTime << false << HistorySort::newest << qint64(2) << QStringList{"E", "D"};
         QTest::newRow("limit 0") << none << anyTime << false << HistorySort::newest << qint64(0) << QStringList{};
     }
@@ -380,9 +398,11 @@ private Q_SLOTS:
         QTest::newRow("history listing") << EmptyRead([](SessionStore &s) {
             return s.fetchSessions(QString("a"), std::nullopt, false, HistorySort::newest, 10).isEmpty();
         });
-        QTest::newRow("window") << EmptyRead([](SessionStore &s) { return s.fetchSessions(std::nullopt, std::nullopt).isEmpty(); });
+        QTest::newRow("window") << EmptyRead(
+            [](SessionStore &s) { return s.fetchSessions(std::nullopt, std::nullopt).isEmpty(); });
         QTest::newRow("untagged") << EmptyRead([](SessionStore &s) { return s.fetchUntaggedSessions(10).isEmpty(); });
-        QTest::newRow("figures") << EmptyRead([](SessionStore &s) { return s.fetchFigures(std::nullopt, std::nullopt).isEmpty(); });
+        QTest::newRow("figures") << EmptyRead(
+            [](SessionStore &s) { return s.fetchFigures(std::nullopt, std::nullopt).isEmpty(); });
         // Reads the current and the previous window: the same failure twice, one line.
         QTest::newRow("dashboard") << EmptyRead([](SessionStore &s) {
             const DashboardData data =
@@ -415,9 +435,9 @@ private Q_SLOTS:
         renameTable(store().databaseFile(), "appRules", "goneRules");
         store().fetchAppRules();
         store().count();
-        QCOMPARE(log.lines(), (QStringList{kNoSessions, kNoSessions,
-                                           "store: read failed, SQLite error 1: no such table: appRules",
-                                           kNoSessions}));
+        QCOMPARE(log.lines(),
+                 (QStringList{kNoSessions, kNoSessions, "store: read failed, SQLite error 1: no such table: appRules",
+                              kNoSessions}));
     }
 
     void aClosedStoreLogsItsReadsOnce()
@@ -451,7 +471,9 @@ private Q_SLOTS:
                         store().save(session(id, QDateTime::currentDateTimeUtc(), "words " + id, {}, {}, 9));
                         store().setTopic(id, "t");
                         store().recordTermUse({"x"});
-                        if (store().fetchSessions(QString("words"), std::nullopt, false, HistorySort::newest, 5).isEmpty())
+                        if (store()
+                                .fetchSessions(QString("words"), std::nullopt, false, HistorySort::newest, 5)
+                                .isEmpty())
                             ++failures;
                         if (store().count() < 1)
                             ++failures;

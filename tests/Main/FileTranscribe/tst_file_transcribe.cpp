@@ -3,9 +3,9 @@
 #include "App/Base/Settings.h"
 #include "Main/FileTranscribe/FileTranscribeController.h"
 #include "Main/FileTranscribe/FileTranscribeView.h"
+#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
-#include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Refine/Graphemes.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "Transcription/AppleSpeechEngine.h"
@@ -43,7 +43,8 @@ private:
 
     std::unique_ptr<FileTranscribeController> makeController()
     {
-        return std::make_unique<FileTranscribeController>(realEngine(), [this] { return m_rules; }, m_dialogs);
+        return std::make_unique<FileTranscribeController>(
+            realEngine(), [this] { return m_rules; }, m_dialogs);
     }
 
     static QString clip() { return SpeechTestData::audiobookClips().constFirst().path; }
@@ -172,15 +173,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("m4a") << "save" << "talk.m4a" << "talk.txt";
-        QTest::newRow("two dots") << "save" << "a.b.mp3" << "a.b.txt";
-        QTest::newRow("no extension") << "save" << "memo" << "memo.txt";
-        QTest::newRow("empty") << "words" << "" << "0 words";
-        QTest::newRow("spaces") << "words" << "  \n\t " << "0 words";
-        QTest::newRow("one") << "words" << "hello" << "1 words";
-        QTest::newRow("lines") << "words" << "one two\nthree\u2003four" << "4 words";
-        QTest::newRow("0.999") << "progress" << "0.999" << "Transcribing, 99 percent";
-        QTest::newRow("1.0") << "progress" << "1.0" << "Transcribing, 100 percent";
+        QTest::newRow("m4a") << "save"
+                             << "talk.m4a"
+                             << "talk.txt";
+        QTest::newRow("two dots") << "save"
+                                  << "a.b.mp3"
+                                  << "a.b.txt";
+        QTest::newRow("no extension") << "save"
+                                      << "memo"
+                                      << "memo.txt";
+        QTest::newRow("empty") << "words"
+                               << ""
+                               << "0 words";
+        QTest::newRow("spaces") << "words"
+                                << "  \n\t "
+                                << "0 words";
+        QTest::newRow("one") << "words"
+                             << "hello"
+                             << "1 words";
+        QTest::newRow("lines") << "words"
+                               << "one two\nthree\u2003four"
+                               << "4 words";
+        QTest::newRow("0.999") << "progress"
+                               << "0.999"
+                               << "Transcribing, 99 percent";
+        QTest::newRow("1.0") << "progress"
+                             << "1.0"
+                             << "Transcribing, 100 percent";
     }
 
     void texts()

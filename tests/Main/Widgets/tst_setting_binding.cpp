@@ -103,8 +103,11 @@ private Q_SLOTS:
             QTest::addRow("%s changed by the user", kind) << k << "user" << QString::fromLatin1(changed) << true;
             QTest::addRow("%s changed elsewhere", kind) << k << "external" << QString::fromLatin1(external) << false;
         }
-        QTest::newRow("combo refilled") << "combo" << "refill" << "dark" << false;
-        QTest::newRow("combo refilled without the stored value") << "combo" << "refill-missing" << QString() << false;
+        QTest::newRow("combo refilled") << "combo"
+                                        << "refill"
+                                        << "dark" << false;
+        QTest::newRow("combo refilled without the stored value") << "combo"
+                                                                 << "refill-missing" << QString() << false;
     }
 
     void bindsWithoutWritingUntilTheUserActs()

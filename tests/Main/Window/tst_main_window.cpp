@@ -1,13 +1,13 @@
 #include "App/Base/Settings.h"
+#include "App/Base/SharedSlot.h"
 #include "App/Style/Theme.h"
+#include "Data/Store/SessionNotifications.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/PagePlaceholder.h"
 #include "Main/Window/SidebarRow.h"
-#include "App/Base/SharedSlot.h"
-#include "Data/Store/SessionNotifications.h"
-#include "Data/Store/SessionStore.h"
 #include "support/FakeDesktopAppearance.h"
 #include "support/FakeDialogs.h"
 
@@ -45,9 +45,9 @@ private:
     {
         const QFontMetrics metrics(label->font());
         const int width = label->contentsRect().width();
-        const QStringList pieces = label->wordWrap()
-                                       ? label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
-                                       : label->text().split(QLatin1Char('\n'));
+        const QStringList pieces =
+            label->wordWrap() ? label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                              : label->text().split(QLatin1Char('\n'));
         for (const QString &piece : pieces) {
             if (metrics.horizontalAdvance(piece) > width)
                 return QStringLiteral("\"%1\" is wider than %2").arg(piece).arg(width);
@@ -72,17 +72,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The application's window, over the process's settings and state as the application builds it.
-        m_controller.reset(std::make_unique<MainWindowController>(
-            PageContext{
-                .store = [] { return SessionStore::shared(); },
-                .settings = Settings::shared(),
-                .player = nullptr,
-                .dialogs = m_dialogs,
-                .now = [] { return QDateTime::currentDateTime(); },
-                .notifications = SessionNotifications::shared(),
-                .appCatalog = nullptr,
-            },
-            MainWindowState::shared(), &m_desktop));
+        m_controller.reset(
+            std::make_unique<MainWindowController>(PageContext{
+                                                       .store = [] { return SessionStore::shared(); },
+                                                       .settings = Settings::shared(),
+                                                       .player = nullptr,
+                                                       .dialogs = m_dialogs,
+                                                       .now = [] { return QDateTime::currentDateTime(); },
+                                                       .notifications = SessionNotifications::shared(),
+                                                       .appCatalog = nullptr,
+                                                   },
+                                                   MainWindowState::shared(), &m_desktop));
     }
 
     void sectionsRoundTrip()
@@ -123,12 +123,13 @@ private Q_SLOTS:
         QTest::addColumn<MainSection>("expected");
         QTest::newRow("never set") << QString() << std::optional<MainSection>() << MainSection::dashboard;
         QTest::newRow("coach") << QStringLiteral("coach") << std::optional<MainSection>() << MainSection::coach;
-        QTest::newRow("capital letter") << QStringLiteral("Coach") << std::optional<MainSection>() << MainSection::dashboard;
+        QTest::newRow("capital letter") << QStringLiteral("Coach") << std::optional<MainSection>()
+                                        << MainSection::dashboard;
         QTest::newRow("nonsense") << QStringLiteral("inbox") << std::optional<MainSection>() << MainSection::dashboard;
         QTest::newRow("settings given") << QStringLiteral("history") << std::optional(MainSection::settings)
                                         << MainSection::settings;
-        QTest::newRow("default while open elsewhere") << QStringLiteral("topics") << std::optional<MainSection>()
-                                                      << MainSection::topics;
+        QTest::newRow("default while open elsewhere")
+            << QStringLiteral("topics") << std::optional<MainSection>() << MainSection::topics;
     }
 
     void showOpensAtThePage()

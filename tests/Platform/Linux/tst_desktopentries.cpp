@@ -73,22 +73,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bundleId"); // "-": absent
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("iconSuffix");
-        QTest::newRow("by StartupWMClass") << "browser-bin" << "Browser-bin" << "browser" << "Browser"
+        QTest::newRow("by StartupWMClass") << "browser-bin"
+                                           << "Browser-bin"
+                                           << "browser"
+                                           << "Browser"
                                            << "scalable/apps/browser.svg";
-        QTest::newRow("by id ignoring case") << "x" << "ORG.EXAMPLE.EDITOR" << "org.example.Editor"
-                                             << "Example Editor" << "48x48/apps/org.example.Editor.png";
-        QTest::newRow("by last dotted part") << "editor" << "Editor" << "org.example.Editor" << "Example Editor"
+        QTest::newRow("by id ignoring case") << "x"
+                                             << "ORG.EXAMPLE.EDITOR"
+                                             << "org.example.Editor"
+                                             << "Example Editor"
                                              << "48x48/apps/org.example.Editor.png";
-        QTest::newRow("sub-folder id") << "tool" << "vendor-tool" << "vendor-tool" << "Vendor Tool" << "";
-        QTest::newRow("no entry: the class") << "plainclass" << "PlainClass" << "PlainClass" << "PlainClass"
+        QTest::newRow("by last dotted part") << "editor"
+                                             << "Editor"
+                                             << "org.example.Editor"
+                                             << "Example Editor"
+                                             << "48x48/apps/org.example.Editor.png";
+        QTest::newRow("sub-folder id") << "tool"
+                                       << "vendor-tool"
+                                       << "vendor-tool"
+                                       << "Vendor Tool"
+                                       << "";
+        QTest::newRow("no entry: the class") << "plainclass"
+                                             << "PlainClass"
+                                             << "PlainClass"
+                                             << "PlainClass"
                                              << "pixmaps/plainclass.xpm";
-        QTest::newRow("hidden entry is gone") << "gone" << "Gone" << "Gone" << "Gone" << "";
-        QTest::newRow("not an application") << "link" << "link" << "link" << "link" << "";
-        QTest::newRow("hostile class") << "x" << "../secret" << "../secret" << "../secret" << "";
+        QTest::newRow("hidden entry is gone") << "gone"
+                                              << "Gone"
+                                              << "Gone"
+                                              << "Gone"
+                                              << "";
+        QTest::newRow("not an application") << "link"
+                                            << "link"
+                                            << "link"
+                                            << "link"
+                                            << "";
+        QTest::newRow("hostile class") << "x"
+                                       << "../secret"
+                                       << "../secret"
+                                       << "../secret"
+                                       << "";
         QTest::newRow("absolute class") << "x" << m_data.path() + QStringLiteral("/secret")
                                         << m_data.path() + QStringLiteral("/secret")
                                         << m_data.path() + QStringLiteral("/secret") << "";
-        QTest::newRow("nothing") << "" << "" << "-" << "" << "";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "-"
+                                 << ""
+                                 << "";
     }
 
     void windowsResolveToEntries()
@@ -113,7 +145,8 @@ private Q_SLOTS:
         X11AppCatalog catalog({m_data.path()});
         QCOMPARE(catalog.application(QStringLiteral("org.example.Editor")).name,
                  std::optional<QString>(QStringLiteral("Example Editor")));
-        QCOMPARE(catalog.application(QStringLiteral("Browser-bin")).name, std::optional<QString>(QStringLiteral("Browser")));
+        QCOMPARE(catalog.application(QStringLiteral("Browser-bin")).name,
+                 std::optional<QString>(QStringLiteral("Browser")));
         QVERIFY(catalog.application(QStringLiteral("../secret")).iconPath.isEmpty());
         QVERIFY(catalog.application(QStringLiteral("unknown.app")).iconPath.isEmpty());
         DesktopEntryIndex index({m_data.path()});

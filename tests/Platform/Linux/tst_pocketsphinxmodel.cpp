@@ -28,9 +28,9 @@ QString installedModel()
 // line without a word.
 PocketSphinxModel::Files commandModel(const QTemporaryDir &dir)
 {
-    const QStringList words{QStringLiteral("go"), QStringLiteral("forward"), QStringLiteral("backward"),
-                            QStringLiteral("ten"), QStringLiteral("five"), QStringLiteral("meters"),
-                            QStringLiteral("the"), QStringLiteral("turn"), QStringLiteral("left"),
+    const QStringList words{QStringLiteral("go"),    QStringLiteral("forward"), QStringLiteral("backward"),
+                            QStringLiteral("ten"),   QStringLiteral("five"),    QStringLiteral("meters"),
+                            QStringLiteral("the"),   QStringLiteral("turn"),    QStringLiteral("left"),
                             QStringLiteral("right"), QStringLiteral("stop")};
     QFile lm(dir.filePath(QStringLiteral("commands.lm")));
     if (!lm.open(QIODevice::WriteOnly))
@@ -134,7 +134,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, installed);
         QTemporaryDir dir;
-        const auto model = std::make_shared<PocketSphinxModel>(kEnglish, installed ? installedFiles() : commandModel(dir));
+        const auto model =
+            std::make_shared<PocketSphinxModel>(kEnglish, installed ? installedFiles() : commandModel(dir));
         QCOMPARE(words(recognise(model, goForwardPath())), words(QStringLiteral("go forward ten meters")));
     }
 
@@ -213,9 +214,10 @@ private Q_SLOTS:
         model.release(second, true, true);
         const qint64 after = residentKiB();
         // Freed blocks the allocator kept would leave about half of the decoder resident.
-        QVERIFY2(two - after > (two - one) * 3 / 4,
-                 qPrintable(QStringLiteral("%1 KiB with one decoder, %2 with two, %3 after release")
-                                .arg(one).arg(two).arg(after)));
+        QVERIFY2(
+            two - after > (two - one) * 3 / 4,
+            qPrintable(
+                QStringLiteral("%1 KiB with one decoder, %2 with two, %3 after release").arg(one).arg(two).arg(after)));
     }
 };
 

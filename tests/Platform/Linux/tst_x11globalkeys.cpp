@@ -125,8 +125,8 @@ private Q_SLOTS:
     {
         // Every named key and every modifier key maps to a keysym and back to itself.
         for (int code = 0; code < 128; ++code) {
-            const bool named = !Hotkey::keyName(quint16(code)).startsWith(QLatin1String("Key "))
-                               || (code >= 54 && code <= 62);
+            const bool named =
+                !Hotkey::keyName(quint16(code)).startsWith(QLatin1String("Key ")) || (code >= 54 && code <= 62);
             const auto keysym = X11KeyTable::keysymForKeyCode(quint16(code));
             if (named)
                 QVERIFY2(keysym.has_value(), qPrintable(QString::number(code)));
