@@ -31,6 +31,7 @@ class TestApplicationProcess : public QObject
 private:
     QString m_runtime;
     QString m_data;
+    qsizetype m_logStart = 0; ///< what the log held when the current test began
     std::vector<std::unique_ptr<QProcess>> m_processes;
     StatusNotifierWatcher m_watcher;
 
@@ -71,7 +72,12 @@ private:
         return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
     }
 
-    QString log() const { return TestSupport::readText(QDir(m_data).filePath(QStringLiteral("Quillet/debug.log"))); }
+    QString wholeLog() const
+    {
+        return TestSupport::readText(QDir(m_data).filePath(QStringLiteral("Quillet/debug.log")));
+    }
+    // The log of the current test only: the folder outlives a test (and a repeated run).
+    QString log() const { return wholeLog().mid(m_logStart); }
 
     QSettings userSettings() const
     {
@@ -110,6 +116,8 @@ private Q_SLOTS:
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs the X server of scripts/with-test-services");
         QVERIFY2(m_watcher.start(), "needs a private session bus");
     }
+
+    void init() { m_logStart = wholeLog().size(); }
 
     void cleanup()
     {
