@@ -8,7 +8,6 @@
 #include "Data/Insights/TopicTagger.h"
 #include "Main/Window/MainWindowController.h"
 #include "Settings/OnboardingWindowController.h"
-#include "Updater/AppUpdater.h"
 
 #include <QFileInfo>
 #include <QSystemTrayIcon>
@@ -54,7 +53,7 @@ bool QuilletApplication::launch()
     OnboardingWindowController::shared().showIfNeeded();
     QTimer::singleShot(2000, m_services->lifetime(), [] { OnboardingWindowController::shared().showIfNeeded(); });
     DictationController::shared().activate();
-    AppUpdater::shared();
+    // The update check was built with the services; it only checks when asked.
     QTimer::singleShot(5000, m_services->lifetime(), [] { TopicTagger::shared().tagPending(); });
 
     // Asked before the item exists: once it registers, the tray host may be busy with it.
