@@ -1,10 +1,14 @@
 #include "support/PageRig.h"
 
+#include "Data/Store/AppRuleStore.h"
+#include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
 
 PageRig::PageRig(const QDateTime &now)
     : m_store(std::make_unique<SessionStore>(m_dir.filePath(QStringLiteral("quillet.sqlite"))))
+    , m_dictionary(std::make_unique<DictionaryStore>(m_store.get()))
+    , m_appRules(std::make_unique<AppRuleStore>(m_store.get()))
     , m_settings(m_dir.filePath(QStringLiteral("Quillet.conf")))
     , m_now(now)
     , m_context{
@@ -15,6 +19,8 @@ PageRig::PageRig(const QDateTime &now)
           .now = [this] { return m_now; },
           .notifications = m_notifications,
           .appCatalog = nullptr,
+          .dictionary = m_dictionary.get(),
+          .appRules = m_appRules.get(),
       }
 {
 }
@@ -23,6 +29,10 @@ PageRig::~PageRig() = default;
 
 void PageRig::closeStore()
 {
+    m_context.dictionary = nullptr;
+    m_context.appRules = nullptr;
+    m_appRules.reset();
+    m_dictionary.reset();
     m_store.reset();
 }
 

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class AppRuleStore;
+class DictionaryStore;
 class SessionStore;
 
 /// What a page test builds a page over: a PageContext made of a store in a temporary folder,
@@ -26,6 +28,9 @@ public:
     PageContext &context() { return m_context; }
     /// The open store; see `closeStore()`.
     SessionStore *store() const { return m_store.get(); }
+    /// The dictionary and the application rules over that store.
+    DictionaryStore *dictionary() const { return m_dictionary.get(); }
+    AppRuleStore *appRules() const { return m_appRules.get(); }
     Settings &settings() { return m_settings; }
     FakeDialogs &dialogs() { return m_dialogs; }
     SessionNotifications &notifications() { return m_notifications; }
@@ -33,7 +38,8 @@ public:
     QDateTime now() const { return m_now; }
     void setNow(const QDateTime &now) { m_now = now; }
 
-    /// From now on pages find no store, as when the database did not open.
+    /// From now on pages find no store (and no dictionary or rules), as when the database did not
+    /// open.
     void closeStore();
     /// Saves about three months of believable dictations up to `now()`; returns how many.
     int seedHistory(int days = 90);
@@ -44,6 +50,8 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SessionStore> m_store;
+    std::unique_ptr<DictionaryStore> m_dictionary;
+    std::unique_ptr<AppRuleStore> m_appRules;
     Settings m_settings;
     FakeDialogs m_dialogs;
     SessionNotifications m_notifications;

@@ -60,17 +60,25 @@ AppServices::AppServices(Backends backends)
     m_updater.reset(std::make_unique<AppUpdater>(*m_backends.dialogs));
     m_fileWindow.reset(std::make_unique<FileTranscribeWindowController>(*m_backends.dialogs));
     // The window itself is made on its first show; its pages take everything from this context.
-    m_mainWindow.reset(std::make_unique<MainWindowController>(PageContext{
-                                                                  .store = [] { return SessionStore::shared(); },
-                                                                  .settings = Settings::shared(),
-                                                                  .player = m_recordingPlayer.get(),
-                                                                  .dialogs = *m_backends.dialogs,
-                                                                  .now = [] { return QDateTime::currentDateTime(); },
-                                                                  .notifications = SessionNotifications::shared(),
-                                                                  .appCatalog = m_backends.appCatalog.get(),
-                                                              },
-                                                              MainWindowState::shared(),
-                                                              m_backends.desktopAppearance.get()));
+    m_mainWindow.reset(std::make_unique<MainWindowController>(
+        PageContext{
+            .store = [] { return SessionStore::shared(); },
+            .settings = Settings::shared(),
+            .player = m_recordingPlayer.get(),
+            .dialogs = *m_backends.dialogs,
+            .now = [] { return QDateTime::currentDateTime(); },
+            .notifications = SessionNotifications::shared(),
+            .appCatalog = m_backends.appCatalog.get(),
+            .dictionary = m_dictionary.get(),
+            .appRules = m_appRules.get(),
+            .topicTagger = m_tagger.get(),
+            .audioHardware = m_backends.audioHardware,
+            .hotkey = &m_dictation->hotkey(),
+            .globalKeys = m_backends.globalKeys.get(),
+            .practiceServices =
+                [hardware = m_backends.audioHardware] { return PracticeController::desktopServices(hardware); },
+        },
+        MainWindowState::shared(), m_backends.desktopAppearance.get()));
 }
 
 AppServices::~AppServices()

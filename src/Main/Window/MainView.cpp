@@ -205,7 +205,7 @@ void MainView::contentAppears()
 void MainView::reloadPages()
 {
     for (const MainSection section : MainSections::allCases())
-        m_pages.value(section)->reload();
+        m_pages.value(section)->requestReload();
 }
 
 void MainView::resizeEvent(QResizeEvent *event)

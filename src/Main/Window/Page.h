@@ -24,6 +24,15 @@ public:
     /// LatestRequest ticket, so an older result arriving late is dropped.
     virtual void reload() = 0;
 
+    /// What the host calls: counts the request, then reloads.
+    void requestReload()
+    {
+        ++m_reloadRequests;
+        reload();
+    }
+    /// How often the host asked this page to load.
+    int reloadRequests() const { return m_reloadRequests; }
+
     /// The inset of a page's content from the page's edges, and the space between its sections.
     static QMargins contentMargins() { return {24, 24, 24, 24}; }
     static constexpr int sectionSpacing = 14;
@@ -34,4 +43,5 @@ protected:
 private:
     MainSection m_section;
     PageContext &m_context;
+    int m_reloadRequests = 0;
 };

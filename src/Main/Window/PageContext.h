@@ -1,15 +1,25 @@
 #pragma once
 
+#include "Capture/Practice/PracticeController.h"
+#include "Transcription/TranscriptionEngine.h"
+
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
 class AppCatalog;
+class AppRuleStore;
+class AudioHardware;
 class Dialogs;
+class DictionaryStore;
+class GlobalKeySource;
+class HotkeyMonitor;
 class RecordingPlayer;
 class SessionNotifications;
 class SessionStore;
 class Settings;
+class TopicTagger;
 
 /// Everything a page of the main window uses from outside itself. Pages take it from here and
 /// never reach a process-wide object on their own, so a test can build any page over fakes and a
@@ -30,4 +40,19 @@ struct PageContext
     SessionNotifications &notifications;
     /// Names and icons of applications; may be null.
     AppCatalog *appCatalog = nullptr;
+    /// The personal dictionary; may be null (no store).
+    DictionaryStore *dictionary = nullptr;
+    /// The per-application rules; may be null (no store).
+    AppRuleStore *appRules = nullptr;
+    /// Tags untagged dictations with a topic in the background; may be null (no model).
+    TopicTagger *topicTagger = nullptr;
+    /// The sound devices (microphones offered by the settings); may be null.
+    std::shared_ptr<AudioHardware> audioHardware = nullptr;
+    /// The global dictation key, re-armed when the user records a new one; may be null.
+    HotkeyMonitor *hotkey = nullptr;
+    /// Where key presses come from while a new dictation key is recorded; may be null.
+    GlobalKeySource *globalKeys = nullptr;
+    /// A practice drill's own recorder and engine, made for each drill; empty where nothing
+    /// records (practice then cannot start).
+    std::function<PracticeController::Services()> practiceServices = {};
 };

@@ -6,7 +6,7 @@
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
-#include "Main/Window/PagePlaceholder.h"
+#include "Main/Window/Page.h"
 #include "Main/Window/SidebarRow.h"
 #include "support/FakeDesktopAppearance.h"
 #include "support/FakeDialogs.h"
@@ -198,15 +198,15 @@ private Q_SLOTS:
         controller().show(MainSection::dictionary);
         QVERIFY(view()->contentShown());
         for (const MainSection section : MainSections::allCases()) {
-            auto *page = qobject_cast<PagePlaceholder *>(view()->page(section));
+            Page *page = view()->page(section);
             QVERIFY(page);
-            QCOMPARE(page->reloadCount(), 1);
+            QCOMPARE(page->reloadRequests(), 1);
         }
         controller().window()->hide();
         controller().show(MainSection::settings);
         MainWindowState::shared().setSection(MainSection::history);
         for (const MainSection section : MainSections::allCases())
-            QCOMPARE(qobject_cast<PagePlaceholder *>(view()->page(section))->reloadCount(), 1);
+            QCOMPARE(view()->page(section)->reloadRequests(), 1);
     }
 
     void layoutAtTheMinimumSize()

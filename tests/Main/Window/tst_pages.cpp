@@ -5,7 +5,7 @@
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
-#include "Main/Window/PagePlaceholder.h"
+#include "Main/Window/Page.h"
 #include "support/PageRig.h"
 
 #include <QFuture>
@@ -22,10 +22,7 @@ class TestPages : public QObject
 {
     Q_OBJECT
 private:
-    static int reloads(const MainView &view, MainSection section)
-    {
-        return qobject_cast<PagePlaceholder *>(view.page(section))->reloadCount();
-    }
+    static int reloads(const MainView &view, MainSection section) { return view.page(section)->reloadRequests(); }
 
 private Q_SLOTS:
     void everyPageIsBuiltOverTheContext()
