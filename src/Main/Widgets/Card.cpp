@@ -2,45 +2,13 @@
 
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/CapsuleLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-
-// The grey note of a card's title row: secondary text on a chip-filled capsule.
-class NoteChip : public QLabel
-{
-public:
-    explicit NoteChip(QWidget *parent)
-        : QLabel(parent)
-    {
-        setObjectName(QStringLiteral("cardChip"));
-        setFont(Typography::font(TextStyle::caption2));
-        setContentsMargins(7, 3, 7, 3);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        Typography::setTextColor(this, Typography::secondaryText());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath capsule;
-            const QRectF box(rect());
-            capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-            painter.fillPath(capsule, Theme::chipFill().resolve(palette()));
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
-} // namespace
 
 Card::Card(const QString &title, QWidget *parent)
     : QFrame(parent)
@@ -58,7 +26,11 @@ Card::Card(const QString &title, QWidget *parent)
     m_title->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
     m_heading->addWidget(m_title);
     m_heading->addStretch(1);
-    m_chip = new NoteChip(this);
+    m_chip = new CapsuleLabel(this);
+    m_chip->setObjectName(QStringLiteral("cardChip"));
+    m_chip->setFont(Typography::font(TextStyle::caption2));
+    m_chip->setContentsMargins(7, 3, 7, 3);
+    Typography::setTextColor(m_chip, Typography::secondaryText());
     m_chip->hide();
     m_heading->addWidget(m_chip, 0, Qt::AlignVCenter);
     m_column->addLayout(m_heading);
@@ -97,12 +69,19 @@ void Card::setFillHeight(bool fill)
 void Card::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintPanel(painter, rect(), palette());
+}
+
+void Card::paintPanel(QPainter &painter, const QRect &area, const QPalette &palette)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // The 1-pixel border lies inside the card's edge.
-    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The 1-pixel border lies inside the panel's edge.
+    const QRectF edge = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(edge, radius - 0.5, radius - 0.5);
-    painter.fillPath(shape, Theme::cardFill().resolve(palette()));
-    painter.setPen(QPen(Theme::cardStroke().resolve(palette()), 1));
+    painter.fillPath(shape, Theme::cardFill().resolve(palette));
+    painter.setPen(QPen(Theme::cardStroke().resolve(palette), 1));
     painter.drawPath(shape);
+    painter.restore();
 }

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 
 /// The titled panel in which the content pages place each of their sections: a rounded card with
@@ -32,6 +33,9 @@ public:
     /// On: the card takes all the height it is offered and keeps its content at the top (two
     /// cards side by side then share one height).
     void setFillHeight(bool fill);
+
+    /// Paints the card's rounded fill and its border inside `area`; tiles share the look.
+    static void paintPanel(QPainter &painter, const QRect &area, const QPalette &palette);
 
     static constexpr int radius = 16;
     static constexpr int inset = 14;
