@@ -41,7 +41,7 @@ Axis axis(const QList<double> &values, bool includeZero, int targetTicks)
     }
     if (high - low <= 0) {
         // A flat series: widen around it so its line sits inside the chart.
-        const double pad = low == 0 ? 1 : std::abs(low) * 0.5;
+        const double pad = std::max(1.0, std::abs(low) * 0.1);
         if (includeZero && low >= 0)
             high = low + pad;
         else {

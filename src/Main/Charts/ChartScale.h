@@ -17,7 +17,7 @@ struct Axis
 
 /// An axis over `values` with about `targetTicks` marks. `includeZero` makes the range start at (or
 /// end at) zero. Empty input, non-finite values and a flat series still give a usable axis.
-Axis axis(const QList<double> &values, bool includeZero = true, int targetTicks = 4);
+Axis axis(const QList<double> &values, bool includeZero = true, int targetTicks = 5);
 
 /// The round step for splitting `span` into about `targetTicks` parts.
 double niceStep(double span, int targetTicks);
