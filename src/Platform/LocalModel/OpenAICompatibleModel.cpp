@@ -59,12 +59,15 @@ QString seconds(std::chrono::milliseconds limit)
 }
 
 // Why a finished reply brought no usable answer; empty when it did.
-QString failureOf(QNetworkReply *reply, bool timedOut, std::chrono::milliseconds limit)
+QString failureOf(QNetworkReply *reply, OpenAICompatibleWorker::Cut cut, std::chrono::milliseconds limit)
 {
     if (!reply)
         return QStringLiteral("the request could not be sent");
-    if (timedOut)
+    if (cut == OpenAICompatibleWorker::Cut::timedOut)
         return QStringLiteral("the model server did not answer within ") + seconds(limit);
+    if (cut == OpenAICompatibleWorker::Cut::tooLarge)
+        return QStringLiteral("the model server's answer was larger than ")
+               + QString::number(OpenAICompatibleModel::answerSizeLimit / (1024 * 1024)) + QStringLiteral(" MB");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299))
         return QStringLiteral("the model server answered with status ") + QString::number(status);
@@ -83,7 +86,7 @@ OpenAICompatibleModel::OpenAICompatibleModel()
 OpenAICompatibleModel::OpenAICompatibleModel(Limits limits)
     : m_limits(limits)
     , m_thread(new QThread)
-    , m_worker(new OpenAICompatibleWorker)
+    , m_worker(new OpenAICompatibleWorker(answerSizeLimit))
 {
     m_thread->setObjectName(QStringLiteral("quillet.model"));
     m_worker->moveToThread(m_thread);
@@ -136,8 +139,8 @@ QFuture<bool> OpenAICompatibleModel::availability()
     const std::chrono::milliseconds limit = m_limits.availability;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, limit, promise] {
         worker->get(joined(base, QStringLiteral("/models")), limit,
-                    [promise, limit](QNetworkReply *reply, bool timedOut) {
-                        fulfil(*promise, failureOf(reply, timedOut, limit).isEmpty());
+                    [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
+                        fulfil(*promise, failureOf(reply, cut, limit).isEmpty());
                     });
     });
     return future;
@@ -173,8 +176,8 @@ QFuture<LanguageModelReply> OpenAICompatibleModel::respond(const QString &instru
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit, promise] {
         worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
-                     [promise, limit](QNetworkReply *reply, bool timedOut) {
-                         const QString failure = failureOf(reply, timedOut, limit);
+                     [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
+                         const QString failure = failureOf(reply, cut, limit);
                          if (!failure.isEmpty()) {
                              fulfil(*promise, LanguageModelReply::failure(failure));
                              return;
@@ -217,6 +220,7 @@ void OpenAICompatibleModel::prewarm(const QString &instructions)
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit] {
-        worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit, [](QNetworkReply *, bool) {});
+        worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
+                     [](QNetworkReply *, OpenAICompatibleWorker::Cut) {});
     });
 }
