@@ -436,21 +436,27 @@ private Q_SLOTS:
     void onlyLoopbackEndpoints_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("another machine by address") << QStringLiteral("http://192.0.2.10:11434/v1") << false;
-        QTest::newRow("another machine by name") << QStringLiteral("http://example.com/v1") << false;
-        QTest::newRow("a name that starts like loopback") << QStringLiteral("http://127.0.0.1.example.com/v1") << false;
-        QTest::newRow("not http") << QStringLiteral("ftp://127.0.0.1/v1") << false;
-        QTest::newRow("garbage") << QStringLiteral("::not a url::") << false;
-        QTest::newRow("loopback v4") << QStringLiteral("http://127.0.0.1:%1/v1") << true;
-        QTest::newRow("localhost") << QStringLiteral("http://LocalHost:%1/v1") << true;
-        QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:%1/v1/") << true;
+        QTest::addColumn<QString>("logged"); // how a refused address appears in the log; empty when allowed
+        QTest::newRow("another machine by address")
+            << QStringLiteral("http://192.0.2.10:11434/v1") << QStringLiteral("http://192.0.2.10:11434/v1");
+        QTest::newRow("another machine by name")
+            << QStringLiteral("HTTP://Example.COM:80/v1/") << QStringLiteral("HTTP://Example.COM:80/v1/");
+        QTest::newRow("a name that starts like loopback")
+            << QStringLiteral("http://127.0.0.1.example.com/v1") << QStringLiteral("http://127.0.0.1.example.com/v1");
+        QTest::newRow("not http") << QStringLiteral("ftp://127.0.0.1/v1") << QStringLiteral("ftp://127.0.0.1/v1");
+        QTest::newRow("garbage") << QStringLiteral("::not a url::") << QStringLiteral("::not a url::");
+        QTest::newRow("credentials left out")
+            << QStringLiteral("http://me:p@ss@192.0.2.10/v1?a=b@c") << QStringLiteral("http://192.0.2.10/v1?a=b@c");
+        QTest::newRow("loopback v4") << QStringLiteral("http://127.0.0.1:%1/v1") << QString();
+        QTest::newRow("localhost") << QStringLiteral("http://LocalHost:%1/v1") << QString();
+        QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:%1/v1/") << QString();
     }
 
     void onlyLoopbackEndpoints()
     {
         QFETCH(QString, url);
-        QFETCH(bool, allowed);
+        QFETCH(QString, logged);
+        const bool allowed = logged.isEmpty();
         const QString configured = url.contains(QLatin1String("%1")) ? url.arg(m_server->port()) : url;
         qputenv("QUILLET_MODEL_URL", configured.toUtf8());
         AppleFoundationRefiner refiner = makeRefiner();
@@ -460,7 +466,8 @@ private Q_SLOTS:
         const QStringList lines = watch.lines();
         QCOMPARE(lines.size(), allowed ? 0 : 1);
         if (!allowed) {
-            QVERIFY2(lines[0].startsWith(QStringLiteral("model: refused endpoint ")), qPrintable(lines[0]));
+            QCOMPARE(lines[0], QStringLiteral("model: refused endpoint ") + logged
+                                   + QStringLiteral(", only an http address on this machine (loopback) is used"));
             const LanguageModelReply reply =
                 await(m_model->respond(QStringLiteral("x"), {}, QStringLiteral("secret dictation")));
             QVERIFY(!reply.succeeded);

@@ -31,6 +31,22 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The address as the user wrote it, so the log line can be matched to the setting, but with any
+// credentials in it left out.
+QString asWritten(const QString &text)
+{
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return text;
+    const qsizetype start = scheme + 3;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end) != QLatin1Char('/') && text.at(end) != QLatin1Char('?')
+           && text.at(end) != QLatin1Char('#'))
+        ++end;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    return at >= start ? text.left(start) + text.mid(at + 1) : text;
+}
+
 void logRefusalOnce(const QString &shown)
 {
     static QMutex mutex;
@@ -116,7 +132,7 @@ QUrl OpenAICompatibleModel::endpoint()
         url.setHost(QStringLiteral("127.0.0.1"));
     }
     if (!url.isValid() || !web || !isLoopback(url.host())) {
-        logRefusalOnce(QUrl(text).toString(QUrl::RemoveUserInfo));
+        logRefusalOnce(asWritten(text));
         return {};
     }
     return url;
