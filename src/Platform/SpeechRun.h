@@ -22,6 +22,12 @@ public:
     /// Queues one buffer, which must be in SpeechService::audioFormat() of the run's locale.
     virtual void append(const AudioPCMBufferPtr &buffer) = 0;
 
+    /// Blocks the producer until at most `seconds` of appended audio still wait for recognition, or
+    /// the run has ended. A producer that reads faster than speech is recognised (a file) calls it
+    /// after each append() so it stays a bounded distance ahead; a live producer never does. A
+    /// recogniser that does its work inside append() keeps this default.
+    virtual void waitForBacklogBelow(double seconds) { (void)seconds; }
+
     /// Ends the input, waits until every appended buffer has been recognised, and gives the final
     /// results in speech order. Joined with no separator they make the transcript: every result but
     /// the first starts with the space that separated it from the one before. Throws PlatformError.

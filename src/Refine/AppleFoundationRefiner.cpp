@@ -48,6 +48,14 @@ QString shortestDecimal(double value)
     return text;
 }
 
+// A style may lengthen a dictation (a list, a letter), but not into pages of text: that is a model
+// running on, or a server answering something else, and it would be typed and stored.
+bool isRunaway(const QString &text, const QString &answer)
+{
+    return answer.size() > AppleFoundationRefiner::maximumStyleGrowth * text.size()
+           && answer.size() - text.size() > AppleFoundationRefiner::maximumStyleExtraCharacters;
+}
+
 // The model's cleanup answer, or the rules when it cannot be trusted.
 RefineResult judged(const QString &text, const LanguageModelReply &reply)
 {
@@ -127,10 +135,13 @@ QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, co
                     QString failure = reply.error;
                     if (reply.succeeded) {
                         const QString answer = reply.text.trimmed();
-                        if (!answer.isEmpty())
+                        if (answer.isEmpty())
+                            failure = cancelledDescription;
+                        else if (isRunaway(text, answer))
+                            failure = QStringLiteral("the answer was far longer than the dictation");
+                        else
                             return QtFuture::makeReadyFuture(
                                 RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
-                        failure = cancelledDescription;
                     }
                     log(QStringLiteral("refiner: style failed, ") + failure + QStringLiteral(", standard cleanup"));
                     return self.refine(text, QString());

@@ -8,7 +8,8 @@ class LanguageModel;
 
 /// Cleans a transcript with the local language model, falling back to the rule cleanup whenever the
 /// model is not needed, not available, fails, returns nothing or changes too much. Also rewrites a
-/// text in a cleanup style. Nothing here reaches the user as an error.
+/// text in a cleanup style, with the standard cleanup when that fails or runs far longer than the
+/// text. Nothing here reaches the user as an error.
 ///
 /// A plain value: copies share one `Core`, which keeps the cleanup conversation with the model.
 class AppleFoundationRefiner : public Refiner
@@ -18,6 +19,10 @@ public:
     static constexpr int contextBudget = 3000;
     /// Answers that change the text this much or more are not trusted.
     static constexpr double maximumChangeRatio = 0.6;
+    /// A style answer longer than this many times its input, and longer by more than
+    /// maximumStyleExtraCharacters, is not trusted: both must hold, so short dictations may grow freely.
+    static constexpr qsizetype maximumStyleGrowth = 4;
+    static constexpr qsizetype maximumStyleExtraCharacters = 2000;
 
     /// The instructions of the cleanup conversation.
     static const QString cleanupInstructions;

@@ -13,6 +13,18 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The reader decodes far faster than speech is recognised; without a bound the whole decoded file
+// would wait in memory. Half a minute keeps the recogniser busy at a few megabytes.
+constexpr double maxBacklogSeconds = 30;
+
+// No recogniser works below telephone quality; converting a lower rate up to the recogniser's
+// would only spend minutes making silence out of nothing.
+constexpr double lowestUsableSampleRate = 8000;
+
+} // namespace
+
 QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &path, const QString &localeIdentifier,
                                                                ProgressHandler progress)
 {
@@ -52,6 +64,8 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &pa
         while (std::optional<MediaFileReader::Chunk> chunk = reader->readNext()) {
             if (!chunk->buffer || chunk->buffer->frameLength() <= 0)
                 continue;
+            if (chunk->buffer->format.sampleRate < lowestUsableSampleRate)
+                throw TranscriptionError::noAudioFormat();
             AudioPCMBufferPtr converted;
             try {
                 converted = converter.convert(chunk->buffer);
@@ -61,6 +75,7 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &pa
             if (!converted)
                 continue;
             run->append(converted);
+            run->waitForBacklogBelow(maxBacklogSeconds);
             if (duration && *duration > 0 && std::isfinite(*duration) && chunk->presentationTime)
                 report(std::clamp(*chunk->presentationTime / *duration, 0.0, 1.0));
         }

@@ -6,6 +6,7 @@
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "support/FakeModelServer.h"
+#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FakeModelServer::Response)
 
 namespace {
 
@@ -258,6 +261,46 @@ private Q_SLOTS:
             QVERIFY(watch.lines().contains(QStringLiteral("refiner: apple model changed too much (0.6), using rules")));
     }
 
+    // A broken or hostile server cannot make the client read without end: a body is cut off once past
+    // the size limit, headers (which arrive slowly) at the time limit, and the rules answer instead.
+    void oversizedAnswersAreRefused_data()
+    {
+        QTest::addColumn<FakeModelServer::Response>("answer");
+        QTest::addColumn<QString>("line");
+        const QString tooLarge =
+            QStringLiteral("refiner: apple model failed, the model server's answer was larger than 4 MB, using rules");
+        QTest::newRow("50 MB body") << FakeModelServer::flooding(FakeModelServer::Flood::body, 50 * 1024 * 1024)
+                                    << tooLarge;
+        QTest::newRow("chunked body without end")
+            << FakeModelServer::flooding(FakeModelServer::Flood::endlessChunks) << tooLarge;
+        QTest::newRow("headers without end")
+            << FakeModelServer::flooding(FakeModelServer::Flood::headers)
+            << "refiner: apple model failed, the model server did not answer within 5 s, using rules";
+    }
+
+    void oversizedAnswersAreRefused()
+    {
+        QFETCH(FakeModelServer::Response, answer);
+        QFETCH(QString, line);
+        m_server->handler = FakeModelServer::chat([answer](const auto &) { return answer; });
+        const auto limit = 5s;
+        m_model = std::make_shared<OpenAICompatibleModel>(OpenAICompatibleModel::Limits{limit, 2s});
+        AppleFoundationRefiner refiner(m_model);
+        const QString input = QStringLiteral("um so I I went");
+        LogWatch watch;
+        const qint64 idle = ResidentMemory::now();
+        QElapsedTimer clock;
+        clock.start();
+        ResidentMemory memory;
+        const RefineResult result = await(refiner.refine(input, QString()));
+        const qint64 grown = memory.peak() - idle;
+        qInfo("refused after %lld ms, %lld MB above idle", clock.elapsed(), grown >> 20);
+        QCOMPARE(result, RuleBasedRefiner::clean(input));
+        QVERIFY2(watch.lines().contains(line), qPrintable(watch.lines().join(QLatin1Char('\n'))));
+        QVERIFY(clock.elapsed() < std::chrono::milliseconds(limit + 1s).count());
+        QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QString::number(grown >> 20)));
+    }
+
     void cleanInputSkipsTheModel()
     {
         AppleFoundationRefiner refiner = makeRefiner();
@@ -340,6 +383,37 @@ private Q_SLOTS:
         QCOMPARE(watch.lines(), lines);
     }
 
+    // A style may make a short dictation much longer, but not pages longer than it was.
+    void styleAnswerLengthLimit_data()
+    {
+        QTest::addColumn<int>("inputLength");
+        QTest::addColumn<int>("answerLength");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("short input, 2000 longer") << 10 << 2010 << true;
+        QTest::newRow("short input, 2001 longer") << 10 << 2011 << false;
+        QTest::newRow("long input, four times") << 1000 << 4000 << true;
+        QTest::newRow("long input, past four times") << 1000 << 4001 << false;
+        QTest::newRow("long input, shorter") << 3000 << 200 << true;
+    }
+
+    void styleAnswerLengthLimit()
+    {
+        QFETCH(int, inputLength);
+        QFETCH(int, answerLength);
+        QFETCH(bool, accepted);
+        const QString input = QString(inputLength, QLatin1Char('a'));
+        const QString answer = QString(answerLength, QLatin1Char('b'));
+        m_server->handler =
+            FakeModelServer::chat([answer](const auto &) { return FakeModelServer::chatAnswer(answer); });
+        AppleFoundationRefiner refiner = makeRefiner();
+        LogWatch watch;
+        const RefineResult result = await(refiner.applyStyle(input, QStringLiteral("Be brief."), QString()));
+        QCOMPARE(result.text, accepted ? answer : RuleBasedRefiner::clean(input).text);
+        QCOMPARE(watch.lines().contains(QStringLiteral(
+                     "refiner: style failed, the answer was far longer than the dictation, standard cleanup")),
+                 !accepted);
+    }
+
     void prewarmLoadsTheModelAndStartsAFreshConversation()
     {
         m_server->handler =
@@ -362,21 +436,27 @@ private Q_SLOTS:
     void onlyLoopbackEndpoints_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("another machine by address") << QStringLiteral("http://192.0.2.10:11434/v1") << false;
-        QTest::newRow("another machine by name") << QStringLiteral("http://example.com/v1") << false;
-        QTest::newRow("a name that starts like loopback") << QStringLiteral("http://127.0.0.1.example.com/v1") << false;
-        QTest::newRow("not http") << QStringLiteral("ftp://127.0.0.1/v1") << false;
-        QTest::newRow("garbage") << QStringLiteral("::not a url::") << false;
-        QTest::newRow("loopback v4") << QStringLiteral("http://127.0.0.1:%1/v1") << true;
-        QTest::newRow("localhost") << QStringLiteral("http://LocalHost:%1/v1") << true;
-        QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:%1/v1/") << true;
+        QTest::addColumn<QString>("logged"); // how a refused address appears in the log; empty when allowed
+        QTest::newRow("another machine by address")
+            << QStringLiteral("http://192.0.2.10:11434/v1") << QStringLiteral("http://192.0.2.10:11434/v1");
+        QTest::newRow("another machine by name")
+            << QStringLiteral("HTTP://Example.COM:80/v1/") << QStringLiteral("HTTP://Example.COM:80/v1/");
+        QTest::newRow("a name that starts like loopback")
+            << QStringLiteral("http://127.0.0.1.example.com/v1") << QStringLiteral("http://127.0.0.1.example.com/v1");
+        QTest::newRow("not http") << QStringLiteral("ftp://127.0.0.1/v1") << QStringLiteral("ftp://127.0.0.1/v1");
+        QTest::newRow("garbage") << QStringLiteral("::not a url::") << QStringLiteral("::not a url::");
+        QTest::newRow("credentials left out")
+            << QStringLiteral("http://me:p@ss@192.0.2.10/v1?a=b@c") << QStringLiteral("http://192.0.2.10/v1?a=b@c");
+        QTest::newRow("loopback v4") << QStringLiteral("http://127.0.0.1:%1/v1") << QString();
+        QTest::newRow("localhost") << QStringLiteral("http://LocalHost:%1/v1") << QString();
+        QTest::newRow("trailing slash") << QStringLiteral("http://127.0.0.1:%1/v1/") << QString();
     }
 
     void onlyLoopbackEndpoints()
     {
         QFETCH(QString, url);
-        QFETCH(bool, allowed);
+        QFETCH(QString, logged);
+        const bool allowed = logged.isEmpty();
         const QString configured = url.contains(QLatin1String("%1")) ? url.arg(m_server->port()) : url;
         qputenv("QUILLET_MODEL_URL", configured.toUtf8());
         AppleFoundationRefiner refiner = makeRefiner();
@@ -386,7 +466,8 @@ private Q_SLOTS:
         const QStringList lines = watch.lines();
         QCOMPARE(lines.size(), allowed ? 0 : 1);
         if (!allowed) {
-            QVERIFY2(lines[0].startsWith(QStringLiteral("model: refused endpoint ")), qPrintable(lines[0]));
+            QCOMPARE(lines[0], QStringLiteral("model: refused endpoint ") + logged
+                                   + QStringLiteral(", only an http address on this machine (loopback) is used"));
             const LanguageModelReply reply =
                 await(m_model->respond(QStringLiteral("x"), {}, QStringLiteral("secret dictation")));
             QVERIFY(!reply.succeeded);

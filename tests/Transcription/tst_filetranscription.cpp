@@ -6,16 +6,21 @@
 #include "Platform/PlatformError.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "Transcription/TranscriptionError.h"
+#include "support/ResidentMemory.h"
 #include "support/SpeechTestData.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 
+#include <sndfile.h>
+
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,26 @@ class TestFileTranscription : public QObject
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+    }
+
+    // Silence written straight through libsndfile, a minute at a time.
+    static bool writeSilence(const QString &file, int format, int sampleRate, qint64 frames)
+    {
+        SF_INFO info{};
+        info.samplerate = sampleRate;
+        info.channels = 1;
+        info.format = format;
+        SNDFILE *out = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
+        if (!out)
+            return false;
+        const std::vector<short> block(size_t(std::max(1, sampleRate) * 60), 0);
+        bool ok = true;
+        for (qint64 left = frames; ok && left > 0;) {
+            const sf_count_t count = sf_count_t(std::min<qint64>(left, qint64(block.size())));
+            ok = sf_writef_short(out, block.data(), count) == count;
+            left -= count;
+        }
+        return sf_close(out) == 0 && ok;
     }
 
     Outcome transcribe(const QString &file, const QString &locale = QStringLiteral("en-US"))
@@ -101,6 +126,8 @@ private Q_SLOTS:
         QVERIFY(ffmpeg(speechIn + QStringList{"-c:a", "aac", path("speech.m4a")}));
         QVERIFY(ffmpeg(speechIn + QStringList{"-c:a", "mp2", path("speech.ts")}));
 
+        QVERIFY(writeSilence(path(QStringLiteral("one-hertz.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 200000));
+
         write(QStringLiteral("notes.wav"), "These are my notes, not audio.\n");
         write(QStringLiteral("empty.mp3"), QByteArray());
         QFile m4a(path(QStringLiteral("speech.m4a")));
@@ -148,6 +175,9 @@ private Q_SLOTS:
             << "speech.wav"
             << "fr-FR"
             << "The language fr-FR is not supported by the speech engine on this computer.";
+        QTest::newRow("1 Hz sample rate") << "one-hertz.wav"
+                                          << "en-US"
+                                          << "The speech engine did not offer a usable audio format.";
         QTest::newRow("text named .wav") << "notes.wav"
                                          << "en-US"
                                          << "The file could not be read as audio or video.";
@@ -167,9 +197,38 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, locale);
         QFETCH(QString, error);
+        QElapsedTimer clock;
+        clock.start();
         const Outcome outcome = transcribe(path(file), locale);
         QVERIFY(!outcome.result);
         QCOMPARE(outcome.error.value_or(QString()), error);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed()) + QStringLiteral(" ms")));
+    }
+
+    void longFilesKeepMemoryFlat()
+    {
+        // Decoding outruns recognition many times over: unless the reader waits, the whole decoded
+        // file piles up in memory (about 200 MB an hour).
+        const QString file = path(QStringLiteral("three-hours.flac"));
+        QVERIFY(writeSilence(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000, qint64(16000) * 3 * 3600));
+        const SpeechLocale locale = *m_speech->supportedLocales().begin();
+        m_speech->load(locale);
+        transcribe(path(QStringLiteral("silence.wav"))); // every library warmed up
+        const qint64 idle = ResidentMemory::now();
+        QElapsedTimer clock;
+        clock.start();
+        Outcome outcome;
+        qint64 peak = 0;
+        {
+            ResidentMemory memory;
+            outcome = transcribe(file);
+            peak = memory.peak();
+        }
+        qInfo("3 hours of silence: %lld ms, idle %lld MB, peak %lld MB", clock.elapsed(), idle >> 20, peak >> 20);
+        QCOMPARE(outcome.error.value_or(QString()), QStringLiteral("No speech was recognised in the recording."));
+        QCOMPARE(outcome.progress.last(), 1.0);
+        QVERIFY(outcome.progress.size() > 100);
+        QVERIFY2(peak - idle < 100 * 1024 * 1024, qPrintable(QString::number((peak - idle) >> 20)));
     }
 
     void truncatedFilesEndCleanly_data()

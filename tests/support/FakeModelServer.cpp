@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 FakeModelServer::FakeModelServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -63,15 +65,60 @@ void FakeModelServer::serve(QTcpSocket *socket)
     const Response response = handler(request);
     if (response.hang)
         return;
+    if (response.flood != Flood::none) {
+        flood(socket, response);
+        return;
+    }
     socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\nContent-Type: application/json\r\n"
                   + "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n"
                   + response.body);
     socket->disconnectFromHost();
 }
 
+void FakeModelServer::flood(QTcpSocket *socket, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\n";
+    if (response.flood == Flood::body)
+        head += "Content-Length: " + QByteArray::number(response.floodBytes) + "\r\n\r\n";
+    else if (response.flood == Flood::endlessChunks)
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+    socket->write(head);
+    const QByteArray piece(64 * 1024, 'a');
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    QByteArray headerLines;
+    for (int i = 0; headerLines.size() < piece.size(); ++i)
+        headerLines += "X-Padding-" + QByteArray::number(i) + ": " + piece.left(1000) + "\r\n";
+    auto left = std::make_shared<qint64>(response.floodBytes);
+    const Flood kind = response.flood;
+    // Keep about a megabyte on its way; more follows as the client takes it.
+    const auto feed = [socket, left, kind, piece, chunk, headerLines] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024) {
+            if (kind == Flood::body) {
+                if (*left <= 0)
+                    return;
+                const QByteArray part = piece.left(int(std::min<qint64>(*left, piece.size())));
+                *left -= part.size();
+                socket->write(part);
+            } else {
+                socket->write(kind == Flood::endlessChunks ? chunk : headerLines);
+            }
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
+}
+
+FakeModelServer::Response FakeModelServer::flooding(Flood flood, qint64 bytes)
+{
+    Response response;
+    response.flood = flood;
+    response.floodBytes = bytes;
+    return response;
+}
+
 FakeModelServer::Response FakeModelServer::models()
 {
-    return {200, QByteArrayLiteral(R"({"object":"list","data":[{"id":"fake","object":"model"}]})"), false};
+    return {200, QByteArrayLiteral(R"({"object":"list","data":[{"id":"fake","object":"model"}]})")};
 }
 
 FakeModelServer::Response FakeModelServer::chatAnswer(const QString &text)
@@ -80,22 +127,24 @@ FakeModelServer::Response FakeModelServer::chatAnswer(const QString &text)
     const QJsonObject body{{QLatin1String("object"), QLatin1String("chat.completion")},
                            {QLatin1String("choices"),
                             QJsonArray{QJsonObject{{QLatin1String("index"), 0}, {QLatin1String("message"), message}}}}};
-    return {200, QJsonDocument(body).toJson(QJsonDocument::Compact), false};
+    return {200, QJsonDocument(body).toJson(QJsonDocument::Compact)};
 }
 
 FakeModelServer::Response FakeModelServer::status(int code)
 {
-    return {code, QByteArrayLiteral(R"({"error":{"message":"failed"}})"), false};
+    return {code, QByteArrayLiteral(R"({"error":{"message":"failed"}})")};
 }
 
 FakeModelServer::Response FakeModelServer::malformed()
 {
-    return {200, QByteArrayLiteral(R"({"choices":[{"message":{"content":)"), false};
+    return {200, QByteArrayLiteral(R"({"choices":[{"message":{"content":)")};
 }
 
 FakeModelServer::Response FakeModelServer::hanging()
 {
-    return {0, {}, true};
+    Response response;
+    response.hang = true;
+    return response;
 }
 
 std::function<FakeModelServer::Response(const FakeModelServer::Request &)>

@@ -26,11 +26,21 @@ public:
         QJsonObject body;
     };
 
+    /// Answers that never fit: sent piece by piece as the client reads, so the server itself stays small.
+    enum class Flood {
+        none,
+        body,          ///< a body of `floodBytes`, announced by Content-Length
+        endlessChunks, ///< a chunked body that never ends
+        headers,       ///< header lines without end
+    };
+
     struct Response
     {
         int status = 200;
         QByteArray body;
         bool hang = false; ///< never answer (the connection stays open)
+        Flood flood = Flood::none;
+        qint64 floodBytes = 0;
     };
 
     explicit FakeModelServer(QObject *parent = nullptr);
@@ -50,11 +60,13 @@ public:
     static Response status(int code);
     static Response malformed();
     static Response hanging();
+    static Response flooding(Flood flood, qint64 bytes = 0);
     /// Models listed; every chat request answered by `chat`.
     static std::function<Response(const Request &)> chat(std::function<Response(const Request &)> chat);
 
 private:
     void serve(QTcpSocket *socket);
+    void flood(QTcpSocket *socket, const Response &response);
 
     QTcpServer *m_server = nullptr;
 };

@@ -10,8 +10,15 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QSaveFile>
+
+#include <atomic>
+#include <chrono>
+
+struct FileTranscribeController::ProgressMailbox
+{
+    std::atomic<double> latest{0};
+};
 
 FileTranscribeController::FileTranscribeController(std::shared_ptr<AppleSpeechEngine> engine, RulesSource rules,
                                                    Dialogs &dialogs, QObject *parent)
@@ -22,6 +29,8 @@ FileTranscribeController::FileTranscribeController(std::shared_ptr<AppleSpeechEn
 {
     const QString stored = Settings::shared().stringValue(Settings::dictationLanguage);
     m_language = stored == QLatin1String("auto") ? QStringLiteral("en-US") : stored;
+    m_progressTimer.setInterval(std::chrono::milliseconds(33));
+    connect(&m_progressTimer, &QTimer::timeout, this, &FileTranscribeController::takeProgress);
 }
 
 FileTranscribeController::~FileTranscribeController() = default;
@@ -56,6 +65,15 @@ void FileTranscribeController::setProgress(double progress)
     Q_EMIT changed();
 }
 
+void FileTranscribeController::takeProgress()
+{
+    if (!m_mailbox)
+        return;
+    const double latest = m_mailbox->latest.load();
+    if (latest != m_progress)
+        setProgress(latest);
+}
+
 QString FileTranscribeController::suggestedTextName(const QString &fileName)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -86,20 +104,20 @@ void FileTranscribeController::run(const QString &path)
     const bool cleanup = m_cleanup;
     const QString language = m_language;
     const LatestRequest::Ticket run = m_run.next();
-    QPointer<FileTranscribeController> self(this);
-    // Progress comes on the engine's thread; each report is posted to the GUI thread on its own.
-    auto progress = [self, run](double fraction) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, run, fraction] {
-                if (self && self->m_run.isCurrent(run) && self->m_phase == Phase::working)
-                    self->setProgress(fraction);
-            },
-            Qt::QueuedConnection);
-    };
+    auto mailbox = std::make_shared<ProgressMailbox>();
+    m_mailbox = mailbox;
+    m_progressTimer.start();
+    // Called on the engine's thread; an earlier run's reports land in that run's own mailbox.
+    auto progress = [mailbox](double fraction) { mailbox->latest.store(fraction); };
     auto *watcher = new QFutureWatcher<TranscriptionResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cleanup] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cleanup, run] {
         watcher->deleteLater();
+        if (m_run.isCurrent(run)) {
+            // The last report (1.0 after a full read) is shown before the outcome.
+            m_progressTimer.stop();
+            takeProgress();
+            m_mailbox.reset();
+        }
         QString failure;
         TranscriptionResult result;
         try {

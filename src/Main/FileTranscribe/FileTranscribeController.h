@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    struct ProgressMailbox;
+
     void setProgress(double progress);
+    void takeProgress();
 
     std::shared_ptr<AppleSpeechEngine> m_engine;
     RulesSource m_rules;
@@ -76,4 +80,8 @@ private:
     bool m_cleanup = true;
     QString m_language;
     LatestRequest m_run; // progress reports of an earlier run are dropped
+    // The engine reports progress for every decoded buffer, thousands a second; the view only needs
+    // a few dozen. The engine leaves the newest fraction here and a timer takes it to the view.
+    std::shared_ptr<ProgressMailbox> m_mailbox;
+    QTimer m_progressTimer;
 };

@@ -37,8 +37,15 @@ void PocketSphinxSpeechRun::append(const AudioPCMBufferPtr &buffer)
         if (m_inputEnded || m_cancelled)
             return;
         m_queue.push_back(buffer);
+        m_queuedSeconds += buffer->duration();
     }
     m_wake.notify_one();
+}
+
+void PocketSphinxSpeechRun::waitForBacklogBelow(double seconds)
+{
+    std::unique_lock lock(m_mutex);
+    m_taken.wait(lock, [this, seconds] { return m_finished || m_cancelled || m_queuedSeconds <= seconds; });
 }
 
 QStringList PocketSphinxSpeechRun::finishThroughEndOfInput()
@@ -65,8 +72,10 @@ void PocketSphinxSpeechRun::cancel()
             return;
         m_cancelled = true;
         m_queue.clear();
+        m_queuedSeconds = 0;
     }
     m_wake.notify_one();
+    m_taken.notify_all();
 }
 
 bool PocketSphinxSpeechRun::endUtterance(bool keep)
@@ -101,7 +110,9 @@ void PocketSphinxSpeechRun::decode()
                 break;
             buffer = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedSeconds = m_queue.empty() ? 0 : std::max(0.0, m_queuedSeconds - buffer->duration());
         }
+        m_taken.notify_all();
         // The run's format is mono; take the first channel of anything else.
         const int channels = std::max(1, buffer->format.channelCount);
         const size_t frames = buffer->samples.size() / size_t(channels);
@@ -137,6 +148,8 @@ void PocketSphinxSpeechRun::decode()
         m_error = error;
         m_finished = true;
         m_queue.clear();
+        m_queuedSeconds = 0;
     }
     m_done.notify_all();
+    m_taken.notify_all();
 }

@@ -24,6 +24,7 @@ public:
 
     void setContextualStrings(const QStringList &strings) override;
     void append(const AudioPCMBufferPtr &buffer) override;
+    void waitForBacklogBelow(double seconds) override;
     QStringList finishThroughEndOfInput() override;
     void cancel() override;
 
@@ -37,7 +38,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
+    std::condition_variable m_taken; // the worker took a buffer from the queue
     std::deque<AudioPCMBufferPtr> m_queue;
+    double m_queuedSeconds = 0;
     bool m_inputEnded = false;
     bool m_cancelled = false;
     bool m_finished = false;

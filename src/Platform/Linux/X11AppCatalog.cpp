@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,15 +41,46 @@ bool readProperty(Display *display, Window window, Atom property, Atom requested
     return status == Success && out->valid();
 }
 
-// Text from another program: valid UTF-8 only, without control characters, bounded.
-QString cleanText(const QByteArray &bytes, int maxLength)
+// The bytes up to the last complete UTF-8 sequence: a property read with a bound can stop
+// inside one. Anything else invalid is left to the decoder.
+QByteArray withoutUnfinishedSequence(const QByteArray &bytes)
 {
-    QString text = QString::fromUtf8(bytes);
+    qsizetype start = bytes.size();
+    // A sequence is at most four bytes: step back over continuation bytes to its lead byte.
+    while (start > 0 && bytes.size() - start < 4 && (uchar(bytes.at(start - 1)) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return bytes;
+    const uchar lead = uchar(bytes.at(start - 1));
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const qsizetype present = bytes.size() - (start - 1);
+    return lead >= 0xC0 && present < length ? bytes.left(start - 1) : bytes;
+}
+
+} // namespace
+
+QString X11AppCatalog::clientText(const QByteArray &bytes, int maxLength)
+{
+    QString text = QString::fromUtf8(withoutUnfinishedSequence(bytes));
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    if (text.size() > maxLength)
-        text.truncate(maxLength);
+    if (text.size() <= maxLength)
+        return text;
+    // A cut inside a character would store half an emoji, shown as a replacement character.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(maxLength);
+    qsizetype cut = characters.isAtBoundary() ? maxLength : characters.toPreviousBoundary();
+    if (cut <= 0) {
+        // One character longer than the whole limit (a pile of combining marks): cut between
+        // code points instead.
+        cut = maxLength;
+        if (cut > 0 && text.at(cut).isLowSurrogate())
+            --cut;
+    }
+    text.truncate(cut);
     return text;
 }
+
+namespace {
 
 Atom atom(Display *display, const char *name)
 {
@@ -128,7 +160,7 @@ std::optional<QString> X11AppCatalog::windowTitle(unsigned long window)
     Property name;
     if (readProperty(m_display, window, atom(m_display, "_NET_WM_NAME"), atom(m_display, "UTF8_STRING"), &name)
         && name.format == 8)
-        return cleanText(QByteArray(reinterpret_cast<const char *>(name.data), int(name.count)), maxTitleLength);
+        return clientText(QByteArray(reinterpret_cast<const char *>(name.data), int(name.count)), maxTitleLength);
     // Older programs name their windows in WM_NAME, in their locale's encoding.
     XTextProperty text;
     if (!XGetWMName(m_display, window, &text))
@@ -137,9 +169,9 @@ std::optional<QString> X11AppCatalog::windowTitle(unsigned long window)
     char **list = nullptr;
     int count = 0;
     if (Xutf8TextPropertyToTextList(m_display, &text, &list, &count) >= Success && list && count > 0)
-        title = cleanText(QByteArray(list[0]), maxTitleLength);
+        title = clientText(QByteArray(list[0]), maxTitleLength);
     else if (text.value && text.format == 8)
-        title = cleanText(QByteArray(reinterpret_cast<const char *>(text.value), int(text.nitems)), maxTitleLength);
+        title = clientText(QByteArray(reinterpret_cast<const char *>(text.value), int(text.nitems)), maxTitleLength);
     if (list)
         XFreeStringList(list);
     if (text.value)
@@ -164,8 +196,8 @@ bool X11AppCatalog::windowClass(unsigned long window, QString *instance, QString
     // Two NUL-terminated strings: instance, then class.
     const QByteArray raw(reinterpret_cast<const char *>(cls.data), int(cls.count));
     const QList<QByteArray> parts = raw.split('\0');
-    *instance = parts.size() > 0 ? cleanText(parts.at(0), maxClassLength) : QString();
-    *windowClass = parts.size() > 1 ? cleanText(parts.at(1), maxClassLength) : QString();
+    *instance = parts.size() > 0 ? clientText(parts.at(0), maxClassLength) : QString();
+    *windowClass = parts.size() > 1 ? clientText(parts.at(1), maxClassLength) : QString();
     return !instance->isEmpty() || !windowClass->isEmpty();
 }
 
@@ -191,7 +223,7 @@ AppIdentity X11AppCatalog::resolve(const QString &instance, const QString &windo
         // A bare executable: its process name, read from a path made of a number only.
         QFile comm(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/comm"));
         if (comm.open(QIODevice::ReadOnly)) {
-            const QString name = cleanText(comm.read(64), 64).trimmed();
+            const QString name = clientText(comm.read(64), 64).trimmed();
             if (!name.isEmpty())
                 app.name = name;
         }

@@ -25,6 +25,11 @@ public:
     /// matches, else the class as identifier and name, else the process name.
     AppIdentity resolve(const QString &instance, const QString &windowClass, qint64 pid);
 
+    /// Text another program put in a window property: valid UTF-8 only (an unfinished sequence at
+    /// the end, left by a bounded read, is dropped), without control characters, and at most
+    /// `maxLength` UTF-16 units, cut between two characters as the user sees them.
+    static QString clientText(const QByteArray &bytes, int maxLength);
+
 private:
     bool open();
     unsigned long activeWindow();

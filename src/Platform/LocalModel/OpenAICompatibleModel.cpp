@@ -31,6 +31,22 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The address as the user wrote it, so the log line can be matched to the setting, but with any
+// credentials in it left out.
+QString asWritten(const QString &text)
+{
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return text;
+    const qsizetype start = scheme + 3;
+    qsizetype end = start;
+    while (end < text.size() && text.at(end) != QLatin1Char('/') && text.at(end) != QLatin1Char('?')
+           && text.at(end) != QLatin1Char('#'))
+        ++end;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    return at >= start ? text.left(start) + text.mid(at + 1) : text;
+}
+
 void logRefusalOnce(const QString &shown)
 {
     static QMutex mutex;
@@ -59,12 +75,15 @@ QString seconds(std::chrono::milliseconds limit)
 }
 
 // Why a finished reply brought no usable answer; empty when it did.
-QString failureOf(QNetworkReply *reply, bool timedOut, std::chrono::milliseconds limit)
+QString failureOf(QNetworkReply *reply, OpenAICompatibleWorker::Cut cut, std::chrono::milliseconds limit)
 {
     if (!reply)
         return QStringLiteral("the request could not be sent");
-    if (timedOut)
+    if (cut == OpenAICompatibleWorker::Cut::timedOut)
         return QStringLiteral("the model server did not answer within ") + seconds(limit);
+    if (cut == OpenAICompatibleWorker::Cut::tooLarge)
+        return QStringLiteral("the model server's answer was larger than ")
+               + QString::number(OpenAICompatibleModel::answerSizeLimit / (1024 * 1024)) + QStringLiteral(" MB");
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299))
         return QStringLiteral("the model server answered with status ") + QString::number(status);
@@ -83,7 +102,7 @@ OpenAICompatibleModel::OpenAICompatibleModel()
 OpenAICompatibleModel::OpenAICompatibleModel(Limits limits)
     : m_limits(limits)
     , m_thread(new QThread)
-    , m_worker(new OpenAICompatibleWorker)
+    , m_worker(new OpenAICompatibleWorker(answerSizeLimit))
 {
     m_thread->setObjectName(QStringLiteral("quillet.model"));
     m_worker->moveToThread(m_thread);
@@ -113,7 +132,7 @@ QUrl OpenAICompatibleModel::endpoint()
         url.setHost(QStringLiteral("127.0.0.1"));
     }
     if (!url.isValid() || !web || !isLoopback(url.host())) {
-        logRefusalOnce(QUrl(text).toString(QUrl::RemoveUserInfo));
+        logRefusalOnce(asWritten(text));
         return {};
     }
     return url;
@@ -136,8 +155,8 @@ QFuture<bool> OpenAICompatibleModel::availability()
     const std::chrono::milliseconds limit = m_limits.availability;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, limit, promise] {
         worker->get(joined(base, QStringLiteral("/models")), limit,
-                    [promise, limit](QNetworkReply *reply, bool timedOut) {
-                        fulfil(*promise, failureOf(reply, timedOut, limit).isEmpty());
+                    [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
+                        fulfil(*promise, failureOf(reply, cut, limit).isEmpty());
                     });
     });
     return future;
@@ -173,8 +192,8 @@ QFuture<LanguageModelReply> OpenAICompatibleModel::respond(const QString &instru
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit, promise] {
         worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
-                     [promise, limit](QNetworkReply *reply, bool timedOut) {
-                         const QString failure = failureOf(reply, timedOut, limit);
+                     [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
+                         const QString failure = failureOf(reply, cut, limit);
                          if (!failure.isEmpty()) {
                              fulfil(*promise, LanguageModelReply::failure(failure));
                              return;
@@ -217,6 +236,7 @@ void OpenAICompatibleModel::prewarm(const QString &instructions)
     const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit] {
-        worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit, [](QNetworkReply *, bool) {});
+        worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
+                     [](QNetworkReply *, OpenAICompatibleWorker::Cut) {});
     });
 }

@@ -17,7 +17,8 @@ class OpenAICompatibleWorker;
 /// The endpoint and model name come from QUILLET_MODEL_URL and QUILLET_MODEL_NAME, else from the
 /// settings keys `localModelURL` and `localModelName`, read anew for every request. Only loopback
 /// addresses are used ("localhost" is taken as 127.0.0.1): any other endpoint is refused and logged,
-/// so no dictation leaves the machine. No proxy is used and redirects are not followed.
+/// so no dictation leaves the machine. No proxy is used and redirects are not followed. An answer
+/// whose body is larger than answerSizeLimit fails as soon as it passes the limit.
 ///
 /// All network traffic runs on one thread owned by this object.
 class OpenAICompatibleModel : public LanguageModel
@@ -27,6 +28,11 @@ public:
     static constexpr std::chrono::milliseconds requestTimeLimit{20000};
     /// The longest the server may take to show it is there.
     static constexpr std::chrono::milliseconds availabilityTimeLimit{2000};
+
+    /// The most an answer's body may bring: far above any real cleanup, style or topic answer. A
+    /// larger one is cut off as soon as it passes the limit and counts as failed. (Headers are read
+    /// by Qt without a signal until they end; the time limit bounds them.)
+    static constexpr qint64 answerSizeLimit = 4 * 1024 * 1024;
 
     struct Limits
     {

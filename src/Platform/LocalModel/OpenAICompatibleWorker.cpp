@@ -6,8 +6,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-OpenAICompatibleWorker::OpenAICompatibleWorker(QObject *parent)
+OpenAICompatibleWorker::OpenAICompatibleWorker(qint64 maxAnswerBytes, QObject *parent)
     : QObject(parent)
+    , m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
@@ -42,37 +43,46 @@ QNetworkRequest makeRequest(const QUrl &url)
 
 } // namespace
 
-void OpenAICompatibleWorker::get(const QUrl &url, std::chrono::milliseconds limit,
-                                 std::function<void(QNetworkReply *, bool)> finish)
+void OpenAICompatibleWorker::get(const QUrl &url, std::chrono::milliseconds limit, Finish finish)
 {
     track(manager()->get(makeRequest(url)), limit, std::move(finish));
 }
 
 void OpenAICompatibleWorker::post(const QUrl &url, const QByteArray &json, std::chrono::milliseconds limit,
-                                  std::function<void(QNetworkReply *, bool)> finish)
+                                  Finish finish)
 {
     track(manager()->post(makeRequest(url), json), limit, std::move(finish));
 }
 
-void OpenAICompatibleWorker::track(QNetworkReply *reply, std::chrono::milliseconds limit,
-                                   std::function<void(QNetworkReply *, bool)> finish)
+void OpenAICompatibleWorker::track(QNetworkReply *reply, std::chrono::milliseconds limit, Finish finish)
 {
     if (!reply) {
-        finish(nullptr, false);
+        finish(nullptr, Cut::none);
         return;
     }
     m_inFlight.insert(reply);
-    auto timedOut = std::make_shared<bool>(false);
+    auto cut = std::make_shared<Cut>(Cut::none);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    connect(timer, &QTimer::timeout, reply, [reply, cut] {
+        *cut = Cut::timedOut;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, timer, timedOut, finish = std::move(finish)] {
+    // A broken or hostile server could send without end; the reply would keep all of it.
+    const qint64 maxBytes = m_maxAnswerBytes;
+    const auto refuseWhenTooLarge = [reply, cut, maxBytes] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > maxBytes || (declared.isValid() && declared.toLongLong() > maxBytes)) {
+            *cut = Cut::tooLarge;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, refuseWhenTooLarge);
+    connect(reply, &QNetworkReply::readyRead, reply, refuseWhenTooLarge);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, timer, cut, finish = std::move(finish)] {
         timer->stop();
         m_inFlight.remove(reply);
-        finish(reply, *timedOut);
+        finish(reply, *cut);
         reply->deleteLater();
     });
     timer->start(limit);

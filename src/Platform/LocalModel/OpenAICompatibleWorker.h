@@ -22,21 +22,24 @@ class OpenAICompatibleWorker : public QObject
 {
     Q_OBJECT
 public:
-    explicit OpenAICompatibleWorker(QObject *parent = nullptr);
+    /// Why a request was cut short by the worker itself.
+    enum class Cut { none, timedOut, tooLarge };
+    using Finish = std::function<void(QNetworkReply *, Cut)>;
+
+    /// Every answer whose body is larger than `maxAnswerBytes` is aborted as soon as that is seen.
+    explicit OpenAICompatibleWorker(qint64 maxAnswerBytes, QObject *parent = nullptr);
     ~OpenAICompatibleWorker() override;
 
     /// Called on the worker's thread. `finish` gets the reply (null when it could not be sent), and
-    /// whether the time limit ran out.
-    void get(const QUrl &url, std::chrono::milliseconds limit,
-             std::function<void(QNetworkReply *, bool timedOut)> finish);
-    void post(const QUrl &url, const QByteArray &json, std::chrono::milliseconds limit,
-              std::function<void(QNetworkReply *, bool timedOut)> finish);
+    /// whether the time limit ran out or the answer outgrew its limit.
+    void get(const QUrl &url, std::chrono::milliseconds limit, Finish finish);
+    void post(const QUrl &url, const QByteArray &json, std::chrono::milliseconds limit, Finish finish);
 
 private:
-    void track(QNetworkReply *reply, std::chrono::milliseconds limit,
-               std::function<void(QNetworkReply *, bool timedOut)> finish);
+    void track(QNetworkReply *reply, std::chrono::milliseconds limit, Finish finish);
     QNetworkAccessManager *manager();
 
+    const qint64 m_maxAnswerBytes;
     QNetworkAccessManager *m_manager = nullptr;
     QSet<QNetworkReply *> m_inFlight;
 };

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -166,6 +167,32 @@ private Q_SLOTS:
         Log::shared().waitForIdle();
         QVERIFY(TestSupport::readText(AppPaths::logFile())
                     .contains(QStringLiteral("filetranscribe: failed, That file has no audio to transcribe.\n")));
+    }
+
+    void progressReachesTheViewAtAHumanPace()
+    {
+        // An hour of silence decodes in a second or two, thousands of buffers, each reporting.
+        const QString hour = QDir(TestSupport::testHome()).filePath(QStringLiteral("hour.flac"));
+        QFile::remove(hour);
+        const int made = QProcess::execute(QStringLiteral("ffmpeg"),
+                                           {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("anullsrc=r=16000:cl=mono"), QStringLiteral("-t"),
+                                            QStringLiteral("3600"), hour});
+        QCOMPARE(made, 0);
+        auto controller = makeController();
+        int changes = 0;
+        connect(controller.get(), &FileTranscribeController::changed, this, [&changes] { ++changes; });
+        QElapsedTimer clock;
+        clock.start();
+        controller->run(hour);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->phase() != FileTranscribeController::Phase::working, 60000);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(controller->failureMessage(), QStringLiteral("No speech was recognised in the recording."));
+        QCOMPARE(controller->progress(), 1.0);
+        QVERIFY2(changes > 2, qPrintable(QString::number(changes)));
+        QVERIFY2(changes <= 3 + elapsed * 30 / 1000,
+                 qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
     }
 
     void texts_data()

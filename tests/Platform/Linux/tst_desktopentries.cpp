@@ -168,6 +168,33 @@ private Q_SLOTS:
         QCOMPARE(entry->name, QStringLiteral("Beispiel"));
     }
 
+    // Window titles and classes are cut at their limit between two characters as the user sees them.
+    void clientTextIsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("within the limit") << QByteArray("abc") << 5 << QStringLiteral("abc");
+        QTest::newRow("plain text over it") << QByteArray("abcdefg") << 5 << QStringLiteral("abcde");
+        QTest::newRow("emoji across the cut") << QStringLiteral("abcd😀e").toUtf8() << 5 << QStringLiteral("abcd");
+        QTest::newRow("emoji ending at the cut") << QStringLiteral("abc😀e").toUtf8() << 5 << QStringLiteral("abc😀");
+        QTest::newRow("flag across the cut") << QStringLiteral("ab🇫🇷x").toUtf8() << 5 << QStringLiteral("ab");
+        QTest::newRow("accent across the cut") << QStringLiteral("abcdéf").toUtf8() << 5 << QStringLiteral("abcd");
+        QTest::newRow("one character longer than the limit")
+            << QStringLiteral("é́́́́́").toUtf8() << 5 << QStringLiteral("é́́́");
+        QTest::newRow("unfinished UTF-8 at the end")
+            << QByteArray("Inbox \xF0\x9F\x98") << 64 << QStringLiteral("Inbox ");
+        QTest::newRow("control characters") << QByteArray("a\tb\nc\x7f") << 64 << QStringLiteral("abc");
+    }
+
+    void clientTextIsCutBetweenCharacters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(X11AppCatalog::clientText(bytes, limit), expected);
+    }
+
 private:
     QTemporaryDir m_data;
 };

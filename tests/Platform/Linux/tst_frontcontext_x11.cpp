@@ -72,6 +72,14 @@ private Q_SLOTS:
         QCOMPARE(running.first().app.bundleId, std::optional<QString>(QStringLiteral("org.quillet.FrontTest")));
         QCOMPARE(running.first().pid, QCoreApplication::applicationPid());
 
+        // A title past the limit is cut before an emoji that would straddle it, not inside it.
+        const QByteArray longTitle = QByteArray(4095, 'a') + QStringLiteral("\U0001F600 and more").toUtf8();
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                        XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(longTitle.constData()), int(longTitle.size()));
+        XSync(display, False);
+        QCOMPARE(FrontContext::capture(&catalog).windowTitle, std::optional<QString>(QString(4095, QLatin1Char('a'))));
+
         // An empty title stays empty rather than absent.
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                         XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
