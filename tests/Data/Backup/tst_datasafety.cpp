@@ -1,0 +1,149 @@
+// What a crash costs: real Quillet processes killed in the middle of a restore's swap and of
+// storing dictations, then launched again over the same data folder.
+#include "App/Base/AppPaths.h"
+#include "Data/Backup/ZipArchive.h"
+#include "Data/Store/SessionStore.h"
+#include "support/Dictations.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+/// Points the data folder at a new, empty place for this case (children inherit it).
+QString freshDataFolder(const QString &name)
+{
+    const QString home = QDir(TestSupport::testHome()).filePath(name);
+    QDir(home).removeRecursively();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+    return AppPaths::dataFolder();
+}
+
+/// Runs the child process to its end (or its death); gives its standard output.
+QString runChild(const QStringList &arguments, QProcess::ExitStatus expected = QProcess::NormalExit)
+{
+    QProcess child;
+    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    child.start(QStringLiteral(DATA_CHILD), arguments);
+    if (!child.waitForFinished(30000))
+        qWarning("the child did not finish");
+    if (child.exitStatus() != expected)
+        qWarning("child %s: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+                 child.readAllStandardError().constData());
+    return child.exitStatus() == expected ? QString::fromUtf8(child.readAllStandardOutput()).trimmed() : QString();
+}
+
+/// A data folder holding `count` dictations, each with a recording that says which set it is of.
+QStringList seed(const QString &data, int count, const QByteArray &mark)
+{
+    QStringList ids;
+    SessionStore store(QDir(data).filePath(QStringLiteral("quillet.sqlite")));
+    QDir().mkpath(QDir(data).filePath(QStringLiteral("Recordings")));
+    for (int i = 0; i < count; ++i) {
+        const DictationSession session = Dictations::make(QStringLiteral("dictation %1 of %2").arg(i).arg(count));
+        store.save(session);
+        QFile file(QDir(data).filePath(QStringLiteral("Recordings/") + session.id + QStringLiteral(".caf")));
+        file.open(QIODevice::WriteOnly);
+        file.write(mark + session.id.toUtf8());
+        ids << session.id;
+    }
+    ids.sort();
+    return ids;
+}
+
+/// The recordings of the data folder: name to content.
+QMap<QString, QByteArray> recordings()
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(AppPaths::recordingsFolder());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> expectedRecordings(const QStringList &ids, const QByteArray &mark)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &id : ids)
+        files.insert(id + QStringLiteral(".caf"), mark + id.toUtf8());
+    return files;
+}
+
+} // namespace
+
+class TestDataSafety : public QObject
+{
+    Q_OBJECT
+private:
+    QString m_archive; // a backup of three dictations with their recordings
+    QStringList m_archiveIds;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString source = freshDataFolder(QStringLiteral("archive-source"));
+        m_archiveIds = seed(source, 3, "restored ");
+        QList<ZipArchive::Entry> entries{
+            {QStringLiteral("Quillet/"), {}},
+            {QStringLiteral("Quillet/quillet.sqlite"), QDir(source).filePath(QStringLiteral("quillet.sqlite"))},
+            {QStringLiteral("Quillet/Recordings/"), {}}};
+        for (const QString &id : std::as_const(m_archiveIds))
+            entries.append({QStringLiteral("Quillet/Recordings/") + id + QStringLiteral(".caf"),
+                            QDir(source).filePath(QStringLiteral("Recordings/") + id + QStringLiteral(".caf"))});
+        m_archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("backup.zip"));
+        QCOMPARE(ZipArchive::write(m_archive, entries), QString());
+    }
+
+    // The restoring process is killed just before each step of the swap; the next launch must
+    // find the previous data or the restored data, whole, never an empty store.
+    void swapCutShort_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("logLine");
+        const QString undone = QStringLiteral("app: undid a restore that was cut short, the previous data is back");
+        const QString finished = QStringLiteral("app: finished a restore that was cut short");
+        QTest::newRow("staged, nothing moved")
+            << "begin" << false << "app: removed the staging of a restore that was cut short";
+        QTest::newRow("nothing aside yet") << "aside quillet.sqlite" << false << undone;
+        QTest::newRow("database aside") << "aside Recordings" << false << undone;
+        QTest::newRow("all aside, not marked") << "mark" << false << undone;
+        QTest::newRow("marked, nothing in") << "in quillet.sqlite" << true << finished;
+        QTest::newRow("database in") << "in Recordings" << true << finished;
+        QTest::newRow("all in") << "discard" << true << finished;
+        QTest::newRow("not cut short") << QString() << true << QString();
+    }
+
+    void swapCutShort()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, restored);
+        QFETCH(QString, logLine);
+        const QString data = freshDataFolder(QStringLiteral("swap-") + QString::fromUtf8(QTest::currentDataTag()));
+        const QStringList previousIds = seed(data, 2, "previous ");
+
+        runChild({QStringLiteral("restore"), m_archive, step},
+                 step.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit);
+        const QString count = runChild({QStringLiteral("launch")});
+
+        QCOMPARE(count, QString::number(restored ? 3 : 2));
+        QCOMPARE(recordings(), restored ? expectedRecordings(m_archiveIds, "restored ")
+                                        : expectedRecordings(previousIds, "previous "));
+        QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        const QString log = TestSupport::readText(AppPaths::logFile());
+        if (!logLine.isEmpty())
+            QVERIFY2(log.contains(logLine), qPrintable(log));
+        // A second launch has nothing left to mend.
+        QCOMPARE(runChild({QStringLiteral("launch")}), count);
+        QCOMPARE(TestSupport::readText(AppPaths::logFile()).count(QStringLiteral("cut short")),
+                 log.count(QStringLiteral("cut short")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSafety)
+#include "tst_datasafety.moc"
