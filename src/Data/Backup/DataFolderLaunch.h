@@ -4,8 +4,10 @@
 /// earlier run costs the user nothing.
 namespace DataFolderLaunch {
 
-/// Before the store opens: finishes or undoes a restore that was cut short (RestoreSwap::recover)
-/// and removes what a backup cut short left behind. Logs what it did.
+/// Before the store opens: makes the data folder and what it holds the user's alone (an earlier
+/// build left them readable by everyone), finishes or undoes a restore that was cut short
+/// (RestoreSwap::recover), removes what a backup cut short left behind, and creates a missing
+/// database file for the user alone. Logs what it mended.
 void beforeStoreOpens();
 
 } // namespace DataFolderLaunch

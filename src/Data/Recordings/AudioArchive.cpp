@@ -14,7 +14,7 @@ QString AudioArchive::folder()
 {
     // Created on every access, so it exists again right after deleteAll().
     const QString path = AppPaths::recordingsFolder();
-    QDir().mkpath(path);
+    AppPaths::ensurePrivateFolder(path);
     return path;
 }
 

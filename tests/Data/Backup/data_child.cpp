@@ -61,6 +61,7 @@ int main(int argc, char **argv)
         DataFolderLaunch::beforeStoreOpens();
         SessionStore *store = SessionStore::shared();
         out << (store ? store->count() : -1) << Qt::endl;
+        Log::shared().append(QStringLiteral("test: launched"));
         Log::shared().waitForIdle();
         return 0;
     }

@@ -7,8 +7,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +75,26 @@ QMap<QString, QByteArray> expectedRecordings(const QStringList &ids, const QByte
     for (const QString &id : ids)
         files.insert(id + QStringLiteral(".caf"), mark + id.toUtf8());
     return files;
+}
+
+/// Every folder and file under `folder` (itself included) that anyone but the user may use.
+QStringList openToOthers(const QString &folder)
+{
+    QStringList open;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{folder};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : std::as_const(paths)) {
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            continue;
+        const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 0777) != wanted)
+            open << QStringLiteral("%1 %2").arg(QDir(folder).relativeFilePath(path)).arg(info.st_mode & 0777, 0, 8);
+    }
+    return open;
 }
 
 } // namespace
@@ -142,6 +165,40 @@ private Q_SLOTS:
         QCOMPARE(runChild({QStringLiteral("launch")}), count);
         QCOMPARE(TestSupport::readText(AppPaths::logFile()).count(QStringLiteral("cut short")),
                  log.count(QStringLiteral("cut short")));
+    }
+
+    void filesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("loose"); // as an earlier build left it
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("first launch") << false << false;
+        QTest::newRow("earlier build's folder") << true << false;
+        QTest::newRow("after a restore") << false << true;
+    }
+
+    void filesAreTheUsersAlone()
+    {
+        QFETCH(bool, loose);
+        QFETCH(bool, restore);
+        const QString data = freshDataFolder(QStringLiteral("modes-") + QString::fromUtf8(QTest::currentDataTag()));
+        if (loose) {
+            QDir().mkpath(data);
+            seed(data, 2, "loose ");
+            QFile log(AppPaths::logFile());
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            for (const QString &path : {data, AppPaths::recordingsFolder()})
+                QFile::setPermissions(path, QFile::Permissions(0x7755));
+            QFile::setPermissions(log.fileName(), QFile::Permissions(0x6644));
+            QVERIFY(!openToOthers(data).isEmpty());
+        }
+        QCOMPARE(runChild({QStringLiteral("launch")}), QString::number(loose ? 2 : 0));
+        if (restore) {
+            runChild({QStringLiteral("restore"), m_archive, QString()});
+            QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("3"));
+        }
+        QVERIFY(QFile::exists(AppPaths::databaseFile()));
+        QVERIFY(QFile::exists(AppPaths::logFile()));
+        QCOMPARE(openToOthers(data), QStringList());
     }
 };
 
