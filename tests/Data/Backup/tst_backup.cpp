@@ -3,6 +3,7 @@
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/ZipArchive.h"
+#include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/SessionStore.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -23,6 +26,7 @@
 #include <atomic>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -509,6 +513,95 @@ private Q_SLOTS:
         QCOMPARE(check, QStringLiteral("ok"));
         QVERIFY(copy.count() >= 3);
         QVERIFY(copy.count() <= store().count());
+    }
+
+    // Recordings vanish while the history page deletes dictations; the snapshot of the database
+    // decides what the backup holds, and a recording gone meanwhile is simply left out.
+    void backupWhileDictationsAreDeleted()
+    {
+        store().deleteAllSessions();
+        AudioArchive::deleteAll();
+        QStringList ids;
+        for (int i = 0; i < 300; ++i) {
+            const DictationSession s = session(QStringLiteral("soon deleted number %1").arg(i), i);
+            store().save(s);
+            writeFile(QDir(AppPaths::recordingsFolder()).filePath(s.id + QStringLiteral(".caf")), QByteArray(256, 'a'));
+            ids << s.id;
+        }
+        // A recording without a dictation (a save cut short) stays out of every backup.
+        const QString orphan = RecordId::make();
+        writeFile(QDir(AppPaths::recordingsFolder()).filePath(orphan + QStringLiteral(".caf")), "orphan");
+
+        std::atomic<bool> done = false;
+        QFuture<void> deleter = QtConcurrent::run([&] {
+            for (const QString &id : std::as_const(ids)) {
+                store().deleteSession(id);
+                AudioArchive::remove(id);
+            }
+            done = true;
+        });
+        const QString archive = m_work.filePath(QStringLiteral("deleting.zip"));
+        int backups = 0;
+        while (!done || backups == 0) {
+            BackupManager::backup(archive);
+            ++backups;
+        }
+        deleter.waitForFinished();
+
+        const QString unpacked = m_work.filePath(QStringLiteral("deleting"));
+        QDir(unpacked).removeRecursively();
+        QDir().mkpath(unpacked);
+        QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
+        SessionStore copy(unpacked + QStringLiteral("/Quillet/quillet.sqlite"));
+        QSet<QString> rows;
+        for (const DictationSession &s :
+             copy.fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 1000))
+            rows.insert(s.id);
+        for (const QString &name : QDir(unpacked + QStringLiteral("/Quillet/Recordings")).entryList(QDir::Files))
+            QVERIFY2(rows.contains(name.chopped(4)), qPrintable(name));
+        BackupManager::restore(archive);
+        QCOMPARE(store().count(), qint64(rows.size()));
+    }
+
+    void linkedRecordingsFolderIsBackedUp()
+    {
+        AudioArchive::deleteAll();
+        QDir(AppPaths::recordingsFolder()).removeRecursively();
+        const QString elsewhere = m_work.filePath(QStringLiteral("recordings elsewhere"));
+        QDir().mkpath(elsewhere);
+        const DictationSession s = session(QStringLiteral("kept on another disk"), 0);
+        store().save(s);
+        writeFile(QDir(elsewhere).filePath(s.id + QStringLiteral(".caf")), "far away");
+        QVERIFY(QFile::link(elsewhere, AppPaths::recordingsFolder()));
+        const auto unlink = qScopeGuard([] { QFile::remove(AppPaths::recordingsFolder()); });
+
+        const QString archive = m_work.filePath(QStringLiteral("linked.zip"));
+        BackupManager::backup(archive);
+        const QString unpacked = m_work.filePath(QStringLiteral("linked"));
+        QDir().mkpath(unpacked);
+        QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
+        QCOMPARE(
+            TestSupport::readText(unpacked + QStringLiteral("/Quillet/Recordings/") + s.id + QStringLiteral(".caf")),
+            QStringLiteral("far away"));
+    }
+
+    void unreadableRecordingIsNamed()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        const DictationSession s = session(QStringLiteral("cannot be read"), 0);
+        store().save(s);
+        const QString path = QDir(AppPaths::recordingsFolder()).filePath(s.id + QStringLiteral(".caf"));
+        writeFile(path, "secret");
+        QFile::setPermissions(path, QFile::Permissions());
+        const auto restoreMode =
+            qScopeGuard([&path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+        try {
+            BackupManager::backup(m_work.filePath(QStringLiteral("unreadable.zip")));
+            QFAIL("the backup succeeded");
+        } catch (const BackupError &e) {
+            QVERIFY2(e.description().contains(path), qPrintable(e.description()));
+        }
     }
 
     void failedBackupKeepsTheEarlierOne()
