@@ -7,11 +7,13 @@
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Insights/TopicTagger.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Window/MainWindowController.h"
 #include "Settings/OnboardingWindowController.h"
 
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
@@ -51,6 +53,7 @@ bool QuilletApplication::launch()
     // short by a crash is finished or undone here, so the store never starts on an empty file.
     DataFolderLaunch::beforeStoreOpens();
     m_services = AppServices::desktop();
+    QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
     // Launch steps, in this order.

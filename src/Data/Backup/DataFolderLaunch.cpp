@@ -2,6 +2,7 @@
 
 #include "App/Base/AppPaths.h"
 #include "Data/Backup/RestoreSwap.h"
+#include "Data/Recordings/AudioArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,12 @@ void beforeStoreOpens()
         ::open(QFile::encodeName(AppPaths::databaseFile()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
+}
+
+void afterStoreOpened(SessionStore *store)
+{
+    if (store)
+        AudioArchive::removeOrphans(*store);
 }
 
 } // namespace DataFolderLaunch

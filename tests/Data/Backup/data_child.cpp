@@ -60,6 +60,7 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String("launch")) {
         DataFolderLaunch::beforeStoreOpens();
         SessionStore *store = SessionStore::shared();
+        DataFolderLaunch::afterStoreOpened(store);
         out << (store ? store->count() : -1) << Qt::endl;
         Log::shared().append(QStringLiteral("test: launched"));
         Log::shared().waitForIdle();

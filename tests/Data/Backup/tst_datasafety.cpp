@@ -2,13 +2,16 @@
 // storing dictations, then launched again over the same data folder.
 #include "App/Base/AppPaths.h"
 #include "Data/Backup/ZipArchive.h"
+#include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
+#include "Platform/Audio/AudioFileReader.h"
 #include "support/Dictations.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -199,6 +202,74 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(AppPaths::databaseFile()));
         QVERIFY(QFile::exists(AppPaths::logFile()));
         QCOMPARE(openToOthers(data), QStringList());
+    }
+
+    // Dictations are stored with their recordings until the process is killed mid-way; no torn
+    // file may sit under a recording's name, and the next launch clears what has no dictation.
+    void killedWhileSaving_data()
+    {
+        QTest::addColumn<int>("afterMs"); // after the first stored dictation
+        QTest::newRow("at once") << 0;
+        QTest::newRow("a little later") << 37;
+        QTest::newRow("later") << 113;
+        QTest::newRow("much later") << 311;
+    }
+
+    void killedWhileSaving()
+    {
+        QFETCH(int, afterMs);
+        constexpr qint64 frames = 48000;
+        const QString data = freshDataFolder(QStringLiteral("saving-") + QString::fromUtf8(QTest::currentDataTag()));
+        QProcess child;
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start(QStringLiteral(DATA_CHILD), {QStringLiteral("save"), QString::number(frames)});
+        QVERIFY(child.waitForReadyRead(30000));
+        QTest::qWait(afterMs);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+
+        const QDir folder(AppPaths::recordingsFolder());
+        const QStringList named = folder.entryList({QStringLiteral("*.caf")}, QDir::Files);
+        QVERIFY(!named.isEmpty());
+        for (const QString &name : named) {
+            AudioFileReader reader;
+            QVERIFY2(reader.open(folder.filePath(name)), qPrintable(name));
+            QCOMPARE(reader.frames(), frames);
+        }
+        // What a crash may leave, planted as well so every case has some: a recording whose row
+        // never came and an unfinished one, both from an hour ago, and a new recording whose row is
+        // still being written.
+        const QString orphan = RecordId::make() + QStringLiteral(".caf");
+        const QString unfinished = QLatin1Char('.') + RecordId::make() + QStringLiteral(".caf.partial");
+        const QString young = RecordId::make() + QStringLiteral(".caf");
+        for (const QString &name : {orphan, unfinished, young}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("crash");
+        }
+        const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (name != young)
+                QVERIFY(file.setFileTime(anHourAgo, QFileDevice::FileModificationTime));
+        }
+
+        const qint64 count = runChild({QStringLiteral("launch")}).toLongLong();
+        QSet<QString> rows;
+        SessionStore store(AppPaths::databaseFile());
+        for (const DictationSession &s :
+             store.fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 100000))
+            rows.insert(s.id + QStringLiteral(".caf"));
+        QCOMPARE(rows.size(), count);
+        QSet<QString> left;
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+            left.insert(name);
+        QSet<QString> expected = rows;
+        expected.insert(young);
+        QCOMPARE(left, expected);
+        const QString log = TestSupport::readText(AppPaths::logFile());
+        QVERIFY2(log.contains(QStringLiteral("archive: removed ")), qPrintable(log));
     }
 };
 
