@@ -3,7 +3,11 @@
 //   data_child restore <archive> <step>   restore, killing itself just before the named swap step
 //   data_child save <frames>              store dictations with recordings until killed; one id per line
 //   data_child launch                     the launch steps; prints the number of stored dictations
+//   data_child restore-limited <archive> <bytes>
+//                                         restore where no file may grow past <bytes>, as on a full
+//                                         disk; prints the error shown to the user
 #include "App/Base/Log.h"
+#include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Recordings/AudioArchive.h"
@@ -15,6 +19,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,6 +51,19 @@ int main(int argc, char **argv)
                 std::raise(SIGKILL);
         });
         Log::shared().waitForIdle();
+        return 0;
+    }
+    if (args.value(0) == QLatin1String("restore-limited") && args.size() == 3) {
+        SessionStore::shared();
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+        const rlim_t limit = args[2].toULongLong();
+        const rlimit bytes{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &bytes);
+        try {
+            BackupManager::restore(args[1]);
+        } catch (const BackupError &e) {
+            out << e.description() << Qt::endl;
+        }
         return 0;
     }
     if (args.value(0) == QLatin1String("save") && args.size() == 2) {

@@ -170,6 +170,31 @@ private Q_SLOTS:
                  log.count(QStringLiteral("cut short")));
     }
 
+    void fullDiskIsSaidPlainly()
+    {
+        const QString data = freshDataFolder(QStringLiteral("full-disk"));
+        const QStringList previousIds = seed(data, 2, "previous ");
+        const QString large = QDir(TestSupport::testHome()).filePath(QStringLiteral("large.caf"));
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4 << 20, 'a'));
+        file.close();
+        const QString archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("large.zip"));
+        QCOMPARE(
+            ZipArchive::write(
+                archive, {{QStringLiteral("Quillet/quillet.sqlite"), AppPaths::databaseFile()},
+                          {QStringLiteral("Quillet/Recordings/") + RecordId::make() + QStringLiteral(".caf"), large}}),
+            QString());
+
+        const QString shown = runChild({QStringLiteral("restore-limited"), archive, QString::number(1 << 20)});
+        QVERIFY2(shown.startsWith(QStringLiteral("The backup could not be unpacked: cannot write "))
+                     && shown.endsWith(QStringLiteral("File too large")),
+                 qPrintable(shown));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("2"));
+        QCOMPARE(recordings(), expectedRecordings(previousIds, "previous "));
+        QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
     void filesAreTheUsersAlone_data()
     {
         QTest::addColumn<bool>("loose"); // as an earlier build left it
