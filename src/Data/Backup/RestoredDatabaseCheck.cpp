@@ -274,9 +274,8 @@ Outcome prepare(const QString &file)
 {
     try {
         SQLite::Database db(QFile::encodeName(file).toStdString(), SQLite::OPEN_READWRITE);
-        // The file comes from outside: nothing in its schema may call functions with side effects,
-        // and it may not write to the schema table behind SQLite's back.
-        sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        // The file comes from outside: nothing may write to its schema table behind SQLite's back.
+        // (An untrusted-schema mode would also forbid the full-text triggers the store itself uses.)
         sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         LocalizedCollation::install(db.getHandle());
         checkIntegrity(db);
