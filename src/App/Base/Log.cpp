@@ -3,7 +3,6 @@
 #include "App/Base/AppPaths.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 Log &Log::shared()
@@ -16,7 +15,7 @@ Log &Log::shared()
 Log::Log()
     : m_fileName(AppPaths::logFile())
 {
-    QDir().mkpath(AppPaths::dataFolder()); // an error here only means later lines are lost
+    AppPaths::ensureDataFolder(); // an error here only means later lines are lost
     m_thread = std::thread([this] { run(); });
 }
 
@@ -70,9 +69,10 @@ void Log::writeLine(const QString &message)
     // The stamp is the time of writing, UTC, whole seconds, trailing Z.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     const QByteArray line = (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8();
-    // Append only: an existing log is never rewritten. Opened and closed per line.
+    // Append only: an existing log is never rewritten. Opened and closed per line. It tells what
+    // the user dictated into which window: made for the user alone.
     QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         return;
     file.write(line);
     file.close();

@@ -5,12 +5,15 @@
 #include "App/Shell/AppServices.h"
 #include "App/Shell/TrayItem.h"
 #include "Capture/Dictation/DictationController.h"
+#include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Insights/TopicTagger.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Window/MainWindowController.h"
 #include "Settings/OnboardingWindowController.h"
 
 #include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
@@ -46,7 +49,11 @@ bool QuilletApplication::launch()
         m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
         Qt::QueuedConnection);
 
+    // Only the running copy may touch the data folder, and before the store opens it: a restore cut
+    // short by a crash is finished or undone here, so the store never starts on an empty file.
+    DataFolderLaunch::beforeStoreOpens();
     m_services = AppServices::desktop();
+    QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
     // Launch steps, in this order.

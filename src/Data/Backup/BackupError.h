@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-/// What backup and restore throw. `cannotOpen` and `notABackup` are the restore's own errors;
-/// `file` carries the description of a failed file operation.
+/// What backup and restore throw. `cannotOpen`, `notABackup` and `newerVersion` are the restore's
+/// own errors; `notEnoughSpace` and `file` carry a description made where they arise.
 class BackupError : public std::runtime_error
 {
 public:
-    enum class Kind { cannotOpen, notABackup, file };
+    enum class Kind { cannotOpen, notABackup, newerVersion, notEnoughSpace, file };
 
     explicit BackupError(Kind kind, const QString &detail = {});
 

@@ -4,6 +4,7 @@
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
 #include "Data/Backup/BackupError.h"
+#include "Data/Backup/RestoredDatabaseCheck.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
@@ -16,12 +17,23 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QPromise>
 #include <QScopeGuard>
-#include <QTemporaryDir>
+#include <QSet>
+#include <QStorageInfo>
+#include <QtConcurrent>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,15 +41,21 @@ const QString archiveFolder = QStringLiteral("Quillet");
 const QString databaseName = QStringLiteral("quillet.sqlite");
 const QStringList databaseFiles{databaseName, QStringLiteral("quillet.sqlite-wal"),
                                 QStringLiteral("quillet.sqlite-shm")};
-// A rollback journal belongs to the database it sits beside; it never survives a swap.
 const QString journalName = QStringLiteral("quillet.sqlite-journal");
 const QString recordingsName = QStringLiteral("Recordings");
-// Our own working folders inside the data folder (same file system, so the swap is renames).
-const QString workPrefix = QStringLiteral(".quillet-restore-");
+// A backup's own working folder in the data folder: same file system, so its recordings are links.
+const QString backupPrefix = QStringLiteral(".quillet-backup-");
+// Room kept free beyond the unpacked archive, for the journal of bringing its database up to date.
+constexpr qint64 spareBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void fail(const QString &description)
 {
     throw BackupError(BackupError::Kind::file, description);
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 bool isRegularFile(const QString &path)
@@ -46,74 +64,16 @@ bool isRegularFile(const QString &path)
     return info.isFile() && !info.isSymLink();
 }
 
-bool exists(const QString &path)
-{
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
-bool removeItem(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return !exists(path) || QFile::remove(path);
-}
-
-/// Renames within one file system, replacing the target (a file) atomically.
-bool renameOver(const QString &from, const QString &to, QString *error = nullptr)
+bool move(const QString &from, const QString &to)
 {
     std::error_code code;
     std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
-    if (code && error)
-        *error = QString::fromStdString(code.message());
     return !code;
 }
 
-/// Copies regular files and folders; symbolic links are not followed.
-bool copyTree(const QString &from, const QString &to)
+bool makePrivateFolder(const QString &path)
 {
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString target = QDir(to).filePath(info.fileName());
-        if (info.isSymLink())
-            continue;
-        if (info.isDir()) {
-            if (!copyTree(info.filePath(), target))
-                return false;
-        } else if (info.isFile() && !QFile::copy(info.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// Every file of the data folder except the live database files, as archive entries under
-/// "Quillet/". Symbolic links and our own working folders are left out.
-void collect(const QString &folder, const QString &prefix, bool top, QList<ZipArchive::Entry> &entries)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList names;
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
-    }
-    names.sort();
-    for (const QString &name : std::as_const(names)) {
-        const QFileInfo info(QDir(folder).filePath(name));
-        if (info.isSymLink())
-            continue;
-        if (top && (databaseFiles.contains(name) || name == journalName || name.startsWith(workPrefix)))
-            continue;
-        if (info.isDir()) {
-            entries.append({prefix + name + QLatin1Char('/'), {}});
-            collect(info.filePath(), prefix + name + QLatin1Char('/'), false, entries);
-        } else if (info.isFile()) {
-            entries.append({prefix + name, info.filePath()});
-        }
-    }
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
 /// A whole, consistent copy of the database at `target`.
@@ -142,54 +102,125 @@ void snapshotDatabase(const QString &target)
     }
 }
 
-/// Moves the live database files, any journal and the recordings of `data` into `aside`, then the
-/// staged items of `staged` into `data`. On a failure everything is put back and the error thrown.
-void swapIn(const QString &data, const QString &staged, const QString &aside)
+/// The dictation ids of the snapshot, or nothing when it cannot be read (every recording then goes in).
+std::optional<QSet<QString>> sessionIds(const QString &snapshot)
 {
-    QStringList movedAside;
-    QStringList movedIn;
-    const auto undo = [&] {
-        for (const QString &name : std::as_const(movedIn))
-            removeItem(QDir(data).filePath(name));
-        for (const QString &name : std::as_const(movedAside))
-            renameOver(QDir(aside).filePath(name), QDir(data).filePath(name));
-    };
-    QString error;
-    QStringList current = databaseFiles;
-    current << journalName << recordingsName;
-    for (const QString &name : std::as_const(current)) {
-        if (!exists(QDir(data).filePath(name)))
-            continue;
-        if (!renameOver(QDir(data).filePath(name), QDir(aside).filePath(name), &error)) {
-            undo();
-            fail(QStringLiteral("Could not move ") + name + QStringLiteral(" aside: ") + error);
-        }
-        movedAside.append(name);
-    }
-    QStringList incoming = databaseFiles;
-    incoming << recordingsName;
-    for (const QString &name : std::as_const(incoming)) {
-        if (!exists(QDir(staged).filePath(name)))
-            continue;
-        if (!renameOver(QDir(staged).filePath(name), QDir(data).filePath(name), &error)) {
-            undo();
-            fail(QStringLiteral("Could not put ") + name + QStringLiteral(" in place: ") + error);
-        }
-        movedIn.append(name);
+    try {
+        SQLite::Database db(QFile::encodeName(snapshot).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT id FROM sessions");
+        QSet<QString> ids;
+        while (q.executeStep())
+            ids.insert(QString::fromUtf8(q.getColumn(0).getText()));
+        return ids;
+    } catch (const std::exception &) {
+        return std::nullopt;
     }
 }
 
-/// Puts the items kept in `aside` back after a swap whose new database would not open.
-void rollBack(const QString &data, const QString &aside)
+/// Puts the file `source` into the backup's working folder as `target` without reading it: a hard
+/// link where the file system allows one, a copy otherwise. False when the file is gone.
+bool takeFile(const QString &source, const QString &target)
 {
-    QStringList names = databaseFiles;
-    names << journalName << recordingsName;
-    for (const QString &name : std::as_const(names))
-        removeItem(QDir(data).filePath(name));
-    for (const QString &name : std::as_const(names)) {
-        if (exists(QDir(aside).filePath(name)))
-            renameOver(QDir(aside).filePath(name), QDir(data).filePath(name));
+    // Opened first, so that a file we may not read is named now rather than as a failed archive.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        fail(QStringLiteral("Could not read %1: %2").arg(source, systemError()));
     }
+    ::close(fd);
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    // Another file system (a linked recordings folder) or no links allowed there: copy it.
+    if (QFile::copy(source, target))
+        return true;
+    if (!QFileInfo::exists(source))
+        return false;
+    fail(QStringLiteral("Could not read %1.").arg(source));
+}
+
+/// Everything of `folder` into `work`, as archive entries under `prefix`. Symbolic links are left
+/// out, except the recordings folder itself, which some users keep on another disk.
+void collect(const QString &folder, const QString &work, const QString &prefix, bool top,
+             const std::optional<QSet<QString>> &ids, bool recordings, QList<ZipArchive::Entry> &entries)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        const bool recordingsFolder = top && name == recordingsName;
+        if (info.isSymLink() && !(recordingsFolder && info.isDir()))
+            continue;
+        if (top
+            && (databaseFiles.contains(name) || name == journalName || RestoreSwap::isWorkName(name)
+                || name.startsWith(backupPrefix)))
+            continue;
+        const QString target = QDir(work).filePath(name);
+        if (info.isDir()) {
+            if (!makePrivateFolder(target))
+                fail(QStringLiteral("Could not prepare the backup: %1").arg(systemError()));
+            entries.append({prefix + name + QLatin1Char('/'), {}});
+            collect(info.filePath(), target, prefix + name + QLatin1Char('/'), false, ids,
+                    recordings || recordingsFolder, entries);
+        } else if (info.isFile()) {
+            if (recordings) {
+                // Only the recordings of the snapshot's dictations: the database is the truth, and
+                // a recording still being written has a name of its own.
+                if (!name.endsWith(QStringLiteral(".caf")))
+                    continue;
+                if (ids && !ids->contains(name.chopped(4)))
+                    continue;
+            }
+            if (takeFile(info.filePath(), target))
+                entries.append({prefix + name, target});
+        }
+    }
+}
+
+void runInBackground(QPromise<void> &promise, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+/// The archive fits on the data folder's disk, or the user is told how much it lacks.
+void checkSpace(const QString &archive, const QString &data)
+{
+    QString detail;
+    const qint64 needed = ZipArchive::unpackedSize(archive, &detail);
+    if (needed < 0) {
+        Log::shared().append(QStringLiteral("app: restore refused, ") + detail);
+        throw BackupError(BackupError::Kind::cannotOpen);
+    }
+    const QStorageInfo disk(data);
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    if (free >= 0 && needed + spareBytes > free) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("There is not enough free disk space to restore this backup: it needs "
+                                         "%1 and only %2 are free. Free some space and try again.")
+                              .arg(sizeText(needed + spareBytes), sizeText(free)));
+    }
+}
+
+/// Makes everything staged so far durable before the swap relies on it: one call for the whole
+/// file system instead of one per file.
+void syncStaging(const QString &staged)
+{
+    const int fd = ::open(QFile::encodeName(staged).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -200,21 +231,24 @@ void backup(const QString &destination)
 {
     if (!AppPaths::ensureDataFolder())
         fail(QStringLiteral("The data folder could not be created."));
-    QTemporaryDir snapshotFolder(QDir::temp().filePath(QStringLiteral("quillet-backup-XXXXXX")));
-    if (!snapshotFolder.isValid())
-        fail(snapshotFolder.errorString());
-    const QString snapshot = snapshotFolder.filePath(databaseName);
-    snapshotDatabase(snapshot);
+    const QString work = QDir(AppPaths::dataFolder()).filePath(backupPrefix + RecordId::make());
+    if (!makePrivateFolder(work))
+        fail(QStringLiteral("The folder %1 could not be created: %2").arg(work, systemError()));
+    const auto removeWork = qScopeGuard([&work] { QDir(work).removeRecursively(); });
+    const QString content = QDir(work).filePath(archiveFolder);
+    if (!makePrivateFolder(content))
+        fail(QStringLiteral("The folder %1 could not be created: %2").arg(content, systemError()));
 
+    const QString snapshot = QDir(content).filePath(databaseName);
+    snapshotDatabase(snapshot);
     QList<ZipArchive::Entry> entries{{archiveFolder + QLatin1Char('/'), {}}};
-    if (isRegularFile(snapshot))
-        entries.append({archiveFolder + QLatin1Char('/') + databaseName, snapshot});
     // Without an open store the copy may have brought its side files along.
-    for (const QString &side : databaseFiles.mid(1)) {
-        if (isRegularFile(snapshotFolder.filePath(side)))
-            entries.append({archiveFolder + QLatin1Char('/') + side, snapshotFolder.filePath(side)});
+    for (const QString &name : databaseFiles) {
+        if (isRegularFile(QDir(content).filePath(name)))
+            entries.append({archiveFolder + QLatin1Char('/') + name, QDir(content).filePath(name)});
     }
-    collect(AppPaths::dataFolder(), archiveFolder + QLatin1Char('/'), true, entries);
+    collect(AppPaths::dataFolder(), content, archiveFolder + QLatin1Char('/'), true, sessionIds(snapshot), false,
+            entries);
 
     // Written beside the destination, then renamed over it: a failure never costs an earlier backup.
     const QFileInfo target(destination);
@@ -225,22 +259,38 @@ void backup(const QString &destination)
         QFile::remove(partial);
         fail(error);
     }
-    QString renameError;
-    if (!renameOver(partial, destination, &renameError)) {
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(destination).toStdString(),
+                            code);
+    if (code) {
         QFile::remove(partial);
-        fail(renameError);
+        fail(QString::fromStdString(code.message()));
     }
 }
 
-void restore(const QString &archive)
+void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
 {
-    const QString unpacked = QDir::temp().filePath(QStringLiteral("quillet-restore-") + RecordId::make());
-    if (!QDir().mkpath(unpacked))
-        fail(QStringLiteral("The folder ") + unpacked + QStringLiteral(" could not be created."));
-    const auto removeUnpacked = qScopeGuard([&unpacked] { QDir(unpacked).removeRecursively(); });
+    if (!AppPaths::ensureDataFolder())
+        fail(QStringLiteral("The data folder could not be created."));
+    const QString data = AppPaths::dataFolder();
+    checkSpace(archive, data);
+
+    // Unpacked beside the data, on its file system: the swap is then renames, not copies.
+    RestoreSwap swap(data, RecordId::make());
+    const QString staged = swap.stagedFolder();
+    if (!makePrivateFolder(staged))
+        fail(QStringLiteral("The folder %1 could not be created: %2").arg(staged, systemError()));
+    const auto removeStaged = qScopeGuard([&staged] { QDir(staged).removeRecursively(); });
+    const QString unpacked = QDir(staged).filePath(QStringLiteral("archive"));
+    if (!makePrivateFolder(unpacked))
+        fail(QStringLiteral("The folder %1 could not be created: %2").arg(unpacked, systemError()));
 
     QString detail;
-    if (ZipArchive::extract(archive, unpacked, &detail) != ZipArchive::ExtractResult::ok) {
+    switch (ZipArchive::extract(archive, unpacked, &detail)) {
+    case ZipArchive::ExtractResult::ok: break;
+    case ZipArchive::ExtractResult::writeFailed: fail(QStringLiteral("The backup could not be unpacked: ") + detail);
+    case ZipArchive::ExtractResult::cannotOpen:
+    case ZipArchive::ExtractResult::unsafeEntry:
         Log::shared().append(QStringLiteral("app: restore refused, ") + detail);
         throw BackupError(BackupError::Kind::cannotOpen);
     }
@@ -248,50 +298,47 @@ void restore(const QString &archive)
         QFileInfo(QDir(unpacked).filePath(archiveFolder)).isDir() ? QDir(unpacked).filePath(archiveFolder) : unpacked;
     if (!isRegularFile(QDir(root).filePath(databaseName)))
         throw BackupError(BackupError::Kind::notABackup);
-    if (!AppPaths::ensureDataFolder())
-        fail(QStringLiteral("The data folder could not be created."));
 
-    // Stage the archive's items beside the data, on its file system, before touching anything.
-    const QString data = AppPaths::dataFolder();
-    const QString id = RecordId::make();
-    const QString staged = QDir(data).filePath(workPrefix + QStringLiteral("staged-") + id);
-    const QString aside = QDir(data).filePath(workPrefix + QStringLiteral("previous-") + id);
-    const auto removeWork = qScopeGuard([&staged] { QDir(staged).removeRecursively(); });
-    if (!QDir().mkpath(staged))
-        fail(QStringLiteral("The folder ") + staged + QStringLiteral(" could not be created."));
     for (const QString &name : databaseFiles) {
-        const QString source = QDir(root).filePath(name);
-        if (isRegularFile(source) && !QFile::copy(source, QDir(staged).filePath(name)))
-            fail(QStringLiteral("Could not copy ") + name + QStringLiteral("."));
+        if (isRegularFile(QDir(root).filePath(name)) && !move(QDir(root).filePath(name), QDir(staged).filePath(name)))
+            fail(QStringLiteral("Could not stage ") + name + QStringLiteral("."));
     }
-    const QString recordings = QDir(root).filePath(recordingsName);
-    if (QFileInfo(recordings).isDir() && !copyTree(recordings, QDir(staged).filePath(recordingsName)))
-        fail(QStringLiteral("Could not copy the recordings."));
+    const QFileInfo recordings(QDir(root).filePath(recordingsName));
+    if (recordings.isDir() && !recordings.isSymLink()
+        && !move(recordings.filePath(), QDir(staged).filePath(recordingsName)))
+        fail(QStringLiteral("Could not stage the recordings."));
+    QDir(unpacked).removeRecursively();
 
-    // A database that will not open (or was written by a newer Quillet) is refused before the swap.
-    try {
-        SessionStore probe(QDir(staged).filePath(databaseName));
-    } catch (const StoreError &e) {
-        Log::shared().append(QStringLiteral("app: restore refused, ") + e.description());
+    const RestoredDatabaseCheck::Outcome check = RestoredDatabaseCheck::prepare(QDir(staged).filePath(databaseName));
+    if (check.verdict != RestoredDatabaseCheck::Verdict::ok)
+        Log::shared().append(QStringLiteral("app: restore refused, ") + check.reason);
+    if (check.verdict == RestoredDatabaseCheck::Verdict::newerVersion)
+        throw BackupError(BackupError::Kind::newerVersion);
+    if (check.verdict == RestoredDatabaseCheck::Verdict::notUsable)
         throw BackupError(BackupError::Kind::notABackup);
-    }
+    syncStaging(staged);
 
-    if (!QDir().mkpath(aside))
-        fail(QStringLiteral("The folder ") + aside + QStringLiteral(" could not be created."));
-    // After a failure the folder is empty again (everything went back) and goes; should putting
-    // back have failed, it keeps the user's previous data rather than losing it.
-    auto removeAsideIfEmpty = qScopeGuard([&aside] { QDir().rmdir(aside); });
-    const auto swap = [&] { swapIn(data, staged, aside); };
     SessionStore *store = SessionStore::shared();
     if (!store) {
-        swap();
-    } else if (!store->withConnectionClosed(swap)) {
+        swap.run(onStep);
+    } else if (!store->withConnectionClosed([&] { swap.run(onStep); })) {
         // The connection is closed around the swap, so no write lands in a removed file.
-        store->withConnectionClosed([&] { rollBack(data, aside); });
+        store->withConnectionClosed([&] { swap.undo(); });
         throw BackupError(BackupError::Kind::notABackup);
     }
-    removeAsideIfEmpty.dismiss();
-    QDir(aside).removeRecursively();
+    swap.discard(onStep);
+}
+
+QFuture<void> backupInBackground(const QString &destination)
+{
+    return QtConcurrent::run(
+        [destination](QPromise<void> &promise) { runInBackground(promise, [&destination] { backup(destination); }); });
+}
+
+QFuture<void> restoreInBackground(const QString &archive)
+{
+    return QtConcurrent::run(
+        [archive](QPromise<void> &promise) { runInBackground(promise, [&archive] { restore(archive); }); });
 }
 
 bool relaunch()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Data/Backup/RestoreSwap.h"
+
+#include <QFuture>
 #include <QString>
 
-/// Saves all of the user's data as one zip archive and puts such an archive back. All three
-/// operations run on the GUI thread and block it until they are done.
+/// Saves all of the user's data as one zip archive and puts such an archive back. Neither touches
+/// a widget: both may run on any thread, and the *InBackground forms run them on the thread pool
+/// so that the window keeps answering while a large archive is written or unpacked.
 ///
 /// The archive holds the data folder as its top-level folder "Quillet"; restore also takes an archive
 /// with the data files at its top level.
@@ -11,14 +15,23 @@ namespace BackupManager {
 
 /// Writes the archive to `destination`, replacing a file already there only once the new archive is
 /// complete. The database goes in as a consistent snapshot taken under the session store's lock,
-/// so dictations stored meanwhile wait for it rather than tear it. Throws BackupError.
+/// so dictations stored meanwhile wait for it rather than tear it; the recordings that go in are
+/// those of the snapshot's dictations, so one deleted meanwhile is left out instead of failing the
+/// backup. Throws BackupError, naming any file that could not be read.
 void backup(const QString &destination);
 
-/// Replaces the database files and the recordings with the archive's. The archive is unpacked and
-/// checked in a temporary folder, staged beside the data, then swapped in with the database
-/// connection closed; any failure leaves the current data as it was. `debug.log` and other files
-/// are kept. Throws BackupError.
-void restore(const QString &archive);
+/// Replaces the database files and the recordings with the archive's. The archive is unpacked into
+/// a folder beside the data (after checking that the disk has room for it), its database checked
+/// and brought up to date, then swapped in by renames with the database connection closed; any
+/// failure leaves the current data as it was, and a crash during the swap is finished or undone
+/// at the next launch (RestoreSwap::recover). `debug.log` and other files are kept. `onStep` hears
+/// each step of the swap. Throws BackupError.
+void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {});
+
+/// backup() and restore() on the thread pool. The future finishes when they return; a thrown
+/// BackupError comes out of the future's waitForFinished() and result calls as it was thrown.
+QFuture<void> backupInBackground(const QString &destination);
+QFuture<void> restoreInBackground(const QString &archive);
 
 /// Starts a new copy of Quillet, which asks this one to quit once it runs. Returns false when the
 /// new copy could not be started (this one then keeps running).

@@ -4,9 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -36,6 +43,25 @@ struct Closer
 {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
+
+/// Creates every missing folder of `path` below `root` for the user alone; `made` remembers the
+/// folders already there, so a hundred thousand recordings do not cost a hundred thousand checks.
+bool makeFolders(const QString &root, const QString &path, QSet<QString> &made)
+{
+    if (path == root || made.contains(path))
+        return true;
+    if (!makeFolders(root, QFileInfo(path).path(), made))
+        return false;
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    made.insert(path);
+    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
+}
+
+QString systemError(const QString &what)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
 
 } // namespace
 
@@ -124,41 +150,96 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
         }
         plan.append({zip_uint64_t(i), target, folder});
     }
+    QSet<QString> made;
     for (const Planned &entry : std::as_const(plan)) {
-        const QString folder = entry.folder ? entry.target : QFileInfo(entry.target).absolutePath();
-        if (!QDir().mkpath(folder)) {
+        const QString folder = entry.folder ? entry.target : QFileInfo(entry.target).path();
+        if (!makeFolders(root, folder, made)) {
             if (error)
-                *error = QStringLiteral("cannot create ") + folder;
+                *error = systemError(QStringLiteral("cannot create ") + folder);
             return ExtractResult::writeFailed;
         }
         if (entry.folder)
             continue;
-        zip_file_t *in = zip_fopen_index(archive.get(), entry.index, 0);
-        QFile out(entry.target);
-        if (!in || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (in)
-                zip_fclose(in);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_file_t *in = zip_stat_index(archive.get(), entry.index, 0, &stat) == 0
+                             ? zip_fopen_index(archive.get(), entry.index, 0)
+                             : nullptr;
+        if (!in) {
             if (error)
-                *error = in ? out.errorString() : QString::fromUtf8(zip_strerror(archive.get()));
-            return in ? ExtractResult::writeFailed : ExtractResult::cannotOpen;
+                *error = QString::fromUtf8(zip_strerror(archive.get()));
+            return ExtractResult::cannotOpen;
         }
+        const int out = ::open(QFile::encodeName(entry.target).constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0) {
+            if (error)
+                *error = systemError(QStringLiteral("cannot write ") + entry.target);
+            zip_fclose(in);
+            return ExtractResult::writeFailed;
+        }
+        const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
         char buffer[64 * 1024];
         zip_int64_t read = 0;
-        bool ok = true;
+        zip_uint64_t total = 0;
+        bool damaged = false;
+        bool written = true;
         while ((read = zip_fread(in, buffer, sizeof buffer)) > 0) {
-            if (out.write(buffer, read) != read) {
-                ok = false;
+            total += zip_uint64_t(read);
+            if (sized && total > stat.size) {
+                damaged = true; // more than it declared: a bomb, or a lie about its size
                 break;
             }
+            for (zip_int64_t done = 0; done < read;) {
+                const ssize_t n = ::write(out, buffer + done, size_t(read - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    written = false;
+                    break;
+                }
+                done += n;
+            }
+            if (!written)
+                break;
         }
+        const QString writeError = written ? QString() : systemError(QStringLiteral("cannot write ") + entry.target);
         zip_fclose(in);
-        if (read < 0 || !ok) {
+        ::close(out);
+        if (!written) {
             if (error)
-                *error = read < 0 ? QStringLiteral("damaged entry ") + entry.target : out.errorString();
-            return read < 0 ? ExtractResult::cannotOpen : ExtractResult::writeFailed;
+                *error = writeError;
+            return ExtractResult::writeFailed;
+        }
+        if (read < 0 || damaged) {
+            if (error)
+                *error = QStringLiteral("damaged entry ") + entry.target;
+            return ExtractResult::cannotOpen;
         }
     }
     return ExtractResult::ok;
+}
+
+qint64 unpackedSize(const QString &archivePath, QString *error)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, Closer> archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
+    if (!archive) {
+        if (error)
+            *error = zipErrorText(code);
+        return -1;
+    }
+    qint64 total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            total += qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max() / 2)));
+        if (total < 0 || total > std::numeric_limits<qint64>::max() / 2)
+            return std::numeric_limits<qint64>::max() / 2;
+    }
+    return total;
 }
 
 } // namespace ZipArchive

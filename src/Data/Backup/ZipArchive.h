@@ -21,8 +21,13 @@ enum class ExtractResult { ok, cannotOpen, unsafeEntry, writeFailed };
 
 /// Unpacks `archivePath` into the existing folder `destination`. Entries with an absolute path, a
 /// ".." component, a symbolic link or any other special file are refused before anything is
-/// written; only regular files and folders are created, and only inside `destination`.
+/// written; only regular files and folders are created, and only inside `destination`, for the
+/// user alone (folders 0700, files 0600). An entry that inflates past the size it declares is
+/// refused as damaged.
 ExtractResult extract(const QString &archivePath, const QString &destination, QString *error = nullptr);
+
+/// The sum of the sizes the archive's entries declare once unpacked; -1 when it cannot be read.
+qint64 unpackedSize(const QString &archivePath, QString *error = nullptr);
 
 /// True when `name` is a relative path without "." or ".." components that stays inside the folder.
 bool isSafeEntryName(const QString &name);

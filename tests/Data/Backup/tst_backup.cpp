@@ -3,16 +3,22 @@
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/ZipArchive.h"
+#include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
+#include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/SessionStore.h"
 #include "support/TestSupport.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -20,6 +26,7 @@
 #include <atomic>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -101,6 +108,78 @@ void craftArchive(const QString &path, const QList<CraftedEntry> &entries)
                                          zip_uint32_t(entry.type | 0644) << 16);
     }
     QCOMPARE(zip_close(archive), 0);
+}
+
+/// `database` changed by `sql`, and then `damage` bytes overwritten at its middle page.
+QByteArray craftDatabase(const QByteArray &database, const QString &sql, int damage = 0)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("crafted.sqlite"));
+    writeFile(path, database);
+    if (!sql.isEmpty()) {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(sql.toStdString());
+    }
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray bytes = f.readAll();
+    if (damage > 0) {
+        const qsizetype page = 4096 * (bytes.size() / 4096 / 2);
+        bytes.replace(page + 8, damage, QByteArray(damage, '\x7f'));
+    }
+    return bytes;
+}
+
+/// A database as a build that knew only the first `count` migrations left it, with one dictation.
+QByteArray earlierDatabase(int count)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("earlier.sqlite"));
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(std::string("CREATE TABLE ") + DatabaseMigrator::bookkeepingTable
+                + " (name TEXT PRIMARY KEY NOT NULL)");
+        for (int i = 0; i < count; ++i) {
+            db.exec(DatabaseMigrator::migrations()[size_t(i)].sql);
+            SQLite::Statement record(db,
+                                     std::string("INSERT INTO ") + DatabaseMigrator::bookkeepingTable + " VALUES (?)");
+            record.bind(1, DatabaseMigrator::migrations()[size_t(i)].name);
+            record.exec();
+        }
+        db.exec("INSERT INTO sessions (id, createdAt, rawText, cleanedText, cleanupApplied, changeRatio, durationMs, "
+                "wordCount, wordsPerMinute, language, insertionSucceeded, engine) VALUES ('"
+                + RecordId::make().toStdString()
+                + "', '2026-03-01 10:00:00.000', 'old words', 'Old words.', 1, 0.1, 1000, 2, 120, 'en_US', 1, "
+                  "'apple')");
+    }
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+/// A zip archive whose one entry declares `declared` bytes once unpacked (it holds one).
+QByteArray archiveDeclaring(const QString &name, quint64 declared)
+{
+    const QByteArray entryName = name.toUtf8();
+    const QByteArray content("x");
+    const quint32 crc = 0x8cdc1683; // of "x"
+    QByteArray zip;
+    QDataStream out(&zip, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(0x04034b50) << quint16(45) << quint16(0) << quint16(0) << quint16(0) << quint16(0x21) << crc
+        << quint32(1) << quint32(1) << quint16(entryName.size()) << quint16(0);
+    out.writeRawData(entryName.constData(), int(entryName.size()));
+    out.writeRawData(content.constData(), 1);
+    const quint32 directory = quint32(zip.size());
+    out << quint32(0x02014b50) << quint16(0x0300 | 45) << quint16(45) << quint16(0) << quint16(0) << quint16(0)
+        << quint16(0x21) << crc << quint32(1) << quint32(0xffffffff) << quint16(entryName.size()) << quint16(12)
+        << quint16(0) << quint16(0) << quint16(0) << quint32(0x81a40000) << quint32(0);
+    out.writeRawData(entryName.constData(), int(entryName.size()));
+    out << quint16(1) << quint16(8) << quint64(declared); // the size, in its 64-bit extra field
+    const quint32 directorySize = quint32(zip.size()) - directory;
+    out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(1) << quint16(1) << directorySize << directory
+        << quint16(0);
+    return zip;
 }
 
 QStringList leftovers(const QString &folder, const QString &prefix)
@@ -224,35 +303,69 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notAZip");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("escapee"); // a path the archive aims at outside the folder
+        QTest::addColumn<QString>("craft");   // changes made to the archive's database
+        QTest::addColumn<int>("damage");      // bytes of it overwritten
         const QString cannotOpen = QStringLiteral("The backup file could not be opened.");
         const QString notABackup = QStringLiteral("This file does not look like an Quillet backup.");
         const QByteArray db = m_databaseBytes;
         const QString outside = m_temp + QStringLiteral("/escaped.txt");
         QTest::newRow("parent entry") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
                                                              {QStringLiteral("../escaped.txt"), "x"}}
-                                      << false << cannotOpen << outside;
+                                      << false << cannotOpen << outside << QString() << 0;
         QTest::newRow("parent inside a folder")
             << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
                                    {QStringLiteral("Quillet/Recordings/../../../escaped.txt"), "x"}}
-            << false << cannotOpen << outside;
+            << false << cannotOpen << outside << QString() << 0;
         QTest::newRow("absolute path")
             << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
                                    {m_temp.mid(1) + QStringLiteral("/../") + QStringLiteral("x"), "x"},
                                    {outside, "x"}}
-            << false << cannotOpen << outside;
+            << false << cannotOpen << outside << QString() << 0;
         QTest::newRow("symbolic link") << QList<CraftedEntry>{{QStringLiteral("Quillet/Recordings"), m_temp.toUtf8(),
                                                                S_IFLNK},
                                                               {QStringLiteral("Quillet/quillet.sqlite"), db}}
-                                       << false << cannotOpen << QString();
+                                       << false << cannotOpen << QString() << QString() << 0;
         QTest::newRow("no database") << QList<CraftedEntry>{{QStringLiteral("Quillet/Recordings/a.caf"), "caf"},
                                                             {QStringLiteral("Quillet/debug.log"), "log"}}
-                                     << false << notABackup << QString();
-        QTest::newRow("database elsewhere")
-            << QList<CraftedEntry>{{QStringLiteral("Other/quillet.sqlite"), db}} << false << notABackup << QString();
+                                     << false << notABackup << QString() << QString() << 0;
+        QTest::newRow("database elsewhere") << QList<CraftedEntry>{{QStringLiteral("Other/quillet.sqlite"), db}}
+                                            << false << notABackup << QString() << QString() << 0;
         QTest::newRow("not a database") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"),
                                                                 QByteArray(8192, 'z')}}
-                                        << false << notABackup << QString();
-        QTest::newRow("not a zip") << QList<CraftedEntry>{} << true << cannotOpen << QString();
+                                        << false << notABackup << QString() << QString() << 0;
+        QTest::newRow("not a zip") << QList<CraftedEntry>{} << true << cannotOpen << QString() << QString() << 0;
+
+        // Databases that open and record every migration, but would break the store once installed.
+        const QList<CraftedEntry> crafted{{QStringLiteral("Quillet/quillet.sqlite"), db}};
+        const QString newer = QStringLiteral("This backup comes from a newer version of Quillet. Update Quillet to "
+                                             "restore it.");
+        const auto row = [&](const char *name, const QString &craft, const QString &error, int damage = 0) {
+            QTest::newRow(name) << crafted << false << error << QString() << craft << damage;
+        };
+        row("sessions with only an id", QStringLiteral("DROP TABLE sessions; CREATE TABLE sessions (id TEXT);"),
+            notABackup);
+        row("sessions is a view",
+            QStringLiteral("DROP TABLE sessions; CREATE VIEW sessions AS SELECT id, createdAt FROM dictionary;"),
+            notABackup);
+        row("column of another kind",
+            QStringLiteral("ALTER TABLE sessions RENAME COLUMN wordCount TO words; "
+                           "ALTER TABLE sessions ADD COLUMN wordCount TEXT;"),
+            notABackup);
+        row("planted trigger",
+            QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON sessions BEGIN DELETE FROM sessions; END;"),
+            notABackup);
+        row("planted view", QStringLiteral("CREATE VIEW everything AS SELECT * FROM sessions;"), notABackup);
+        row("index that refuses dictations",
+            QStringLiteral("CREATE UNIQUE INDEX oneStar ON sessions(language) WHERE starred = 1;"), notABackup);
+        row("check that refuses dictations",
+            QStringLiteral("ALTER TABLE sessions ADD COLUMN mood TEXT CHECK (cleanupApplied = 0 OR wordCount > 2);"),
+            notABackup);
+        row("date that is no date", QStringLiteral("UPDATE sessions SET createdAt = 'last Tuesday' WHERE rowid = 1;"),
+            notABackup);
+        row("last use that is no date", QStringLiteral("UPDATE dictionary SET lastUsedAt = 'soon';"), notABackup);
+        row("damaged pages", QString(), notABackup, 64);
+        row("newer build", QStringLiteral("INSERT INTO quillet_migrations (name) VALUES ('v99-from-the-future');"),
+            newer);
     }
 
     void refusedArchivesChangeNothing()
@@ -261,6 +374,10 @@ private Q_SLOTS:
         QFETCH(bool, notAZip);
         QFETCH(QString, message);
         QFETCH(QString, escapee);
+        QFETCH(QString, craft);
+        QFETCH(int, damage);
+        if (!craft.isEmpty() || damage > 0)
+            entries.first().content = craftDatabase(entries.first().content, craft, damage);
         const QString archive = m_work.filePath(QStringLiteral("crafted.zip"));
         if (notAZip)
             writeFile(archive, "just some text, not an archive");
@@ -285,6 +402,86 @@ private Q_SLOTS:
         if (!escapee.isEmpty())
             QVERIFY(!QFile::exists(escapee));
         QVERIFY(leftovers(m_temp, QStringLiteral("quillet-restore-")).isEmpty());
+    }
+
+    // Databases the store can live with: they are brought up to date and installed.
+    void databasesThatFitRestore_data()
+    {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QByteArray>("log"); // a write-ahead log that goes with it
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("an extra column") << craftDatabase(m_databaseBytes,
+                                                          QStringLiteral("ALTER TABLE sessions ADD COLUMN mood TEXT;"))
+                                         << QByteArray() << qint64(3);
+        QTest::newRow("an earlier build's") << earlierDatabase(3) << QByteArray() << qint64(1);
+
+        // Rows that are still only in the write-ahead log, as a copy of a live database has them.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("wal.sqlite"));
+        writeFile(path, m_databaseBytes);
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        db.exec("DELETE FROM sessions WHERE rowid = 1");
+        QFile main(path);
+        QFile log(path + QStringLiteral("-wal"));
+        QVERIFY(main.open(QIODevice::ReadOnly) && log.open(QIODevice::ReadOnly));
+        QTest::newRow("with its write-ahead log") << main.readAll() << log.readAll() << qint64(2);
+    }
+
+    void databasesThatFitRestore()
+    {
+        QFETCH(QByteArray, database);
+        QFETCH(QByteArray, log);
+        QFETCH(qint64, count);
+        QList<CraftedEntry> entries{{QStringLiteral("Quillet/quillet.sqlite"), database}};
+        if (!log.isEmpty())
+            entries.append({QStringLiteral("Quillet/quillet.sqlite-wal"), log});
+        const QString archive = m_work.filePath(QStringLiteral("fits.zip"));
+        craftArchive(archive, entries);
+        BackupManager::restore(archive);
+        QCOMPARE(store().count(), count);
+        QCOMPARE(allSessions().size(), count); // every row reads back
+        QVERIFY(!QFile::exists(AppPaths::databaseFile() + QStringLiteral("-wal")));
+        QVERIFY(leftovers(data(), QStringLiteral(".quillet-")).isEmpty());
+        // Still a store that takes dictations.
+        store().save(session(QStringLiteral("after the restore"), 0));
+        QCOMPARE(store().count(), count + 1);
+    }
+
+    void archiveLargerThanTheDiskIsRefusedPlainly()
+    {
+        const QString archive = m_work.filePath(QStringLiteral("huge.zip"));
+        writeFile(archive, archiveDeclaring(QStringLiteral("Quillet/quillet.sqlite"), quint64(1) << 60));
+        const QMap<QString, QByteArray> before = contentsOf(data());
+        try {
+            BackupManager::restore(archive);
+            QFAIL("the archive was restored");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.kind(), BackupError::Kind::notEnoughSpace);
+            QVERIFY2(e.description().startsWith(QStringLiteral("There is not enough free disk space to restore this "
+                                                               "backup: it needs 1.2 EB and only ")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(contentsOf(data()), before);
+    }
+
+    // The settings page runs both on the pool; errors come back through the future as thrown.
+    void backgroundRunsReportLikeTheDirectOnes()
+    {
+        const QString archive = m_work.filePath(QStringLiteral("background.zip"));
+        const qint64 count = store().count();
+        BackupManager::backupInBackground(archive).waitForFinished();
+        store().save(session(QStringLiteral("after the background backup"), 0));
+        BackupManager::restoreInBackground(archive).waitForFinished();
+        QCOMPARE(store().count(), count);
+
+        writeFile(archive, "not an archive");
+        try {
+            BackupManager::restoreInBackground(archive).waitForFinished();
+            QFAIL("the archive was restored");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.kind(), BackupError::Kind::cannotOpen);
+        }
     }
 
     void backupIsConsistentWhileDictationsAreStored()
@@ -316,6 +513,95 @@ private Q_SLOTS:
         QCOMPARE(check, QStringLiteral("ok"));
         QVERIFY(copy.count() >= 3);
         QVERIFY(copy.count() <= store().count());
+    }
+
+    // Recordings vanish while the history page deletes dictations; the snapshot of the database
+    // decides what the backup holds, and a recording gone meanwhile is simply left out.
+    void backupWhileDictationsAreDeleted()
+    {
+        store().deleteAllSessions();
+        AudioArchive::deleteAll();
+        QStringList ids;
+        for (int i = 0; i < 300; ++i) {
+            const DictationSession s = session(QStringLiteral("soon deleted number %1").arg(i), i);
+            store().save(s);
+            writeFile(QDir(AppPaths::recordingsFolder()).filePath(s.id + QStringLiteral(".caf")), QByteArray(256, 'a'));
+            ids << s.id;
+        }
+        // A recording without a dictation (a save cut short) stays out of every backup.
+        const QString orphan = RecordId::make();
+        writeFile(QDir(AppPaths::recordingsFolder()).filePath(orphan + QStringLiteral(".caf")), "orphan");
+
+        std::atomic<bool> done = false;
+        QFuture<void> deleter = QtConcurrent::run([&] {
+            for (const QString &id : std::as_const(ids)) {
+                store().deleteSession(id);
+                AudioArchive::remove(id);
+            }
+            done = true;
+        });
+        const QString archive = m_work.filePath(QStringLiteral("deleting.zip"));
+        int backups = 0;
+        while (!done || backups == 0) {
+            BackupManager::backup(archive);
+            ++backups;
+        }
+        deleter.waitForFinished();
+
+        const QString unpacked = m_work.filePath(QStringLiteral("deleting"));
+        QDir(unpacked).removeRecursively();
+        QDir().mkpath(unpacked);
+        QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
+        SessionStore copy(unpacked + QStringLiteral("/Quillet/quillet.sqlite"));
+        QSet<QString> rows;
+        for (const DictationSession &s :
+             copy.fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 1000))
+            rows.insert(s.id);
+        for (const QString &name : QDir(unpacked + QStringLiteral("/Quillet/Recordings")).entryList(QDir::Files))
+            QVERIFY2(rows.contains(name.chopped(4)), qPrintable(name));
+        BackupManager::restore(archive);
+        QCOMPARE(store().count(), qint64(rows.size()));
+    }
+
+    void linkedRecordingsFolderIsBackedUp()
+    {
+        AudioArchive::deleteAll();
+        QDir(AppPaths::recordingsFolder()).removeRecursively();
+        const QString elsewhere = m_work.filePath(QStringLiteral("recordings elsewhere"));
+        QDir().mkpath(elsewhere);
+        const DictationSession s = session(QStringLiteral("kept on another disk"), 0);
+        store().save(s);
+        writeFile(QDir(elsewhere).filePath(s.id + QStringLiteral(".caf")), "far away");
+        QVERIFY(QFile::link(elsewhere, AppPaths::recordingsFolder()));
+        const auto unlink = qScopeGuard([] { QFile::remove(AppPaths::recordingsFolder()); });
+
+        const QString archive = m_work.filePath(QStringLiteral("linked.zip"));
+        BackupManager::backup(archive);
+        const QString unpacked = m_work.filePath(QStringLiteral("linked"));
+        QDir().mkpath(unpacked);
+        QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
+        QCOMPARE(
+            TestSupport::readText(unpacked + QStringLiteral("/Quillet/Recordings/") + s.id + QStringLiteral(".caf")),
+            QStringLiteral("far away"));
+    }
+
+    void unreadableRecordingIsNamed()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        const DictationSession s = session(QStringLiteral("cannot be read"), 0);
+        store().save(s);
+        const QString path = QDir(AppPaths::recordingsFolder()).filePath(s.id + QStringLiteral(".caf"));
+        writeFile(path, "secret");
+        QFile::setPermissions(path, QFile::Permissions());
+        const auto restoreMode =
+            qScopeGuard([&path] { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); });
+        try {
+            BackupManager::backup(m_work.filePath(QStringLiteral("unreadable.zip")));
+            QFAIL("the backup succeeded");
+        } catch (const BackupError &e) {
+            QVERIFY2(e.description().contains(path), qPrintable(e.description()));
+        }
     }
 
     void failedBackupKeepsTheEarlierOne()

@@ -134,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("two up") << QStringLiteral("../../Quillet/victim");
         QTest::newRow("absolute") << QDir(AppPaths::dataFolder()).filePath(QStringLiteral("victim"));
         QTest::newRow("uuid then escape") << RecordId::make() + QStringLiteral("/../../victim");
+        QTest::newRow("uuid then newline") << RecordId::make() + QLatin1Char('\n');
         QTest::newRow("empty") << QString();
         QTest::newRow("not a uuid") << QStringLiteral("hello");
     }

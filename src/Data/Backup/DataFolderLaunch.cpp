@@ -1,0 +1,41 @@
+#include "Data/Backup/DataFolderLaunch.h"
+
+#include "App/Base/AppPaths.h"
+#include "Data/Backup/RestoreSwap.h"
+#include "Data/Recordings/AudioArchive.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace DataFolderLaunch {
+
+void beforeStoreOpens()
+{
+    const QString data = AppPaths::dataFolder();
+    if (!AppPaths::ensureDataFolder())
+        return; // the store's open fails on its own and says so
+    AppPaths::tightenDataFolder();
+    RestoreSwap::recover(data);
+    // A backup's working folder holds only links and copies; the next backup makes its own.
+    const QStringList backups =
+        QDir(data).entryList({QStringLiteral(".quillet-backup-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : backups)
+        QDir(QDir(data).filePath(name)).removeRecursively();
+    // SQLite gives a new database file (and its journals after it) the default mode; made here
+    // first, empty, it is the user's alone from the start.
+    const int fd =
+        ::open(QFile::encodeName(AppPaths::databaseFile()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void afterStoreOpened(SessionStore *store)
+{
+    if (store)
+        AudioArchive::removeOrphans(*store);
+}
+
+} // namespace DataFolderLaunch

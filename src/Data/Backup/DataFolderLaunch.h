@@ -1,0 +1,20 @@
+#pragma once
+
+class SessionStore;
+
+/// What launch does to the data folder around the store's first open, so that a crash in an
+/// earlier run costs the user nothing.
+namespace DataFolderLaunch {
+
+/// Before the store opens: makes the data folder and what it holds the user's alone (an earlier
+/// build left them readable by everyone), finishes or undoes a restore that was cut short
+/// (RestoreSwap::recover), removes what a backup cut short left behind, and creates a missing
+/// database file for the user alone. Logs what it mended.
+void beforeStoreOpens();
+
+/// Once the store is open, on the thread pool (it lists every recording): removes the recordings
+/// whose dictation was never stored and the unfinished ones a crash left, older than a few minutes,
+/// so they neither fill the disk nor go into backups. Does nothing without a store.
+void afterStoreOpened(SessionStore *store);
+
+} // namespace DataFolderLaunch

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// Puts a restore's staged data in place of the user's by renames inside the data folder, so that
+/// a crash at any moment leaves something the next launch can finish or undo: the user ends up
+/// with the previous data or the restored data, never with neither.
+///
+/// Working folders in the data folder, named after one restore:
+/// - `.quillet-restore-staged-<id>`: the checked database (one file) and `Recordings`;
+/// - `.quillet-restore-previous-<id>`: the user's items as they are moved aside. It gets the mark
+///   `.complete` once every item is aside: from then on a cut-short restore is finished, before
+///   that it is undone. An undo renames the mark to `.undo` first;
+/// - `.quillet-restore-discard-<id>`: the previous data of a finished restore, being removed.
+class RestoreSwap
+{
+public:
+    /// Told the name of each step just before it is taken ("aside quillet.sqlite", "mark",
+    /// "in Recordings", "discard", ...), for progress and for tests that stop a process there.
+    using StepObserver = std::function<void(const QString &step)>;
+
+    RestoreSwap(const QString &dataFolder, const QString &id);
+
+    /// Where the caller stages `quillet.sqlite` and `Recordings` before run().
+    QString stagedFolder() const { return m_staged; }
+
+    /// Moves the current database files (with any journal) and recordings aside, then the staged
+    /// ones in. A failure undoes what was done and throws BackupError.
+    void run(const StepObserver &onStep = {});
+    /// Puts the previous items back, for a swap whose new data would not open.
+    void undo();
+    /// Drops the previous items and the staging, once the restored data is in place.
+    void discard(const StepObserver &onStep = {});
+
+    /// At launch, before the store opens: finishes or undoes every restore that was cut short and
+    /// removes the working folders left behind, logging what it did.
+    static void recover(const QString &dataFolder);
+
+    /// True for the names of the working folders above, which are never part of a backup.
+    static bool isWorkName(const QString &name);
+
+    /// The items of the data folder a restore replaces.
+    static const QStringList &replacedNames();
+
+private:
+    static void finish(const QString &data, const QString &previous, const QString &staged);
+    static void rollBack(const QString &data, const QString &previous, const QString &staged);
+    static void removeWork(const QString &previous, const QString &staged);
+
+    QString m_data;
+    QString m_staged;
+    QString m_previous;
+};
