@@ -49,7 +49,7 @@ DesktopEntryIndex::DesktopEntryIndex(const QStringList &dataDirs)
 
 bool DesktopEntryIndex::isWellFormedId(const QString &id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+][A-Za-z0-9._+-]{0,254}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_+][A-Za-z0-9._+-]{0,254}\\z"));
     return pattern.match(id).hasMatch();
 }
 

@@ -30,7 +30,7 @@ HunspellSpellChecker::~HunspellSpellChecker() = default;
 QString HunspellSpellChecker::dictionaryFor(const QString &languageCode) const
 {
     // The code names a file: only plain language codes get that far.
-    static const QRegularExpression plain(QStringLiteral("^[a-z]{2,3}$"));
+    static const QRegularExpression plain(QStringLiteral("^[a-z]{2,3}\\z"));
     if (!plain.match(languageCode).hasMatch())
         return {};
     const QDir dir(m_folder);

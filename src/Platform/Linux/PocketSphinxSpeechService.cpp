@@ -21,7 +21,7 @@ struct ModelFolder
 // A model folder is named after its locale: "en-us", "fr-fr", "de".
 std::optional<SpeechLocale> localeOfFolder(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([a-z]{2,3})(?:[-_]([a-z]{2}|[0-9]{3}))?$"),
+    static const QRegularExpression pattern(QStringLiteral("^([a-z]{2,3})(?:[-_]([a-z]{2}|[0-9]{3}))?\\z"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())

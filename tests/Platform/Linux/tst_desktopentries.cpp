@@ -56,6 +56,7 @@ private Q_SLOTS:
         QTest::newRow("absolute") << "/etc/passwd" << false;
         QTest::newRow("space") << "My App" << false;
         QTest::newRow("newline") << "app\nx" << false;
+        QTest::newRow("trailing newline") << "firefox\n" << false;
         QTest::newRow("too long") << QString(256, QLatin1Char('a')) << false;
     }
 
