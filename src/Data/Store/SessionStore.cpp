@@ -36,6 +36,39 @@ std::string sql(std::initializer_list<const char *> parts)
     return s;
 }
 
+/// Whether the search index can narrow a search for `text`: it finds runs of three characters, and
+/// LIKE's own wildcards have no meaning to it.
+bool indexable(const QString &text)
+{
+    if (text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')))
+        return false;
+    return text.toUcs4().size() >= 3;
+}
+
+/// The index's query for the rows holding every run of three characters of `text` (letter case
+/// aside): each run quoted, so that every character is literal. A text of many runs is looked up
+/// by some of them, which still finds every row that holds it.
+std::string searchQuery(const QString &text)
+{
+    constexpr qsizetype kMostRuns = 16;
+    const QList<uint> characters = text.toUcs4();
+    QStringList runs;
+    for (qsizetype i = 0; i + 3 <= characters.size() && runs.size() < kMostRuns; ++i) {
+        QString run = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + i), 3);
+        run.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        run = QLatin1Char('"') + run + QLatin1Char('"');
+        if (!runs.contains(run))
+            runs << run;
+    }
+    return utf8(runs.join(QStringLiteral(" AND ")));
+}
+
+// Past this many rows found by the index, the rows holding the text are common enough that
+// reading the table newest first finds a page of them sooner than sorting every one the index
+// found (measured at 100,000 dictations: both about 15 ms here, the sort 35 ms at 5,000 rows and
+// the scan 200 ms faster for a word in most dictations).
+constexpr int kNarrowBelow = 1500;
+
 QList<DictationSession> readSessions(SQLite::Statement &q)
 {
     QList<DictationSession> rows;
@@ -81,6 +114,16 @@ void SessionStore::open()
         if (!LocalizedCollation::install(db->getHandle()))
             throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
         DatabaseMigrator::migrate(*db);
+        // Set after the migrations, so that a file the open refuses is left exactly as it was.
+        // With a write-ahead log a commit is one append and one sync, and a reader never waits
+        // for a writer; FULL makes that sync happen at every commit, so a stored dictation
+        // survives a crash of the machine as well as of the process.
+        const std::string mode = db->execAndGet("PRAGMA journal_mode = WAL").getString();
+        if (mode != "wal")
+            Log::shared().append(QStringLiteral("store: write-ahead log unavailable, journal mode ")
+                                 + QString::fromStdString(mode));
+        db->exec("PRAGMA synchronous = FULL");
+        m_searchIndexed = DatabaseMigrator::hasSearchIndex(*db);
         m_db = std::move(db);
         m_mapped = false;
     } catch (const SQLite::Exception &e) {
@@ -159,7 +202,18 @@ void SessionStore::deleteSession(const QString &id)
 
 void SessionStore::deleteAllSessions()
 {
-    write([](SQLite::Database &db) { db.exec("DELETE FROM sessions"); });
+    write([this](SQLite::Database &db) {
+        if (!m_searchIndexed) {
+            db.exec("DELETE FROM sessions");
+            return;
+        }
+        // The index emptied at once rather than row by row (seconds for a long history); all in
+        // this transaction, so the trigger is back whatever happens.
+        db.exec(std::string("INSERT INTO sessions_search(sessions_search) VALUES ('delete-all');"
+                            "DROP TRIGGER ")
+                + DatabaseMigrator::searchDeleteTrigger + ";DELETE FROM sessions;"
+                + DatabaseMigrator::searchDeleteTriggerSql());
+    });
 }
 
 void SessionStore::setStarred(const QString &id, bool starred)
@@ -283,7 +337,20 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
 {
     return read<QList<DictationSession>>([&](SQLite::Database &db) {
         const bool searching = matching && !matching->isEmpty();
+        // The index gives every row holding the text in any letter case, a superset of what LIKE
+        // finds; LIKE then keeps exactly its own matches.
+        const std::string query = searching && m_searchIndexed && indexable(*matching) ? searchQuery(*matching) : "";
+        bool narrowed = false;
+        if (!query.empty()) {
+            SQLite::Statement found(db, "SELECT count(*) FROM (SELECT rowid FROM sessions_search "
+                                        "WHERE sessions_search MATCH ? LIMIT ?)");
+            found.bind(1, query);
+            found.bind(2, kNarrowBelow);
+            narrowed = found.executeStep() && found.getColumn(0).getInt() < kNarrowBelow;
+        }
         QStringList conditions;
+        if (narrowed)
+            conditions << QStringLiteral("rowid IN (SELECT rowid FROM sessions_search WHERE sessions_search MATCH ?)");
         if (searching)
             conditions << QStringLiteral("(cleanedText LIKE ? OR rawText LIKE ? OR appName LIKE ? OR topic LIKE ?)");
         if (since)
@@ -303,6 +370,8 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
 
         SQLite::Statement q(db, utf8(text));
         int i = 1;
+        if (narrowed)
+            q.bind(i++, query);
         if (searching) {
             const std::string pattern = utf8(QLatin1Char('%') + *matching + QLatin1Char('%'));
             for (int k = 0; k < 4; ++k)

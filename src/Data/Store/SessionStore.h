@@ -137,5 +137,6 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_mapped = false;                    ///< the open connection reads through a memory map
+    bool m_searchIndexed = false;             ///< the search index is built and kept in step
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
 };
