@@ -69,6 +69,16 @@ std::string searchQuery(const QString &text)
 // the scan 200 ms faster for a word in most dictations).
 constexpr int kNarrowBelow = 1500;
 
+/// A connection to `file` as the store uses it. Each is used by one thread at a time, so SQLite's
+/// per-call locking only costs (a history read makes millions of calls).
+std::unique_ptr<SQLite::Database> connect(const QString &file, int flags)
+{
+    auto db = std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags);
+    if (!LocalizedCollation::install(db->getHandle()))
+        throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+    return db;
+}
+
 QList<DictationSession> readSessions(SQLite::Statement &q)
 {
     QList<DictationSession> rows;
@@ -107,12 +117,7 @@ void SessionStore::open()
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
     try {
-        // The connection is used by one thread at a time under m_mutex, so SQLite's own per-call
-        // locking only costs (a history read makes millions of calls).
-        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE
-                                                                               | SQLite::OPEN_NOMUTEX);
-        if (!LocalizedCollation::install(db->getHandle()))
-            throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+        auto db = connect(m_databaseFile, SQLite::OPEN_CREATE);
         DatabaseMigrator::migrate(*db);
         // Set after the migrations, so that a file the open refuses is left exactly as it was.
         // With a write-ahead log a commit is one append and one sync, and a reader never waits
@@ -124,8 +129,18 @@ void SessionStore::open()
                                  + QString::fromStdString(mode));
         db->exec("PRAGMA synchronous = FULL");
         m_searchIndexed = DatabaseMigrator::hasSearchIndex(*db);
-        m_db = std::move(db);
-        m_mapped = false;
+        // One read connection made now, so that a file readers cannot open fails the open.
+        std::unique_ptr<SQLite::Database> reader;
+        if (mode == "wal")
+            reader = openReader(m_databaseFile);
+        m_writer = std::move(db);
+        m_readersAllowed = reader != nullptr;
+        m_idleReaders.clear();
+        m_readersOpen = 0;
+        if (reader) {
+            m_idleReaders.push_back(std::move(reader));
+            m_readersOpen = 1;
+        }
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -134,12 +149,12 @@ void SessionStore::open()
 template <typename Fn>
 void SessionStore::write(Fn &&fn)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_db)
+    std::lock_guard lock(m_writeMutex);
+    if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
-        SQLite::Transaction transaction(*m_db);
-        fn(*m_db);
+        SQLite::Transaction transaction(*m_writer);
+        fn(*m_writer);
         transaction.commit();
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
@@ -150,29 +165,95 @@ template <typename Result, typename Fn>
 Result SessionStore::read(Fn &&fn)
 {
     // Reads never fail towards the caller, but each failure leaves a trace in the log.
-    std::lock_guard lock(m_mutex);
-    if (!m_db) {
+    std::shared_lock connections(m_connections);
+    if (!m_writer) {
         readFailed(QStringLiteral("the database is closed"));
         return Result{};
     }
+    const auto attempt = [&](SQLite::Database &db) {
+        try {
+            Result result = fn(db);
+            readSucceeded();
+            return result;
+        } catch (const SQLite::Exception &e) {
+            readFailed(SqliteErrors::toStoreError(e).description());
+        } catch (const StoreError &e) {
+            readFailed(e.description());
+        } catch (const std::exception &e) {
+            readFailed(QString::fromUtf8(e.what()));
+        }
+        return Result{};
+    };
+    if (!m_readersAllowed) {
+        std::lock_guard lock(m_writeMutex);
+        return attempt(*m_writer);
+    }
+    std::unique_ptr<SQLite::Database> reader;
     try {
-        Result result = fn(*m_db);
-        m_lastReadFailure.reset();
-        return result;
-    } catch (const SQLite::Exception &e) {
-        readFailed(SqliteErrors::toStoreError(e).description());
+        reader = takeReader();
     } catch (const StoreError &e) {
         readFailed(e.description());
-    } catch (const std::exception &e) {
-        readFailed(QString::fromUtf8(e.what()));
+        return Result{};
     }
-    return Result{};
+    Result result = attempt(*reader);
+    giveBack(std::move(reader));
+    return result;
+}
+
+std::unique_ptr<SQLite::Database> SessionStore::openReader(const QString &file)
+{
+    // Never writes, and reads a whole history through a memory map: each page is then read in
+    // place instead of being copied through a system call, half the cost of reading a long
+    // history. The mapped pages are the file's own cached pages, which the system can drop.
+    auto db = connect(file, 0);
+    db->exec("PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824");
+    return db;
+}
+
+std::unique_ptr<SQLite::Database> SessionStore::takeReader()
+{
+    std::unique_lock lock(m_readersMutex);
+    m_readerReturned.wait(lock, [this] { return !m_idleReaders.empty() || m_readersOpen < kMostReaders; });
+    if (!m_idleReaders.empty()) {
+        std::unique_ptr<SQLite::Database> db = std::move(m_idleReaders.back());
+        m_idleReaders.pop_back();
+        return db;
+    }
+    ++m_readersOpen;
+    lock.unlock();
+    try {
+        return openReader(m_databaseFile);
+    } catch (const SQLite::Exception &e) {
+        lock.lock();
+        --m_readersOpen;
+        m_readerReturned.notify_one();
+        throw SqliteErrors::toStoreError(e);
+    } catch (const StoreError &) {
+        lock.lock();
+        --m_readersOpen;
+        m_readerReturned.notify_one();
+        throw;
+    }
+}
+
+void SessionStore::giveBack(std::unique_ptr<SQLite::Database> reader)
+{
+    std::lock_guard lock(m_readersMutex);
+    m_idleReaders.push_back(std::move(reader));
+    m_readerReturned.notify_one();
+}
+
+void SessionStore::readSucceeded()
+{
+    std::lock_guard lock(m_failureMutex);
+    m_lastReadFailure.reset();
 }
 
 void SessionStore::readFailed(const QString &description)
 {
     // Every page reads on each saved dictation: a broken table would write the same line several
     // times a minute. One line per run of identical failures, until a read succeeds again.
+    std::lock_guard lock(m_failureMutex);
     if (m_lastReadFailure == description)
         return;
     m_lastReadFailure = description;
@@ -470,15 +551,6 @@ QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> 
 {
     std::optional<FigurePipeline> pipeline;
     const bool read = this->read<bool>([&](SQLite::Database &db) {
-        // From the first history read on, the file is read through a memory map: each page is
-        // then read in place instead of being copied through a system call, which is half the cost
-        // of reading a whole history. The mapped pages are the file's own cached pages, which the
-        // system can drop at any time; the map is set up here rather than at open so that a
-        // process that never shows insights never maps the file.
-        if (!m_mapped) {
-            db.exec("PRAGMA mmap_size = 1073741824");
-            m_mapped = true;
-        }
         // Counted first (through the date index, a few milliseconds) so that the rows can be
         // placed where they belong as they come.
         const auto [countText, countBounds] = windowQuery("count(*)", from, to, false);
@@ -545,11 +617,11 @@ QList<AppRule> SessionStore::fetchAppRules()
 
 void SessionStore::withConnection(const std::function<void(SQLite::Database &)> &fn)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_db)
+    std::lock_guard lock(m_writeMutex);
+    if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
-        fn(*m_db);
+        fn(*m_writer);
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -557,8 +629,14 @@ void SessionStore::withConnection(const std::function<void(SQLite::Database &)> 
 
 bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
 {
-    std::lock_guard lock(m_mutex);
-    m_db.reset();
+    std::unique_lock connections(m_connections);
+    std::lock_guard lock(m_writeMutex);
+    {
+        std::lock_guard readers(m_readersMutex);
+        m_idleReaders.clear(); // all of them: no read runs
+        m_readersOpen = 0;
+    }
+    m_writer.reset();
     std::exception_ptr failure;
     try {
         fn();
@@ -566,7 +644,7 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
         failure = std::current_exception();
     }
     bool reopened = true;
-    m_lastReadFailure.reset(); // a new connection fails in its own right
+    readSucceeded(); // a new connection fails in its own right
     try {
         open();
     } catch (const StoreError &e) {

@@ -575,6 +575,60 @@ private Q_SLOTS:
         QCOMPARE(lines[1], "store: read failed, the database is closed");
     }
 
+    void savesBesidePageReadsAreStoredAndSeen()
+    {
+        // Writers check that a read issued after their save returned sees it; readers read as the
+        // pages do meanwhile and check that the table never seems to shrink.
+        constexpr int writers = 4;
+        constexpr int perWriter = 50;
+        addHistory();
+        std::atomic<int> unseen = 0;
+        std::atomic<int> failures = 0;
+        std::atomic<int> shrank = 0;
+        std::atomic<int> writing = writers;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w) {
+            threads.emplace_back([&, w] {
+                for (int i = 0; i < perWriter; ++i) {
+                    const QString id = QStringLiteral("W%1-%2").arg(w).arg(i);
+                    try {
+                        store().save(session(id, QDateTime::currentDateTimeUtc(), "saved as " + id + " ok"));
+                    } catch (const StoreError &) {
+                        ++failures;
+                        continue;
+                    }
+                    const QList<DictationSession> found =
+                        store().fetchSessions("as " + id + " ok", std::nullopt, false, HistorySort::newest, 5);
+                    if (ids(found) != QStringList{id})
+                        ++unseen;
+                }
+                --writing;
+            });
+        }
+        for (int r = 0; r < 2; ++r) {
+            threads.emplace_back([&, r] {
+                qint64 last = 0;
+                while (writing > 0) {
+                    const qint64 now = store().count();
+                    if (now < last)
+                        ++shrank;
+                    last = now;
+                    if (r == 0)
+                        store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 300);
+                    else
+                        store().dashboardData(DashboardPeriod::week, Calendar::current(),
+                                              QDateTime::currentDateTimeUtc());
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(unseen.load(), 0);
+        QCOMPARE(shrank.load(), 0);
+        QCOMPARE(store().count(), 5 + writers * perWriter);
+    }
+
     void servesManyThreadsAtOnce()
     {
         constexpr int threads = 8;
