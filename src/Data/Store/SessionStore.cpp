@@ -71,12 +71,22 @@ constexpr int kNarrowBelow = 1500;
 
 /// A connection to `file` as the store uses it. Each is used by one thread at a time, so SQLite's
 /// per-call locking only costs (a history read makes millions of calls).
-std::unique_ptr<SQLite::Database> connect(const QString &file, int flags)
+/// Another program (the sqlite3 shell, a backup tool, a second copy of Quillet during a takeover)
+/// may hold the file locked for a moment: each access waits up to `waitMs` for it.
+std::unique_ptr<SQLite::Database> connect(const QString &file, int flags, int waitMs)
 {
-    auto db = std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags);
+    auto db =
+        std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags, waitMs);
     if (!LocalizedCollation::install(db->getHandle()))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
     return db;
+}
+
+/// Whether `e` says another connection held the file locked.
+bool isLock(const StoreError &e)
+{
+    const int primary = e.resultCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 QList<DictationSession> readSessions(SQLite::Statement &q)
@@ -90,19 +100,33 @@ QList<DictationSession> readSessions(SQLite::Statement &q)
 } // namespace
 
 SessionStore::SessionStore(const QString &databaseFile)
+    : SessionStore(databaseFile, WhenLocked::fail)
+{
+}
+
+SessionStore::SessionStore(const QString &databaseFile, WhenLocked whenLocked)
     : m_databaseFile(databaseFile)
 {
-    open();
+    try {
+        open(busyTimeoutMs);
+    } catch (const StoreError &e) {
+        if (whenLocked == WhenLocked::fail || !isLock(e))
+            throw;
+        m_openDue = true;
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description()
+                             + QStringLiteral("; trying again at the next use"));
+    }
 }
 
 SessionStore::~SessionStore() = default;
 
 SessionStore *SessionStore::shared()
 {
-    // Opened once, by whichever thread asks first; a failed open is never retried.
+    // Opened once, by whichever thread asks first; a failed open is never retried, except one
+    // that another program's lock kept out (the store then opens itself at a later use).
     static SessionStore *const instance = []() -> SessionStore * {
         try {
-            return new SessionStore(AppPaths::databaseFile());
+            return new SessionStore(AppPaths::databaseFile(), WhenLocked::retryAtNextUse);
         } catch (const StoreError &e) {
             Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
             return nullptr;
@@ -111,13 +135,35 @@ SessionStore *SessionStore::shared()
     return instance;
 }
 
-void SessionStore::open()
+void SessionStore::openIfDue(int waitMs)
+{
+    if (!m_openDue)
+        return;
+    std::unique_lock connections(m_connections);
+    std::lock_guard lock(m_writeMutex);
+    if (!m_openDue)
+        return;
+    try {
+        open(waitMs);
+        m_openDue = false;
+        readSucceeded();
+        Log::shared().append(QStringLiteral("store: opened once the lock was gone"));
+    } catch (const StoreError &e) {
+        if (isLock(e))
+            return; // still held: the next use tries again
+        m_openDue = false;
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+    }
+}
+
+void SessionStore::open(int waitMs)
 {
     const QString folder = QFileInfo(m_databaseFile).absolutePath();
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
     try {
-        auto db = connect(m_databaseFile, SQLite::OPEN_CREATE);
+        // The migrations wait `waitMs` for a lock; every access after them the usual time.
+        auto db = connect(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
         DatabaseMigrator::migrate(*db);
         // Set after the migrations, so that a file the open refuses is left exactly as it was.
         // With a write-ahead log a commit is one append and one sync, and a reader never waits
@@ -133,6 +179,7 @@ void SessionStore::open()
         std::unique_ptr<SQLite::Database> reader;
         if (mode == "wal")
             reader = openReader(m_databaseFile);
+        db->setBusyTimeout(SessionStore::busyTimeoutMs);
         m_writer = std::move(db);
         m_readersAllowed = reader != nullptr;
         m_idleReaders.clear();
@@ -149,11 +196,14 @@ void SessionStore::open()
 template <typename Fn>
 void SessionStore::write(Fn &&fn)
 {
+    openIfDue(busyTimeoutMs); // a write waits for the lock, as it would on an open store
     std::lock_guard lock(m_writeMutex);
     if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
-        SQLite::Transaction transaction(*m_writer);
+        // The write lock taken at the start, where waiting for it is safe: a transaction that
+        // read first could find its snapshot outdated once it got the lock, and fail at once.
+        SQLite::Transaction transaction(*m_writer, SQLite::TransactionBehavior::IMMEDIATE);
         fn(*m_writer);
         transaction.commit();
     } catch (const SQLite::Exception &e) {
@@ -164,7 +214,9 @@ void SessionStore::write(Fn &&fn)
 template <typename Result, typename Fn>
 Result SessionStore::read(Fn &&fn)
 {
-    // Reads never fail towards the caller, but each failure leaves a trace in the log.
+    // Reads never fail towards the caller, but each failure leaves a trace in the log. A page
+    // read does not wait for a lock that kept the store from opening: it is tried at once.
+    openIfDue(0);
     std::shared_lock connections(m_connections);
     if (!m_writer) {
         readFailed(QStringLiteral("the database is closed"));
@@ -205,7 +257,7 @@ std::unique_ptr<SQLite::Database> SessionStore::openReader(const QString &file)
     // Never writes, and reads a whole history through a memory map: each page is then read in
     // place instead of being copied through a system call, half the cost of reading a long
     // history. The mapped pages are the file's own cached pages, which the system can drop.
-    auto db = connect(file, 0);
+    auto db = connect(file, 0, SessionStore::busyTimeoutMs);
     db->exec("PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824");
     return db;
 }
@@ -617,6 +669,7 @@ QList<AppRule> SessionStore::fetchAppRules()
 
 void SessionStore::withConnection(const std::function<void(SQLite::Database &)> &fn)
 {
+    openIfDue(busyTimeoutMs);
     std::lock_guard lock(m_writeMutex);
     if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
@@ -631,6 +684,7 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
 {
     std::unique_lock connections(m_connections);
     std::lock_guard lock(m_writeMutex);
+    m_openDue = false; // opened below, whatever the outcome
     {
         std::lock_guard readers(m_readersMutex);
         m_idleReaders.clear(); // all of them: no read runs
@@ -646,7 +700,7 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
     bool reopened = true;
     readSucceeded(); // a new connection fails in its own right
     try {
-        open();
+        open(busyTimeoutMs);
     } catch (const StoreError &e) {
         Log::shared().append(QStringLiteral("store: reopen failed, ") + e.description());
         reopened = false;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -57,7 +58,14 @@ public:
     /// The process-wide store over the data folder's quillet.sqlite, opened by the first caller
     /// from any thread. nullptr when the open failed (logged as "store: open failed, ..."); it
     /// stays absent until the process ends, and callers then skip their reads and writes.
+    /// An open that failed only because another program held the file locked for longer than the
+    /// wait is no failure: the store is there, closed, and opens at the first use after the lock
+    /// is gone (a write waits for the lock again, a read gives its empty result at once).
     static SessionStore *shared();
+
+    /// How long any access waits for a lock another connection or program holds on the file
+    /// before it fails with "database is locked".
+    static constexpr int busyTimeoutMs = 5000;
 
     QString databaseFile() const { return m_databaseFile; }
 
@@ -132,7 +140,11 @@ public:
     bool withConnectionClosed(const std::function<void()> &fn);
 
 private:
-    void open();
+    enum class WhenLocked { fail, retryAtNextUse };
+    SessionStore(const QString &databaseFile, WhenLocked whenLocked);
+    void open(int waitMs);
+    /// Opens the file when an open is due again after a lock; a no-op otherwise.
+    void openIfDue(int waitMs);
     template <typename Fn>
     void write(Fn &&fn);
     template <typename Result, typename Fn>
@@ -162,4 +174,5 @@ private:
     std::mutex m_failureMutex;                ///< guards m_lastReadFailure
     bool m_searchIndexed = false;             ///< the search index is built and kept in step
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
+    std::atomic<bool> m_openDue = false;      ///< the open failed on a lock and is tried at each use
 };
