@@ -2,13 +2,16 @@
 // as pages do (history, search, dashboard, count), for 30 s over a history of 20,000 dictations.
 // Prints the rows stored and the times of saves and reads (median, 99th percentile, slowest).
 //
-//   bench_savesbesidereads [seconds]
+//   bench_savesbesidereads [seconds] [readers]
+//
+// With 0 readers it gives the saves' own times on this disk, to tell what the reads add.
 
 #include "Data/Insights/Calendar.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -30,7 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kHistory = 20000;
 constexpr int kWriters = 4;
 constexpr int kRowsPerSecond = 200; // all writers together
-constexpr int kReaders = 2;
 
 const char *const kWords[] = {"the",     "meeting", "email",  "send",   "please",    "tomorrow", "project",
                               "update",  "team",    "thanks", "review", "draft",     "notes",    "client",
@@ -102,6 +104,7 @@ double timed(Fn &&fn)
 int main(int argc, char **argv)
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int readers = argc > 2 ? std::clamp(std::atoi(argv[2]), 0, 2) : 2;
     QTemporaryDir dir;
     SessionStore store(dir.filePath(QStringLiteral("bench.sqlite")));
     {
@@ -153,7 +156,7 @@ int main(int argc, char **argv)
             }
         });
     }
-    for (int r = 0; r < kReaders; ++r) {
+    for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&, r] {
             std::mt19937 rng(200 + r);
             const Calendar calendar = Calendar::current();
@@ -181,11 +184,13 @@ int main(int argc, char **argv)
 
     const qint64 inTable = store.count();
     std::printf("%d s, %d writers at %d rows/s in all, %d readers, over %d dictations\n", seconds, kWriters,
-                kRowsPerSecond, kReaders, kHistory);
+                kRowsPerSecond, readers, kHistory);
     std::printf("stored %d rows (%.1f rows/s), %d failed, %d saves unseen by a later read; %lld new rows in the "
                 "table\n",
                 stored.load(), double(stored) / seconds, failed.load(), unseen.load(),
                 static_cast<long long>(inTable - kHistory));
+    std::printf("write-ahead log at the end: %.1f MB\n",
+                double(QFileInfo(store.databaseFile() + QStringLiteral("-wal")).size()) / 1e6);
     saves.print("save");
     history.print("history");
     search.print("search");
