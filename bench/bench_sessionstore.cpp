@@ -1,11 +1,14 @@
 // The session store at the size of a long-time user's history: 100,000 dictations of everyday
-// length. Prints the time of one save (median of single saves, each its own transaction), of
-// count(), and of the history page's search (newest first, 300 rows) for words of three rarities.
+// length. Prints the time of one save (median, 99th percentile and slowest of single saves, each
+// its own transaction), of count(), of the history page's search (newest first, 300 rows) for words
+// of three rarities, and the time and disk space the search index takes when an existing history
+// is brought up to it.
 
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -98,8 +101,10 @@ void setMedian(benchmark::State &state, std::vector<double> &ms)
 {
     if (ms.empty())
         return;
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["max_ms"] = ms.back();
 }
 
 void BM_SaveOneDictation(benchmark::State &state)
@@ -138,9 +143,46 @@ void BM_SearchNewest300(benchmark::State &state, const char *word)
     setMedian(state, ms);
 }
 
+// The history copied as an earlier build left it (no search index), then opened: the open builds
+// the index in one step.
+void BM_BuildSearchIndex(benchmark::State &state)
+{
+    SessionStore &store = history();
+    static QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = dir.filePath(QStringLiteral("old-%1.sqlite").arg(state.iterations()));
+        store.withConnection([&](SQLite::Database &db) {
+            SQLite::Statement vacuum(db, "VACUUM INTO ?");
+            vacuum.bind(1, copy.toStdString());
+            vacuum.exec();
+        });
+        {
+            SQLite::Database old(copy.toStdString(), SQLite::OPEN_READWRITE);
+            old.exec("DROP TABLE sessions_search; DROP TRIGGER sessions_search_insert; "
+                     "DROP TRIGGER sessions_search_delete; DROP TRIGGER sessions_search_update; "
+                     "DELETE FROM quillet_migrations WHERE name = 'v8-search-index'; VACUUM;");
+        }
+        const qint64 before = QFileInfo(copy).size();
+        state.ResumeTiming();
+        {
+            SessionStore migrated(copy);
+        }
+        state.PauseTiming();
+        {
+            SQLite::Database after(copy.toStdString(), SQLite::OPEN_READWRITE);
+            after.exec("VACUUM");
+        }
+        state.counters["db_without_index_MB"] = double(before) / 1e6;
+        state.counters["index_MB"] = double(QFileInfo(copy).size() - before) / 1e6;
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_SaveOneDictation)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_BuildSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SaveOneDictation)->Unit(benchmark::kMillisecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SearchNewest300, common_word, "quarterly")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SearchNewest300, rare_word, "Zanzibar")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,11 +1,17 @@
 #include "Data/Store/DatabaseMigrator.h"
 
+#include "App/Base/Log.h"
+
 #include "Data/Store/SqliteErrors.h"
 #include "Data/Store/StoreError.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <QElapsedTimer>
+
+#include <string_view>
 
 const std::vector<DatabaseMigrator::Migration> &DatabaseMigrator::migrations()
 {
@@ -47,6 +53,30 @@ const std::vector<DatabaseMigrator::Migration> &DatabaseMigrator::migrations()
         {"v6-dictionary-usage", "ALTER TABLE dictionary ADD COLUMN useCount INTEGER NOT NULL DEFAULT 0;"
                                 "ALTER TABLE dictionary ADD COLUMN lastUsedAt DATETIME;"},
         {"v7-app-rule-style", "ALTER TABLE appRules ADD COLUMN styleOverride TEXT;"},
+        // The texts a history search looks in, cut into every run of three characters. The table
+        // keeps no copy of the texts (it reads them from `sessions` by rowid), so the triggers
+        // must hand it the old values of a row being removed; nor positions (a fifth of the
+        // size), so it tells which rows hold all of a text's runs, not where. A search only
+        // narrows the rows through it and still applies its own LIKE test, so what it finds
+        // cannot change.
+        {searchIndexMigration,
+         "CREATE VIRTUAL TABLE sessions_search USING fts5(cleanedText, rawText, appName, topic, "
+         "content='sessions', content_rowid='rowid', tokenize='trigram', detail=none);"
+         "INSERT INTO sessions_search(sessions_search) VALUES ('rebuild');"
+         "CREATE TRIGGER sessions_search_insert AFTER INSERT ON sessions BEGIN "
+         "INSERT INTO sessions_search(rowid, cleanedText, rawText, appName, topic) "
+         "VALUES (new.rowid, new.cleanedText, new.rawText, new.appName, new.topic); END;"
+         "CREATE TRIGGER sessions_search_update AFTER UPDATE OF cleanedText, rawText, appName, topic ON sessions "
+         "BEGIN "
+         "INSERT INTO sessions_search(sessions_search, rowid, cleanedText, rawText, appName, topic) "
+         "VALUES ('delete', old.rowid, old.cleanedText, old.rawText, old.appName, old.topic); "
+         "INSERT INTO sessions_search(rowid, cleanedText, rawText, appName, topic) "
+         "VALUES (new.rowid, new.cleanedText, new.rawText, new.appName, new.topic); END;"
+         // Last: a store that empties the table drops and makes it again (see searchDeleteTrigger).
+         "CREATE TRIGGER sessions_search_delete AFTER DELETE ON sessions BEGIN "
+         "INSERT INTO sessions_search(sessions_search, rowid, cleanedText, rawText, appName, topic) "
+         "VALUES ('delete', old.rowid, old.cleanedText, old.rawText, old.appName, old.topic); END;",
+         true},
     };
     return list;
 }
@@ -92,7 +122,36 @@ void refuseUnknown(const QStringList &names)
     }
 }
 
+void apply(SQLite::Database &db, const DatabaseMigrator::Migration &m)
+{
+    db.exec(m.sql);
+    SQLite::Statement record(db,
+                             std::string("INSERT INTO ") + DatabaseMigrator::bookkeepingTable + " (name) VALUES (?)");
+    record.bind(1, m.name);
+    record.exec();
+}
+
 } // namespace
+
+std::string DatabaseMigrator::searchDeleteTriggerSql()
+{
+    for (const Migration &m : migrations()) {
+        if (std::string_view(m.name) == searchIndexMigration) {
+            const std::string text = m.sql;
+            return text.substr(text.rfind("CREATE TRIGGER"));
+        }
+    }
+    return {};
+}
+
+bool DatabaseMigrator::hasSearchIndex(SQLite::Database &db)
+{
+    try {
+        return readNames(db).contains(QLatin1String(searchIndexMigration));
+    } catch (const SQLite::Exception &) {
+        return false;
+    }
+}
 
 QStringList DatabaseMigrator::appliedNames(SQLite::Database &db)
 {
@@ -121,11 +180,29 @@ void DatabaseMigrator::migrate(SQLite::Database &db)
             refuseUnknown(applied);
             if (applied.contains(QLatin1String(m.name)))
                 continue; // the transaction rolls back with nothing in it
-            db.exec(m.sql);
-            SQLite::Statement record(db, std::string("INSERT INTO ") + bookkeepingTable + " (name) VALUES (?)");
-            record.bind(1, m.name);
-            record.exec();
-            transaction.commit();
+            if (!m.optional) {
+                apply(db, m);
+                transaction.commit();
+                continue;
+            }
+            // Building the index reads every stored dictation once: worth a line in the log, and
+            // not worth a store that will not open when it fails.
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 rows = db.execAndGet("SELECT COUNT(*) FROM sessions").getInt64();
+            Log::shared().append(
+                QStringLiteral("store: applying %1 over %2 dictations").arg(QLatin1String(m.name)).arg(rows));
+            try {
+                apply(db, m);
+                transaction.commit();
+            } catch (const SQLite::Exception &e) {
+                // Leaving the loop's scope rolls the step back: the file is as it was before it.
+                Log::shared().append(QStringLiteral("store: %1 failed, ").arg(QLatin1String(m.name))
+                                     + SqliteErrors::toStoreError(e).description());
+                continue;
+            }
+            Log::shared().append(
+                QStringLiteral("store: %1 applied in %2 ms").arg(QLatin1String(m.name)).arg(timer.elapsed()));
         }
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);

@@ -36,6 +36,59 @@ std::string sql(std::initializer_list<const char *> parts)
     return s;
 }
 
+/// Whether the search index can narrow a search for `text`: it finds runs of three characters, and
+/// LIKE's own wildcards have no meaning to it.
+bool indexable(const QString &text)
+{
+    if (text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')))
+        return false;
+    return text.toUcs4().size() >= 3;
+}
+
+/// The index's query for the rows holding every run of three characters of `text` (letter case
+/// aside): each run quoted, so that every character is literal. A text of many runs is looked up
+/// by some of them, which still finds every row that holds it.
+std::string searchQuery(const QString &text)
+{
+    constexpr qsizetype kMostRuns = 16;
+    const QList<uint> characters = text.toUcs4();
+    QStringList runs;
+    for (qsizetype i = 0; i + 3 <= characters.size() && runs.size() < kMostRuns; ++i) {
+        QString run = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + i), 3);
+        run.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        run = QLatin1Char('"') + run + QLatin1Char('"');
+        if (!runs.contains(run))
+            runs << run;
+    }
+    return utf8(runs.join(QStringLiteral(" AND ")));
+}
+
+// Past this many rows found by the index, the rows holding the text are common enough that
+// reading the table newest first finds a page of them sooner than sorting every one the index
+// found (measured at 100,000 dictations: both about 15 ms here, the sort 35 ms at 5,000 rows and
+// the scan 200 ms faster for a word in most dictations).
+constexpr int kNarrowBelow = 1500;
+
+/// A connection to `file` as the store uses it. Each is used by one thread at a time, so SQLite's
+/// per-call locking only costs (a history read makes millions of calls).
+/// Another program (the sqlite3 shell, a backup tool, a second copy of Quillet during a takeover)
+/// may hold the file locked for a moment: each access waits up to `waitMs` for it.
+std::unique_ptr<SQLite::Database> connect(const QString &file, int flags, int waitMs)
+{
+    auto db =
+        std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags, waitMs);
+    if (!LocalizedCollation::install(db->getHandle()))
+        throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+    return db;
+}
+
+/// Whether `e` says another connection held the file locked.
+bool isLock(const StoreError &e)
+{
+    const int primary = e.resultCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 QList<DictationSession> readSessions(SQLite::Statement &q)
 {
     QList<DictationSession> rows;
@@ -47,19 +100,33 @@ QList<DictationSession> readSessions(SQLite::Statement &q)
 } // namespace
 
 SessionStore::SessionStore(const QString &databaseFile)
+    : SessionStore(databaseFile, WhenLocked::fail)
+{
+}
+
+SessionStore::SessionStore(const QString &databaseFile, WhenLocked whenLocked)
     : m_databaseFile(databaseFile)
 {
-    open();
+    try {
+        open(busyTimeoutMs);
+    } catch (const StoreError &e) {
+        if (whenLocked == WhenLocked::fail || !isLock(e))
+            throw;
+        m_openDue = true;
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description()
+                             + QStringLiteral("; trying again at the next use"));
+    }
 }
 
 SessionStore::~SessionStore() = default;
 
 SessionStore *SessionStore::shared()
 {
-    // Opened once, by whichever thread asks first; a failed open is never retried.
+    // Opened once, by whichever thread asks first; a failed open is never retried, except one
+    // that another program's lock kept out (the store then opens itself at a later use).
     static SessionStore *const instance = []() -> SessionStore * {
         try {
-            return new SessionStore(AppPaths::databaseFile());
+            return new SessionStore(AppPaths::databaseFile(), WhenLocked::retryAtNextUse);
         } catch (const StoreError &e) {
             Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
             return nullptr;
@@ -68,21 +135,59 @@ SessionStore *SessionStore::shared()
     return instance;
 }
 
-void SessionStore::open()
+void SessionStore::openIfDue(int waitMs)
+{
+    if (!m_openDue)
+        return;
+    std::unique_lock connections(m_connections);
+    std::lock_guard lock(m_writeMutex);
+    if (!m_openDue)
+        return;
+    try {
+        open(waitMs);
+        m_openDue = false;
+        readSucceeded();
+        Log::shared().append(QStringLiteral("store: opened once the lock was gone"));
+    } catch (const StoreError &e) {
+        if (isLock(e))
+            return; // still held: the next use tries again
+        m_openDue = false;
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+    }
+}
+
+void SessionStore::open(int waitMs)
 {
     const QString folder = QFileInfo(m_databaseFile).absolutePath();
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
     try {
-        // The connection is used by one thread at a time under m_mutex, so SQLite's own per-call
-        // locking only costs (a history read makes millions of calls).
-        auto db = std::make_unique<SQLite::Database>(utf8(m_databaseFile), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE
-                                                                               | SQLite::OPEN_NOMUTEX);
-        if (!LocalizedCollation::install(db->getHandle()))
-            throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+        // The migrations wait `waitMs` for a lock; every access after them the usual time.
+        auto db = connect(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
         DatabaseMigrator::migrate(*db);
-        m_db = std::move(db);
-        m_mapped = false;
+        // Set after the migrations, so that a file the open refuses is left exactly as it was.
+        // With a write-ahead log a commit is one append and one sync, and a reader never waits
+        // for a writer; FULL makes that sync happen at every commit, so a stored dictation
+        // survives a crash of the machine as well as of the process.
+        const std::string mode = db->execAndGet("PRAGMA journal_mode = WAL").getString();
+        if (mode != "wal")
+            Log::shared().append(QStringLiteral("store: write-ahead log unavailable, journal mode ")
+                                 + QString::fromStdString(mode));
+        db->exec("PRAGMA synchronous = FULL");
+        m_searchIndexed = DatabaseMigrator::hasSearchIndex(*db);
+        // One read connection made now, so that a file readers cannot open fails the open.
+        std::unique_ptr<SQLite::Database> reader;
+        if (mode == "wal")
+            reader = openReader(m_databaseFile);
+        db->setBusyTimeout(SessionStore::busyTimeoutMs);
+        m_writer = std::move(db);
+        m_readersAllowed = reader != nullptr;
+        m_idleReaders.clear();
+        m_readersOpen = 0;
+        if (reader) {
+            m_idleReaders.push_back(std::move(reader));
+            m_readersOpen = 1;
+        }
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -91,12 +196,15 @@ void SessionStore::open()
 template <typename Fn>
 void SessionStore::write(Fn &&fn)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_db)
+    openIfDue(busyTimeoutMs); // a write waits for the lock, as it would on an open store
+    std::lock_guard lock(m_writeMutex);
+    if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
-        SQLite::Transaction transaction(*m_db);
-        fn(*m_db);
+        // The write lock taken at the start, where waiting for it is safe: a transaction that
+        // read first could find its snapshot outdated once it got the lock, and fail at once.
+        SQLite::Transaction transaction(*m_writer, SQLite::TransactionBehavior::IMMEDIATE);
+        fn(*m_writer);
         transaction.commit();
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
@@ -106,30 +214,98 @@ void SessionStore::write(Fn &&fn)
 template <typename Result, typename Fn>
 Result SessionStore::read(Fn &&fn)
 {
-    // Reads never fail towards the caller, but each failure leaves a trace in the log.
-    std::lock_guard lock(m_mutex);
-    if (!m_db) {
+    // Reads never fail towards the caller, but each failure leaves a trace in the log. A page
+    // read does not wait for a lock that kept the store from opening: it is tried at once.
+    openIfDue(0);
+    std::shared_lock connections(m_connections);
+    if (!m_writer) {
         readFailed(QStringLiteral("the database is closed"));
         return Result{};
     }
+    const auto attempt = [&](SQLite::Database &db) {
+        try {
+            Result result = fn(db);
+            readSucceeded();
+            return result;
+        } catch (const SQLite::Exception &e) {
+            readFailed(SqliteErrors::toStoreError(e).description());
+        } catch (const StoreError &e) {
+            readFailed(e.description());
+        } catch (const std::exception &e) {
+            readFailed(QString::fromUtf8(e.what()));
+        }
+        return Result{};
+    };
+    if (!m_readersAllowed) {
+        std::lock_guard lock(m_writeMutex);
+        return attempt(*m_writer);
+    }
+    std::unique_ptr<SQLite::Database> reader;
     try {
-        Result result = fn(*m_db);
-        m_lastReadFailure.reset();
-        return result;
-    } catch (const SQLite::Exception &e) {
-        readFailed(SqliteErrors::toStoreError(e).description());
+        reader = takeReader();
     } catch (const StoreError &e) {
         readFailed(e.description());
-    } catch (const std::exception &e) {
-        readFailed(QString::fromUtf8(e.what()));
+        return Result{};
     }
-    return Result{};
+    Result result = attempt(*reader);
+    giveBack(std::move(reader));
+    return result;
+}
+
+std::unique_ptr<SQLite::Database> SessionStore::openReader(const QString &file)
+{
+    // Never writes, and reads a whole history through a memory map: each page is then read in
+    // place instead of being copied through a system call, half the cost of reading a long
+    // history. The mapped pages are the file's own cached pages, which the system can drop.
+    auto db = connect(file, 0, SessionStore::busyTimeoutMs);
+    db->exec("PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824");
+    return db;
+}
+
+std::unique_ptr<SQLite::Database> SessionStore::takeReader()
+{
+    std::unique_lock lock(m_readersMutex);
+    m_readerReturned.wait(lock, [this] { return !m_idleReaders.empty() || m_readersOpen < kMostReaders; });
+    if (!m_idleReaders.empty()) {
+        std::unique_ptr<SQLite::Database> db = std::move(m_idleReaders.back());
+        m_idleReaders.pop_back();
+        return db;
+    }
+    ++m_readersOpen;
+    lock.unlock();
+    try {
+        return openReader(m_databaseFile);
+    } catch (const SQLite::Exception &e) {
+        lock.lock();
+        --m_readersOpen;
+        m_readerReturned.notify_one();
+        throw SqliteErrors::toStoreError(e);
+    } catch (const StoreError &) {
+        lock.lock();
+        --m_readersOpen;
+        m_readerReturned.notify_one();
+        throw;
+    }
+}
+
+void SessionStore::giveBack(std::unique_ptr<SQLite::Database> reader)
+{
+    std::lock_guard lock(m_readersMutex);
+    m_idleReaders.push_back(std::move(reader));
+    m_readerReturned.notify_one();
+}
+
+void SessionStore::readSucceeded()
+{
+    std::lock_guard lock(m_failureMutex);
+    m_lastReadFailure.reset();
 }
 
 void SessionStore::readFailed(const QString &description)
 {
     // Every page reads on each saved dictation: a broken table would write the same line several
     // times a minute. One line per run of identical failures, until a read succeeds again.
+    std::lock_guard lock(m_failureMutex);
     if (m_lastReadFailure == description)
         return;
     m_lastReadFailure = description;
@@ -159,7 +335,18 @@ void SessionStore::deleteSession(const QString &id)
 
 void SessionStore::deleteAllSessions()
 {
-    write([](SQLite::Database &db) { db.exec("DELETE FROM sessions"); });
+    write([this](SQLite::Database &db) {
+        if (!m_searchIndexed) {
+            db.exec("DELETE FROM sessions");
+            return;
+        }
+        // The index emptied at once rather than row by row (seconds for a long history); all in
+        // this transaction, so the trigger is back whatever happens.
+        db.exec(std::string("INSERT INTO sessions_search(sessions_search) VALUES ('delete-all');"
+                            "DROP TRIGGER ")
+                + DatabaseMigrator::searchDeleteTrigger + ";DELETE FROM sessions;"
+                + DatabaseMigrator::searchDeleteTriggerSql());
+    });
 }
 
 void SessionStore::setStarred(const QString &id, bool starred)
@@ -283,7 +470,20 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
 {
     return read<QList<DictationSession>>([&](SQLite::Database &db) {
         const bool searching = matching && !matching->isEmpty();
+        // The index gives every row holding the text in any letter case, a superset of what LIKE
+        // finds; LIKE then keeps exactly its own matches.
+        const std::string query = searching && m_searchIndexed && indexable(*matching) ? searchQuery(*matching) : "";
+        bool narrowed = false;
+        if (!query.empty()) {
+            SQLite::Statement found(db, "SELECT count(*) FROM (SELECT rowid FROM sessions_search "
+                                        "WHERE sessions_search MATCH ? LIMIT ?)");
+            found.bind(1, query);
+            found.bind(2, kNarrowBelow);
+            narrowed = found.executeStep() && found.getColumn(0).getInt() < kNarrowBelow;
+        }
         QStringList conditions;
+        if (narrowed)
+            conditions << QStringLiteral("rowid IN (SELECT rowid FROM sessions_search WHERE sessions_search MATCH ?)");
         if (searching)
             conditions << QStringLiteral("(cleanedText LIKE ? OR rawText LIKE ? OR appName LIKE ? OR topic LIKE ?)");
         if (since)
@@ -303,6 +503,8 @@ QList<DictationSession> SessionStore::fetchSessions(const std::optional<QString>
 
         SQLite::Statement q(db, utf8(text));
         int i = 1;
+        if (narrowed)
+            q.bind(i++, query);
         if (searching) {
             const std::string pattern = utf8(QLatin1Char('%') + *matching + QLatin1Char('%'));
             for (int k = 0; k < 4; ++k)
@@ -401,15 +603,6 @@ QList<SessionFigures> SessionStore::fetchFigures(const std::optional<QDateTime> 
 {
     std::optional<FigurePipeline> pipeline;
     const bool read = this->read<bool>([&](SQLite::Database &db) {
-        // From the first history read on, the file is read through a memory map: each page is
-        // then read in place instead of being copied through a system call, which is half the cost
-        // of reading a whole history. The mapped pages are the file's own cached pages, which the
-        // system can drop at any time; the map is set up here rather than at open so that a
-        // process that never shows insights never maps the file.
-        if (!m_mapped) {
-            db.exec("PRAGMA mmap_size = 1073741824");
-            m_mapped = true;
-        }
         // Counted first (through the date index, a few milliseconds) so that the rows can be
         // placed where they belong as they come.
         const auto [countText, countBounds] = windowQuery("count(*)", from, to, false);
@@ -476,11 +669,12 @@ QList<AppRule> SessionStore::fetchAppRules()
 
 void SessionStore::withConnection(const std::function<void(SQLite::Database &)> &fn)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_db)
+    openIfDue(busyTimeoutMs);
+    std::lock_guard lock(m_writeMutex);
+    if (!m_writer)
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
-        fn(*m_db);
+        fn(*m_writer);
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -488,8 +682,15 @@ void SessionStore::withConnection(const std::function<void(SQLite::Database &)> 
 
 bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
 {
-    std::lock_guard lock(m_mutex);
-    m_db.reset();
+    std::unique_lock connections(m_connections);
+    std::lock_guard lock(m_writeMutex);
+    m_openDue = false; // opened below, whatever the outcome
+    {
+        std::lock_guard readers(m_readersMutex);
+        m_idleReaders.clear(); // all of them: no read runs
+        m_readersOpen = 0;
+    }
+    m_writer.reset();
     std::exception_ptr failure;
     try {
         fn();
@@ -497,9 +698,9 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
         failure = std::current_exception();
     }
     bool reopened = true;
-    m_lastReadFailure.reset(); // a new connection fails in its own right
+    readSucceeded(); // a new connection fails in its own right
     try {
-        open();
+        open(busyTimeoutMs);
     } catch (const StoreError &e) {
         Log::shared().append(QStringLiteral("store: reopen failed, ") + e.description());
         reopened = false;

@@ -13,10 +13,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -24,9 +28,12 @@ class Database;
 class Calendar;
 struct SessionFigures;
 
-/// The one connection to the database file, for the life of the process. Every read and write of
-/// the system goes through it, from the GUI thread and from pool threads alike: one mutex lets one
-/// access run at a time and the caller waits for its own. Each operation is one query or one short
+/// The database file, for the life of the process. Every read and write of the system goes through
+/// it, from the GUI thread and from pool threads alike. Writes go through one connection, one at a
+/// time; reads go through connections of their own (a few, one per read running), beside the
+/// writes (the file keeps a write-ahead log): a save never waits for a page's read, nor a read for
+/// a save's sync or another page's read.
+/// A read started after a write returned sees that write. Each operation is one query or one short
 /// write transaction; nothing is cached.
 ///
 /// Reads never fail towards the caller: an error gives an empty list or 0 and is logged as
@@ -51,7 +58,14 @@ public:
     /// The process-wide store over the data folder's quillet.sqlite, opened by the first caller
     /// from any thread. nullptr when the open failed (logged as "store: open failed, ..."); it
     /// stays absent until the process ends, and callers then skip their reads and writes.
+    /// An open that failed only because another program held the file locked for longer than the
+    /// wait is no failure: the store is there, closed, and opens at the first use after the lock
+    /// is gone (a write waits for the lock again, a read gives its empty result at once).
     static SessionStore *shared();
+
+    /// How long any access waits for a lock another connection or program holds on the file
+    /// before it fails with "database is locked".
+    static constexpr int busyTimeoutMs = 5000;
 
     QString databaseFile() const { return m_databaseFile; }
 
@@ -112,30 +126,53 @@ public:
 
     // For backup and restore.
 
-    /// Runs `fn` on the open connection while holding the lock, so no other access interleaves
+    /// Runs `fn` on the write connection while holding its lock, so no other write interleaves
     /// (for example `VACUUM INTO ?` or SQLite's backup API for a consistent copy). Throws
     /// StoreError::Kind::closed when the connection is closed; SQLite errors from `fn` come out
     /// as StoreError.
     void withConnection(const std::function<void(SQLite::Database &)> &fn);
 
-    /// Holds the lock, closes the connection, runs `fn` (which may replace the database file and
-    /// its side files), then opens and migrates the file again. Whatever `fn` throws is rethrown
+    /// Waits for every access to end, closes every connection, runs `fn` (which may replace the database file
+    /// and its side files), then opens and migrates the file again. Whatever `fn` throws is rethrown
     /// after the reopen attempt. Returns false when the reopen failed: the store then behaves as
     /// closed (reads give empty results, writes throw StoreError::Kind::closed) and the failure is
     /// logged.
     bool withConnectionClosed(const std::function<void()> &fn);
 
 private:
-    void open();
+    enum class WhenLocked { fail, retryAtNextUse };
+    SessionStore(const QString &databaseFile, WhenLocked whenLocked);
+    void open(int waitMs);
+    /// Opens the file when an open is due again after a lock; a no-op otherwise.
+    void openIfDue(int waitMs);
     template <typename Fn>
     void write(Fn &&fn);
     template <typename Result, typename Fn>
     Result read(Fn &&fn);
     void readFailed(const QString &description);
+    void readSucceeded();
+    static std::unique_ptr<SQLite::Database> openReader(const QString &file);
+    /// An idle read connection, or a new one while fewer than kMostReaders are open; waits for one
+    /// to come back otherwise. Throws StoreError when a new one cannot be opened.
+    std::unique_ptr<SQLite::Database> takeReader();
+    void giveBack(std::unique_ptr<SQLite::Database> reader);
+
+    /// Page reads run at once on at most this many threads; more wait for a connection.
+    static constexpr int kMostReaders = 4;
 
     const QString m_databaseFile;
-    std::mutex m_mutex;
-    std::unique_ptr<SQLite::Database> m_db;
-    bool m_mapped = false;                    ///< the open connection reads through a memory map
+    // Reads hold m_connections shared for their length, opening and closing hold it alone; it is
+    // taken before m_writeMutex when both are needed.
+    std::shared_mutex m_connections;
+    std::mutex m_writeMutex;
+    std::unique_ptr<SQLite::Database> m_writer;
+    bool m_readersAllowed = false; ///< with a write-ahead log; without, reads use m_writer
+    std::mutex m_readersMutex;     ///< guards the two below
+    std::condition_variable m_readerReturned;
+    std::vector<std::unique_ptr<SQLite::Database>> m_idleReaders;
+    int m_readersOpen = 0;
+    std::mutex m_failureMutex;                ///< guards m_lastReadFailure
+    bool m_searchIndexed = false;             ///< the search index is built and kept in step
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
+    std::atomic<bool> m_openDue = false;      ///< the open failed on a lock and is tried at each use
 };

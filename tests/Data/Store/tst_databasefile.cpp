@@ -5,6 +5,7 @@
 #include "App/Base/Log.h"
 #include "Data/Records/StoredDate.h"
 #include "Data/Store/SessionStore.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -39,7 +40,8 @@ const char *const kOldSteps[][2] = {
     {"v7-app-rule-style", "ALTER TABLE appRules ADD COLUMN styleOverride TEXT;"},
 };
 
-const QStringList kAllNames = {"v1", "v2", "v3", "v4-topic", "v5-starred", "v6-dictionary-usage", "v7-app-rule-style"};
+const QStringList kAllNames = {
+    "v1", "v2", "v3", "v4-topic", "v5-starred", "v6-dictionary-usage", "v7-app-rule-style", "v8-search-index"};
 
 // Writes a database as an earlier build left it: the first `steps` migrations with their rows.
 void writeOldDatabase(const QString &file, int steps, const QStringList &extraNames = {})
@@ -67,6 +69,47 @@ QStringList recordedNames(const QString &file)
     while (q.executeStep())
         names << QString::fromStdString(q.getColumn(0).getString());
     return names;
+}
+
+QStringList schemaNames(SQLite::Database &db, const char *type)
+{
+    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = ? ORDER BY name");
+    q.bind(1, type);
+    QStringList names;
+    while (q.executeStep())
+        names << QString::fromStdString(q.getColumn(0).getString());
+    return names;
+}
+
+/// Every schema object with its statement, and every row of the data tables: what a failed step
+/// must leave as it found it.
+QStringList contents(const QString &file)
+{
+    SQLite::Database db(file.toStdString());
+    QStringList out;
+    for (const char *query : {"SELECT type, name, sql FROM sqlite_master ORDER BY name",
+                              "SELECT * FROM sessions ORDER BY id", "SELECT * FROM quillet_migrations ORDER BY name"}) {
+        SQLite::Statement q(db, query);
+        while (q.executeStep()) {
+            QStringList row;
+            for (int c = 0; c < q.getColumnCount(); ++c)
+                row << QString::fromStdString(q.getColumn(c).getString());
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+/// The index's own check of every entry against the rows of `sessions`.
+bool searchIndexInStep(SQLite::Database &db)
+{
+    try {
+        db.exec("INSERT INTO sessions_search(sessions_search, rank) VALUES ('integrity-check', 1)");
+        return true;
+    } catch (const SQLite::Exception &e) {
+        qWarning("%s", e.what());
+        return false;
+    }
 }
 
 QStringList columns(SQLite::Database &db, const char *table)
@@ -122,7 +165,11 @@ private Q_SLOTS:
         QStringList names;
         while (tables.executeStep())
             names << QString::fromStdString(tables.getColumn(0).getString());
-        QCOMPARE(names, QStringList({"appRules", "dictionary", "quillet_migrations", "sessions"}));
+        QCOMPARE(names, QStringList({"appRules", "dictionary", "quillet_migrations", "sessions", "sessions_search",
+                                     "sessions_search_config", "sessions_search_data", "sessions_search_docsize",
+                                     "sessions_search_idx"}));
+        QCOMPARE(schemaNames(db, "trigger"),
+                 QStringList({"sessions_search_delete", "sessions_search_insert", "sessions_search_update"}));
         QCOMPARE(columns(db, "sessions"),
                  QStringList({"id", "createdAt", "appBundleId", "appName", "windowTitle", "rawText", "cleanedText",
                               "cleanupApplied", "changeRatio", "durationMs", "wordCount", "wordsPerMinute", "language",
@@ -147,8 +194,11 @@ private Q_SLOTS:
     void anEarlierFileIsBroughtUpToDate_data()
     {
         QTest::addColumn<int>("applied");
+        QTest::newRow("v1") << 1;
+        QTest::newRow("v1 to v2") << 2;
         QTest::newRow("v1 to v3") << 3;
         QTest::newRow("v1 to v4") << 4;
+        QTest::newRow("v1 to v5") << 5;
         QTest::newRow("v1 to v6") << 6;
         QTest::newRow("all seven") << 7;
     }
@@ -169,15 +219,25 @@ private Q_SLOTS:
         QCOMPARE(sessions[0].rawText, QStringLiteral("raw"));
         QCOMPARE(StoredDate::toText(sessions[0].createdAt), QStringLiteral("2025-05-01 08:00:00.250"));
 
+        // The rows stored before the index existed are found through it.
+        for (const QString &text : {QStringLiteral("raw"), QStringLiteral("CLEAN"), QStringLiteral("lea")})
+            QCOMPARE(store.fetchSessions(text, std::nullopt, false, HistorySort::newest, 10).size(), 1);
+        QVERIFY(store.fetchSessions(QStringLiteral("absent"), std::nullopt, false, HistorySort::newest, 10).isEmpty());
+        store.withConnection([](SQLite::Database &db) { QVERIFY(searchIndexInStep(db)); });
+
         const QList<DictionaryTerm> terms = store.fetchTerms();
-        QCOMPARE(terms.size(), 1);
-        QCOMPARE(terms[0].useCount, 0);
-        QCOMPARE(terms[0].lastUsedAt, std::nullopt);
+        QCOMPARE(terms.size(), applied >= 2 ? 1 : 0);
+        if (applied >= 2) {
+            QCOMPARE(terms[0].useCount, 0);
+            QCOMPARE(terms[0].lastUsedAt, std::nullopt);
+        }
 
         const QList<AppRule> rules = store.fetchAppRules();
-        QCOMPARE(rules.size(), 1);
-        QCOMPARE(rules[0].cleanupOverride, std::optional<bool>(false));
-        QCOMPARE(rules[0].styleOverride, std::nullopt);
+        QCOMPARE(rules.size(), applied >= 3 ? 1 : 0);
+        if (applied >= 3) {
+            QCOMPARE(rules[0].cleanupOverride, std::optional<bool>(false));
+            QCOMPARE(rules[0].styleOverride, std::nullopt);
+        }
 
         // The migrated file takes new rows with every column.
         store.save(session(QStringLiteral("B0000000-0000-0000-0000-000000000000"), QStringLiteral("new")));
@@ -200,6 +260,47 @@ private Q_SLOTS:
             QVERIFY2(e.description().contains(QLatin1String("duplicate column")), qPrintable(e.description()));
         }
         QCOMPARE(recordedNames(file), kAllNames.mid(0, 4));
+    }
+
+    void aSearchIndexThatCannotBeBuiltLeavesTheFileAsItWas()
+    {
+        // A table of the index's name already there: the step fails after the earlier ones.
+        const QString file = path(QStringLiteral("no-index.sqlite"));
+        writeOldDatabase(file, 7);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("CREATE TABLE sessions_search_idx (kept TEXT); INSERT INTO sessions_search_idx VALUES ('mine')");
+        }
+        const QStringList before = contents(file);
+        LogCapture log;
+        {
+            SessionStore store(file);
+            QCOMPARE(contents(file), before);
+            const QStringList lines = log.lines();
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], QStringLiteral("store: applying v8-search-index over 1 dictations"));
+            QVERIFY2(lines[1].startsWith(QLatin1String("store: v8-search-index failed, SQLite error 1: ")),
+                     qPrintable(lines[1]));
+
+            // Searches scan instead, with the same results; writes go on.
+            QCOMPARE(store.fetchSessions(QStringLiteral("RAW"), std::nullopt, false, HistorySort::newest, 10).size(),
+                     1);
+            store.save(session(QStringLiteral("B0000000-0000-0000-0000-000000000000"), QStringLiteral("new raw")));
+            QCOMPARE(store.fetchSessions(QStringLiteral("raw"), std::nullopt, false, HistorySort::newest, 10).size(),
+                     2);
+            store.deleteAllSessions();
+            QCOMPARE(store.count(), 0);
+        }
+
+        // Once the obstacle is gone, the next open builds the index.
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DROP TABLE sessions_search_idx");
+        }
+        SessionStore store(file);
+        QCOMPARE(recordedNames(file), kAllNames);
+        store.save(session(QStringLiteral("C0000000-0000-0000-0000-000000000000"), QStringLiteral("found again")));
+        QCOMPARE(store.fetchSessions(QStringLiteral("AGAIN"), std::nullopt, false, HistorySort::newest, 10).size(), 1);
     }
 
     void filesThatCannotBeOpenedAreLeftAlone_data()

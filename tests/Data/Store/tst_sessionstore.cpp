@@ -88,6 +88,21 @@ void renameTable(const QString &file, const char *from, const char *to)
     other.exec(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
 }
 
+/// What the history search finds by its plain definition: the LIKE test over the four columns of
+/// every row, on a connection of its own.
+QStringList scanned(const QString &file, const QString &text, const char *order, bool favourites = false)
+{
+    SQLite::Database db(file.toStdString());
+    SQLite::Statement q(db, std::string("SELECT id FROM sessions WHERE (cleanedText LIKE ?1 OR rawText LIKE ?1 OR "
+                                        "appName LIKE ?1 OR topic LIKE ?1)")
+                                + (favourites ? " AND starred = 1" : "") + " ORDER BY " + order + " LIMIT 300");
+    q.bind(1, QString(QLatin1Char('%') + text + QLatin1Char('%')).toStdString());
+    QStringList out;
+    while (q.executeStep())
+        out << QString::fromStdString(q.getColumn(0).getString());
+    return out;
+}
+
 const QString kNoSessions = QStringLiteral("store: read failed, SQLite error 1: no such table: sessions");
 
 } // namespace
@@ -99,6 +114,7 @@ class TestSessionStore : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<SessionStore> m_store;
+    std::unique_ptr<SessionStore> m_searchHistory;
     int m_files = 0;
 
     // A fresh database for each test function.
@@ -114,6 +130,33 @@ class TestSessionStore : public QObject
         s.save(session("D", at("2026-01-04 10:00:00.000"), "Meeting with Tom", "Zoom", "Meetings", 9, true,
                        "meeting with tom"));
         s.save(session("E", at("2026-01-05 10:00:00.000"), QStringLiteral("Écrire une lettre"), "Notes", {}, 3));
+    }
+
+    // One history for every search case, made on first use.
+    SessionStore &searchHistory()
+    {
+        if (m_searchHistory)
+            return *m_searchHistory;
+        m_searchHistory = std::make_unique<SessionStore>(m_dir.filePath(QStringLiteral("search.sqlite")));
+        SessionStore &s = *m_searchHistory;
+        // 1,800 dictations: "meeting" is in most (more than the index narrows), the rest in few.
+        s.withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = OFF"); }); // seeding only
+        for (int i = 0; i < 1800; ++i) {
+            QString cleaned = i % 9 ? QStringLiteral("notes from the meeting") : QStringLiteral("a quick note");
+            if (i % 20 == 0)
+                cleaned += QStringLiteral(" QUARTERLY figures are in the shared folder for review");
+            if (i % 600 == 7)
+                cleaned += QStringLiteral(" trip to Zanzibar");
+            if (i % 300 == 11)
+                cleaned += i % 600 == 11 ? QStringLiteral(" Écrire vite") : QStringLiteral(" écrire vite");
+            if (i % 250 == 3)
+                cleaned += QStringLiteral(" they say \"hi\" then 🎉 done");
+            s.save(session(
+                QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')), at("2026-02-01 00:00:00.000").addSecs(i * 60),
+                cleaned, i % 7 ? QStringLiteral("Mail") : QStringLiteral("Slack"),
+                i % 5 ? std::nullopt : std::optional<QString>(QStringLiteral("finance")), 1 + i % 40, i % 3 == 0));
+        }
+        return s;
     }
 
 private Q_SLOTS:
@@ -220,6 +263,81 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         addHistory();
         QCOMPARE(ids(store().fetchSessions(matching, since, favourites, sort, limit)), expected);
+    }
+
+    void searchFindsWhatTheScanFinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("common word") << "meeting";
+        QTest::newRow("rare word") << "Zanzibar";
+        QTest::newRow("absent word") << "xylophonist";
+        QTest::newRow("two letters") << "ar";
+        QTest::newRow("percent") << "50%";
+        QTest::newRow("underscore") << "_afé";
+        QTest::newRow("mixed case ASCII") << "qUaRtErLy";
+        QTest::newRow("capital non-ASCII") << QStringLiteral("Écrire");
+        QTest::newRow("small non-ASCII") << QStringLiteral("écrire");
+        QTest::newRow("inside another word") << "arterl";
+        QTest::newRow("app name") << "slack";
+        QTest::newRow("topic") << "Finance";
+        QTest::newRow("quotes and spaces") << "say \"hi\" ";
+        QTest::newRow("beyond the basic plane") << QStringLiteral("🎉 done");
+        QTest::newRow("long phrase") << "quarterly figures are in the shared folder for review";
+    }
+
+    void searchFindsWhatTheScanFinds()
+    {
+        QFETCH(QString, text);
+        SessionStore &seeded = searchHistory();
+        const QString file = seeded.databaseFile();
+        QCOMPARE(ids(seeded.fetchSessions(text, std::nullopt, false, HistorySort::newest, 300)),
+                 scanned(file, text, "createdAt DESC"));
+        QCOMPARE(ids(seeded.fetchSessions(text, std::nullopt, false, HistorySort::oldest, 300)),
+                 scanned(file, text, "createdAt ASC"));
+        QCOMPARE(ids(seeded.fetchSessions(text, std::nullopt, true, HistorySort::newest, 300)),
+                 scanned(file, text, "createdAt DESC", true));
+    }
+
+    void searchIndexFollowsEveryWrite()
+    {
+        addHistory();
+        const auto found = [&](const QString &text) {
+            return ids(store().fetchSessions(text, std::nullopt, false, HistorySort::newest, 300));
+        };
+        QCOMPARE(found("meeting"), QStringList{"D"});
+        store().updateCleaned("D", "Call with Anna", 0.5);
+        store().setTopic("C", "Recipes");
+        store().setStarred("B", true); // not a searched column
+        store().deleteSession("A");
+        QCOMPARE(found("meeting"), QStringList{"D"}); // the raw text still holds it
+        QCOMPARE(found("anna"), QStringList{"D"});
+        QCOMPARE(found("recipe"), QStringList{"C"});
+        QCOMPARE(found("budget"), QStringList{});
+        store().withConnection([](SQLite::Database &db) {
+            db.exec("INSERT INTO sessions_search(sessions_search, rank) VALUES ('integrity-check', 1)");
+        });
+
+        // The index narrows: a row taken out of it behind the store's back is no longer found by
+        // a search of three letters or more, while a shorter one still scans.
+        store().withConnection([](SQLite::Database &db) {
+            db.exec("INSERT INTO sessions_search(sessions_search, rowid, cleanedText, rawText, appName, topic) "
+                    "SELECT 'delete', rowid, cleanedText, rawText, appName, topic FROM sessions WHERE id = 'C'");
+        });
+        QCOMPARE(found("café"), QStringList{});
+        QCOMPARE(found("af"), QStringList{"C"});
+        store().withConnection(
+            [](SQLite::Database &db) { db.exec("INSERT INTO sessions_search(sessions_search) VALUES ('rebuild')"); });
+        QCOMPARE(found("café"), QStringList{"C"});
+
+        // Deleting everything empties the index with the table and keeps it following new rows.
+        store().deleteAllSessions();
+        QCOMPARE(found("tom"), QStringList{});
+        store().save(session("F", at("2026-01-06 10:00:00.000"), "Tom again"));
+        QCOMPARE(found("tom"), QStringList{"F"});
+        store().withConnection([](SQLite::Database &db) {
+            db.exec("INSERT INTO sessions_search(sessions_search, rank) VALUES ('integrity-check', 1)");
+            QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'").getInt(), 3);
+        });
     }
 
     void windowsAndUntaggedReads()
@@ -455,6 +573,60 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith("store: reopen failed, "));
         QCOMPARE(lines[1], "store: read failed, the database is closed");
+    }
+
+    void savesBesidePageReadsAreStoredAndSeen()
+    {
+        // Writers check that a read issued after their save returned sees it; readers read as the
+        // pages do meanwhile and check that the table never seems to shrink.
+        constexpr int writers = 4;
+        constexpr int perWriter = 50;
+        addHistory();
+        std::atomic<int> unseen = 0;
+        std::atomic<int> failures = 0;
+        std::atomic<int> shrank = 0;
+        std::atomic<int> writing = writers;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w) {
+            threads.emplace_back([&, w] {
+                for (int i = 0; i < perWriter; ++i) {
+                    const QString id = QStringLiteral("W%1-%2").arg(w).arg(i);
+                    try {
+                        store().save(session(id, QDateTime::currentDateTimeUtc(), "saved as " + id + " ok"));
+                    } catch (const StoreError &) {
+                        ++failures;
+                        continue;
+                    }
+                    const QList<DictationSession> found =
+                        store().fetchSessions("as " + id + " ok", std::nullopt, false, HistorySort::newest, 5);
+                    if (ids(found) != QStringList{id})
+                        ++unseen;
+                }
+                --writing;
+            });
+        }
+        for (int r = 0; r < 2; ++r) {
+            threads.emplace_back([&, r] {
+                qint64 last = 0;
+                while (writing > 0) {
+                    const qint64 now = store().count();
+                    if (now < last)
+                        ++shrank;
+                    last = now;
+                    if (r == 0)
+                        store().fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 300);
+                    else
+                        store().dashboardData(DashboardPeriod::week, Calendar::current(),
+                                              QDateTime::currentDateTimeUtc());
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(unseen.load(), 0);
+        QCOMPARE(shrank.load(), 0);
+        QCOMPARE(store().count(), 5 + writers * perWriter);
     }
 
     void servesManyThreadsAtOnce()
