@@ -441,7 +441,9 @@ private Q_SLOTS:
         BackupManager::restore(archive);
         QCOMPARE(store().count(), count);
         QCOMPARE(allSessions().size(), count); // every row reads back
-        QVERIFY(!QFile::exists(AppPaths::databaseFile() + QStringLiteral("-wal")));
+        // The archive's log was folded into the database before the swap: the store's own log
+        // starts empty.
+        QCOMPARE(QFileInfo(AppPaths::databaseFile() + QStringLiteral("-wal")).size(), qint64(0));
         QVERIFY(leftovers(data(), QStringLiteral(".quillet-")).isEmpty());
         // Still a store that takes dictations.
         store().save(session(QStringLiteral("after the restore"), 0));

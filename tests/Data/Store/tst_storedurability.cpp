@@ -153,6 +153,7 @@ private Q_SLOTS:
 
         // The archive alone is a whole database, as on a machine that never ran Quillet.
         const QString unpacked = m_dir.filePath(QStringLiteral("fresh"));
+        QVERIFY(QDir().mkpath(unpacked));
         QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
         QVERIFY(!QFile::exists(unpacked + QStringLiteral("/Quillet/quillet.sqlite-wal")));
         {
