@@ -147,10 +147,17 @@ void SettingsV2View::changeEvent(QEvent *event)
 void SettingsV2View::followPalette()
 {
     // The window's palette gives text and canvas colours only; buttons and pickers take theirs
-    // from the roles below, so they follow light and dark here.
+    // from the roles below, so they follow light and dark here. The style draws pickers opaque,
+    // so their face is the translucent chip colour laid over the canvas.
     QPalette palette = this->palette();
-    const QColor text = Typography::primaryText().resolve(palette);
-    const QColor field = Theme::cardFill().resolve(palette);
+    const bool dark = Theme::isDark(palette);
+    const QColor text = Typography::primaryText().resolve(dark);
+    const QColor canvas = Theme::canvas().resolve(dark);
+    const QColor chip = dark ? Theme::chipFill().dark : Theme::cardFill().light;
+    const qreal a = chip.alphaF();
+    const QColor field = QColor::fromRgbF(float(canvas.redF() * (1 - a) + chip.redF() * a),
+                                          float(canvas.greenF() * (1 - a) + chip.greenF() * a),
+                                          float(canvas.blueF() * (1 - a) + chip.blueF() * a));
     if (palette.color(QPalette::ButtonText) == text && palette.color(QPalette::Button) == field)
         return;
     palette.setColor(QPalette::ButtonText, text);

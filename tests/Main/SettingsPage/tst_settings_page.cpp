@@ -9,8 +9,12 @@
 #include "Main/SettingsPage/HotkeyRecorder.h"
 #include "Main/SettingsPage/SettingsV2View.h"
 #include "Main/Widgets/AppearanceSwatch.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
 #include "Main/Widgets/SettingsRow.h"
 #include "Main/Widgets/ToggleSwitch.h"
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Platform/LoginItem.h"
 #include "Refine/CleanupStyle.h"
 #include "support/Dictations.h"
@@ -262,6 +266,36 @@ private Q_SLOTS:
         // Another writer (the tray menu) shows at once.
         rig.settings().setString(Settings::inputDeviceUID, QStringLiteral("desk"));
         QCOMPARE(microphone->currentText(), QStringLiteral("Desk Mic"));
+    }
+
+    void pickersFollowTheWindowIntoDark()
+    {
+        PageRig rig;
+        QWidget window;
+        SettingsV2View page(rig.context(), &window);
+        auto *picker = page.findChild<QComboBox *>(QStringLiteral("stylePicker"));
+        QVERIFY(!Theme::isDark(picker->palette()));
+        for (const bool dark : {true, false}) {
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, Theme::canvas().resolve(dark));
+            palette.setColor(QPalette::WindowText, Typography::primaryText().resolve(dark));
+            window.setPalette(palette);
+            QCOMPARE(Theme::isDark(picker->palette()), dark);
+            QCOMPARE(picker->palette().color(QPalette::Button).lightness() < 128, dark);
+            QCOMPARE(picker->palette().color(QPalette::ButtonText), Typography::primaryText().resolve(dark));
+        }
+        // The same inside the main window, switched by the appearance setting.
+        MainWindowState state;
+        MainView view(state, rig.context(), nullptr);
+        auto *hosted = view.page(MainSection::settings)->findChild<QComboBox *>(QStringLiteral("stylePicker"));
+        for (const char *mode : {"light", "dark", "light"}) {
+            rig.settings().setString(Settings::appearanceMode, QString::fromLatin1(mode));
+            const bool dark = QByteArray(mode) == "dark";
+            QCOMPARE(view.isDark(), dark);
+            // The face is drawn opaque: dark in a dark window.
+            QCOMPARE(hosted->palette().color(QPalette::Button).lightness() < 128, dark);
+            QCOMPARE(hosted->palette().color(QPalette::Button).alpha(), 255);
+        }
     }
 
     void appearanceSwatchWritesItsMode()
