@@ -33,6 +33,15 @@ QHash<QString, QString> readMainGroup(const QString &path)
     return keys;
 }
 
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
 } // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, QString fileName)
@@ -71,7 +80,7 @@ bool XdgAutostartLoginItem::isEnabled() const
         || keys.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
         return false;
     const std::optional<QStringList> exec = DesktopExec::decode(keys.value(QStringLiteral("Exec")));
-    return exec && !exec->isEmpty() && QFileInfo(exec->first()) == QFileInfo(m_executable);
+    return exec && !exec->isEmpty() && samePath(exec->first(), m_executable);
 }
 
 bool XdgAutostartLoginItem::setEnabled(bool enabled)
