@@ -57,12 +57,28 @@ SettingsCard::SettingsCard(const QString &symbol, const DynamicColor &tint, cons
 
 void SettingsCard::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    Card::paintPanel(painter, rect(), palette());
-    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = devicePixelRatioF();
+    const QColor fill = Theme::cardFill().resolve(palette());
     QColor chip = m_tint.resolve(palette());
     chip.setAlphaF(0.25f);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(m_chip->geometry()), 9, 9);
-    painter.fillPath(shape, chip);
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(fill.name(QColor::HexArgb), chip.name(QColor::HexArgb))
+                            .arg(m_chip->x() * 10000 + m_chip->y());
+    if (key != m_panelKey) {
+        m_panelKey = key;
+        m_panel = QPixmap(size() * ratio);
+        m_panel.setDevicePixelRatio(ratio);
+        m_panel.fill(Qt::transparent);
+        QPainter painter(&m_panel);
+        Card::paintPanel(painter, rect(), palette());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(m_chip->geometry()), 9, 9);
+        painter.fillPath(shape, chip);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_panel);
 }

@@ -3,6 +3,7 @@
 #include "App/Style/Theme.h"
 
 #include <QFrame>
+#include <QPixmap>
 
 class QLabel;
 class QVBoxLayout;
@@ -39,6 +40,10 @@ protected:
 
 private:
     DynamicColor m_tint;
+    // The panel and chip drawn once per size and look: whole-window repaints (the splash fading,
+    // scrolling) then only copy it.
+    QPixmap m_panel;
+    QString m_panelKey;
     QWidget *m_chip = nullptr;
     SymbolLabel *m_symbol = nullptr;
     QLabel *m_title = nullptr;
