@@ -160,6 +160,8 @@ void AppRulesView::rebuild()
 
 void AppRulesView::fillPicker(QComboBox *box, const QList<QPair<QString, QString>> &items, const QString &value)
 {
+    // Small enough that "Language default" fits the narrow picker.
+    box->setFont(Typography::font(TextStyle::subheadline));
     for (const auto &[text, data] : items)
         box->addItem(text, data);
     // A stored value that no item carries selects nothing; it stays stored until the user picks.

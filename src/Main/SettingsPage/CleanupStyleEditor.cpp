@@ -99,6 +99,8 @@ CleanupStyleEditor::CleanupStyleEditor(std::function<void()> onClose, QWidget *p
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    Typography::setTextColor(divider, Theme::gridLine());
     column->addWidget(divider);
 
     auto *form = new QVBoxLayout;
