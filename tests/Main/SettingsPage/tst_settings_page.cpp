@@ -483,6 +483,25 @@ private Q_SLOTS:
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("recordingsSize"))->text(), QStringLiteral("Zero KB"));
     }
 
+    void deleteRecordingsKeepsTheDictations()
+    {
+        PageRig rig;
+        const int seeded = rig.seedHistory(10);
+        const QString id = rig.store()->fetchSessions({}, {}).first().id;
+        writeRecording(id, 12'345);
+        SettingsV2View page(rig.context());
+        auto *size = page.findChild<QLabel *>(QStringLiteral("recordingsSize"));
+        QTRY_COMPARE(size->text(), QStringLiteral("12 KB"));
+        QSignalSpy saved(&rig.notifications(), &SessionNotifications::quilletSessionSaved);
+        QSignalSpy finished(&page, &SettingsV2View::dataActionFinished);
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("deleteRecordings")), Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(size->text(), QStringLiteral("Zero KB"));
+        QCOMPARE(rig.store()->count(), qint64(seeded));
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(rig.dialogs().requests.isEmpty()); // no confirmation
+    }
+
     void deleteAllWithoutADatabaseStillDeletesRecordings()
     {
         PageRig rig;
