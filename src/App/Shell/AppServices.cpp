@@ -10,6 +10,7 @@
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Insights/TopicTagger.h"
 #include "Data/Recordings/RecordingPlayer.h"
+#include "Data/Backup/BackupManager.h"
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionNotifications.h"
@@ -27,12 +28,16 @@
 #include "Platform/Linux/X11GlobalKeySource.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 #include "Platform/Linux/X11WindowHints.h"
+#include "Platform/Linux/XdgAutostartLoginItem.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "Platform/Qt/QtClipboard.h"
 #include "Platform/Qt/QtDialogs.h"
 #include "Refine/AppleFoundationRefiner.h"
 #include "Settings/OnboardingWindowController.h"
+#include "Transcription/SupportedLanguages.h"
 #include "Updater/AppUpdater.h"
+
+#include <QCoreApplication>
 
 AppServices::AppServices(Backends backends)
     : m_backends(std::move(backends))
@@ -77,6 +82,9 @@ AppServices::AppServices(Backends backends)
             .globalKeys = m_backends.globalKeys.get(),
             .practiceServices =
                 [hardware = m_backends.audioHardware] { return PracticeController::desktopServices(hardware); },
+            .loginItem = m_backends.loginItem.get(),
+            .languages = [speech = m_backends.speech.speech] { return SupportedLanguages::available(speech); },
+            .relaunch = [] { return BackupManager::relaunch(); },
         },
         MainWindowState::shared(), m_backends.desktopAppearance.get()));
 }
@@ -118,6 +126,7 @@ std::unique_ptr<AppServices> AppServices::desktop()
     backends.clipboard = std::make_unique<QtClipboard>();
     backends.dialogs = std::make_unique<QtDialogs>();
     backends.windowHints = std::make_unique<X11WindowHints>();
+    backends.loginItem = std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());
     backends.audioHardware = std::make_shared<PulseAudioHardware>();
     backends.permissionChecks = std::make_unique<LinuxPermissionChecks>(backends.audioHardware);
     backends.speech = LinuxSpeechPlatform::create();

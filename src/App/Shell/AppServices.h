@@ -9,6 +9,7 @@
 #include "Platform/GlobalKeySource.h"
 #include "Platform/KeySynthesizer.h"
 #include "Platform/LanguageModel.h"
+#include "Platform/LoginItem.h"
 #include "Platform/MediaPlayers.h"
 #include "Platform/PermissionChecks.h"
 #include "Platform/SpeechPlatform.h"
@@ -55,6 +56,8 @@ public:
         /// File choosers, confirmations and alerts; required.
         std::unique_ptr<Dialogs> dialogs;
         std::unique_ptr<WindowHints> windowHints;
+        /// Start at login.
+        std::unique_ptr<LoginItem> loginItem;
         std::shared_ptr<AudioHardware> audioHardware;
         /// Checks the permissions on `audioHardware`; required.
         std::unique_ptr<PermissionChecks> permissionChecks;
@@ -87,6 +90,7 @@ public:
     const std::shared_ptr<AudioHardware> &audioHardware() const { return m_backends.audioHardware; }
     PermissionChecks &permissionChecks() const { return *m_backends.permissionChecks; }
     const SpeechPlatform &speech() const { return m_backends.speech; }
+    LoginItem *loginItem() const { return m_backends.loginItem.get(); }
 
     /// Lives exactly as long as the services: the context for timers and connections that reach
     /// them through `shared()`, so none fires into a service already gone.

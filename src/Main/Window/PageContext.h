@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Capture/Practice/PracticeController.h"
+#include "Transcription/LanguageOption.h"
 #include "Transcription/TranscriptionEngine.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@ class Dialogs;
 class DictionaryStore;
 class GlobalKeySource;
 class HotkeyMonitor;
+class LoginItem;
 class RecordingPlayer;
 class SessionNotifications;
 class SessionStore;
@@ -55,4 +59,12 @@ struct PageContext
     /// A practice drill's own recorder and engine, made for each drill; empty where nothing
     /// records (practice then cannot start).
     std::function<PracticeController::Services()> practiceServices = {};
+    /// Whether Quillet starts at login; may be null (the switch then reads off and cannot change it).
+    LoginItem *loginItem = nullptr;
+    /// The languages the pickers offer ("Automatic" first), loaded off the GUI thread; empty where
+    /// no recogniser is known (the pickers then offer only the current language).
+    std::function<QFuture<QList<LanguageOption>>()> languages = {};
+    /// Starts a new copy of Quillet after a restore, which then takes over from this one; false
+    /// when it could not start. Empty where nothing may relaunch (tests).
+    std::function<bool()> relaunch = {};
 };

@@ -1,0 +1,122 @@
+#include "Main/SettingsPage/AcknowledgementsView.h"
+
+#include "App/Style/LimeButtonStyle.h"
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int listHeight = 220;
+
+/// One component's block on the subtle fill.
+class ComponentBlock : public QWidget
+{
+public:
+    ComponentBlock(const Acknowledgement &component, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("acknowledgement"));
+        setAccessibleName(component.name);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->setSpacing(4);
+        auto *name = new QLabel(component.name, this);
+        name->setObjectName(QStringLiteral("acknowledgementName"));
+        name->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
+        Typography::setTextColor(name, Typography::primaryText());
+        column->addWidget(name);
+        auto *use = new QLabel(component.use, this);
+        use->setFont(Typography::font(TextStyle::caption));
+        use->setWordWrap(true);
+        Typography::setTextColor(use, Typography::secondaryText());
+        column->addWidget(use);
+        auto *licence = new QLabel(component.licenceLine(), this);
+        licence->setObjectName(QStringLiteral("acknowledgementLicence"));
+        licence->setFont(Typography::font(TextStyle::caption2));
+        licence->setWordWrap(true);
+        licence->setContentsMargins(0, 2, 0, 0);
+        Typography::setTextColor(licence, Typography::secondaryText());
+        column->addWidget(licence);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::subtleFill().resolve(palette()));
+        painter.drawRoundedRect(rect(), 10, 10);
+    }
+};
+
+} // namespace
+
+AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const QList<Acknowledgement> &components,
+                                           QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("acknowledgementsView"));
+    setFixedWidth(sheetWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Acknowledgements"), this);
+    title->setFont(Typography::font(TextStyle::headline));
+    Typography::setTextColor(title, Typography::primaryText());
+    header->addWidget(title);
+    auto *intro = new QLabel(QStringLiteral("Quillet is built with the help of these open-source projects."), this);
+    intro->setFont(Typography::font(TextStyle::caption));
+    intro->setWordWrap(true);
+    Typography::setTextColor(intro, Typography::secondaryText());
+    header->addWidget(intro);
+    column->addLayout(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("acknowledgementList"));
+    scroll->setFixedHeight(listHeight);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget(scroll);
+    auto *blocks = new QVBoxLayout(list);
+    blocks->setContentsMargins(0, 0, 0, 0);
+    blocks->setSpacing(12);
+    for (const Acknowledgement &component : components)
+        blocks->addWidget(new ComponentBlock(component, list));
+    auto *closing = new QLabel(QStringLiteral("Quillet itself, its transcription, cleanup, and coaching, run on your "
+                                              "computer using on-device speech and language models. Your voice and "
+                                              "text never leave your machine."),
+                               list);
+    closing->setObjectName(QStringLiteral("acknowledgementsClosing"));
+    closing->setFont(Typography::font(TextStyle::caption2));
+    closing->setWordWrap(true);
+    Typography::setTextColor(closing, Typography::secondaryText());
+    blocks->addWidget(closing);
+    blocks->addStretch(1);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    column->addWidget(scroll);
+
+    auto *doneRow = new QHBoxLayout;
+    doneRow->addStretch(1);
+    auto *done = new QPushButton(QStringLiteral("Done"), this);
+    LimeButtonStyle::apply(done);
+    connect(done, &QPushButton::clicked, this, [onClose = std::move(onClose)] {
+        if (onClose)
+            onClose();
+    });
+    doneRow->addWidget(done);
+    column->addLayout(doneRow);
+}
