@@ -81,9 +81,10 @@ void HistoryRowDelegate::setIconSource(std::function<QPixmap(const std::optional
     m_iconSource = std::move(source);
 }
 
-QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {std::max(option.rect.width(), 200), rowHeight};
+    // The list stretches rows to its width; a wider hint would only add a horizontal scroll bar.
+    return {200, rowHeight};
 }
 
 QRect HistoryRowDelegate::actionRect(const QRect &rowRect, Action action, bool hasAudio)

@@ -102,6 +102,31 @@ HistoryV2View::HistoryV2View(PageContext &context, QWidget *parent)
     if (RecordingPlayer *player = this->context().player)
         connect(player, &RecordingPlayer::changed, this, &HistoryV2View::playerChanged);
     apply({}, HistoryFigures());
+    applyColours();
+}
+
+void HistoryV2View::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+void HistoryV2View::applyColours()
+{
+    const QColor primary = Typography::primaryText().resolve(palette());
+    const QColor secondary = Typography::secondaryText().resolve(palette());
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_sortButton),
+                                    static_cast<QAbstractButton *>(m_exportButton)}) {
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::ButtonText, primary);
+        button->setPalette(colours);
+    }
+    m_sortButton->setIcon(Symbols::icon(QStringLiteral("arrow.up.arrow.down"), secondary));
+    m_exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"), primary));
+    QPalette field = m_search->palette();
+    field.setColor(QPalette::PlaceholderText, secondary);
+    m_search->setPalette(field);
 }
 
 HistoryV2View::~HistoryV2View()
@@ -146,9 +171,8 @@ QWidget *HistoryV2View::buildControls()
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     m_sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_sortButton->setAutoRaise(true);
+    m_sortButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_sortButton->setFont(Typography::font(TextStyle::callout));
-    m_sortButton->setIcon(Symbols::icon(QStringLiteral("arrow.up.arrow.down"),
-                                        Typography::secondaryText().resolve(palette())));
     m_sortButton->setText(HistoryTexts::sortLabel(m_sort));
     auto *menu = new QMenu(m_sortButton);
     for (HistorySort sort : HistorySorts::allCases()) {
@@ -161,8 +185,6 @@ QWidget *HistoryV2View::buildControls()
 
     m_exportButton = new QPushButton(QStringLiteral("Export"), controls);
     m_exportButton->setObjectName(QStringLiteral("historyExport"));
-    m_exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"),
-                                          Typography::primaryText().resolve(palette())));
     QuietButtonStyle::apply(m_exportButton);
     connect(m_exportButton, &QPushButton::clicked, this, &HistoryV2View::exportVisible);
     row->addWidget(m_exportButton);
@@ -219,6 +241,8 @@ QWidget *HistoryV2View::buildContent()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMouseTracking(true);
     listColumn->addWidget(m_list, 1);

@@ -67,8 +67,13 @@ Q_SIGNALS:
     /// The filler trend was shown.
     void trendShown();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildControls();
+    /// Colours of the plain Qt controls, which do not follow light and dark by themselves.
+    void applyColours();
     QWidget *buildTiles();
     QWidget *buildContent();
 
