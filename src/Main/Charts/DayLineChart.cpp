@@ -62,8 +62,7 @@ void DayLineChart::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Theme::gridLine().resolve(palette()), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(labelColor);
-        painter.drawText(QRectF(0, y - 8, valueLabelWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         valueText(tick));
+        painter.drawText(QRectF(0, y - 8, valueLabelWidth - 4, 16), Qt::AlignRight | Qt::AlignVCenter, valueText(tick));
     }
 
     // Day labels.

@@ -38,7 +38,8 @@ Layout layout(const QList<DayValue> &values, const QRectF &plot, int maxDayMarks
         out.toMs = last + margin;
     }
     for (int i = 0; i < int(values.size()); ++i) {
-        const double y = plot.bottom() - ChartScale::fraction(ys[i], out.values.lower, out.values.upper) * plot.height();
+        const double y =
+            plot.bottom() - ChartScale::fraction(ys[i], out.values.lower, out.values.upper) * plot.height();
         out.points.append(QPointF(xOf(values[i].day, out, plot), y));
     }
     const int n = int(values.size());

@@ -32,9 +32,9 @@ QLabel *captionLine(const QString &text, QWidget *parent)
 
 const QStringList &metricLabels()
 {
-    static const QStringList labels{QStringLiteral("Words"),           QStringLiteral("Duration"),
-                                    QStringLiteral("Pace"),            QStringLiteral("Fillers removed"),
-                                    QStringLiteral("Text changed"),    QStringLiteral("Language"),
+    static const QStringList labels{QStringLiteral("Words"),        QStringLiteral("Duration"),
+                                    QStringLiteral("Pace"),         QStringLiteral("Fillers removed"),
+                                    QStringLiteral("Text changed"), QStringLiteral("Language"),
                                     QStringLiteral("Topic")};
     return labels;
 }

@@ -34,8 +34,9 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case int(Role::durationText): return HistoryTexts::durationText(s.durationMs);
     case int(Role::paceText): return HistoryTexts::paceText(s.wordsPerMinute);
     case int(Role::fillersText):
-        return row.fillersRemoved >= 1 ? QString(QString::number(row.fillersRemoved) + QStringLiteral(" fillers removed"))
-                                       : QString();
+        return row.fillersRemoved >= 1
+                   ? QString(QString::number(row.fillersRemoved) + QStringLiteral(" fillers removed"))
+                   : QString();
     case int(Role::hasAudio): return row.hasAudio;
     case int(Role::starred): return s.starred;
     case int(Role::playing): return !m_playingId.isEmpty() && s.id == m_playingId;

@@ -61,7 +61,8 @@ QStringList twoLines(const QString &text, const QFont &font, int width)
         line.setLineWidth(width);
         lines << flat.mid(line.textStart(), line.textLength());
         if (i == 1 && line.textStart() + line.textLength() < flat.size())
-            lines.last() = QFontMetrics(font).elidedText(flat.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            lines.last() =
+                QFontMetrics(font).elidedText(flat.mid(line.textStart()).simplified(), Qt::ElideRight, width);
     }
     layout.endLayout();
     for (QString &l : lines)
@@ -150,7 +151,8 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         icon = m_iconSource(bundle.isNull() ? std::nullopt : std::optional<QString>(bundle.toString()));
     }
     if (icon.isNull())
-        icon = Symbols::pixmap(QStringLiteral("app.dashed"), iconSize, secondary, painter->device()->devicePixelRatioF());
+        icon =
+            Symbols::pixmap(QStringLiteral("app.dashed"), iconSize, secondary, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QRect(x, centreY - iconSize / 2, iconSize, iconSize), icon);
     x += iconSize + 7;
     x += drawChip(painter, value(index, Role::appText).toString(), x, centreY, Theme::chipFill().resolve(dark), primary)
@@ -199,8 +201,8 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(primary);
     int y = textTop;
     for (const QString &line : twoLines(value(index, Role::cleanedText).toString(), callout, textWidth)) {
-        painter->drawText(QRect(r.left() + pad, y, textWidth, calloutMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          line);
+        painter->drawText(QRect(r.left() + pad, y, textWidth, calloutMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, line);
         y += calloutMetrics.lineSpacing();
     }
 

@@ -40,8 +40,8 @@ QString formatDate(const QDateTime &date, icu::DateFormat::EStyle dateStyle, con
     Cached &slot = cached[dateStyle == icu::DateFormat::kLong ? 0 : 1];
     const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
     if (!slot.format || slot.style != dateStyle || slot.locale != locale || slot.zone != zoneId) {
-        slot.format.reset(
-            icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort, icu::Locale(locale.constData())));
+        slot.format.reset(icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort,
+                                                                  icu::Locale(locale.constData())));
         if (!slot.format)
             return date.toString(Qt::ISODate);
         icu::UnicodeString id = icu::UnicodeString::fromUTF8(icu::StringPiece(zoneId.constData(), zoneId.size()));

@@ -53,8 +53,8 @@ struct ListRead
 
 // Off the GUI thread: the store read, the recording checks and everything the rows and tiles
 // count, so applying the result is only a model reset.
-ListRead readList(SessionStore *store, const QString &query, const std::optional<QDateTime> &since,
-                  bool favouritesOnly, HistorySort sort)
+ListRead readList(SessionStore *store, const QString &query, const std::optional<QDateTime> &since, bool favouritesOnly,
+                  HistorySort sort)
 {
     ListRead out;
     const QList<DictationSession> sessions =
@@ -116,8 +116,8 @@ void HistoryV2View::applyColours()
 {
     const QColor primary = Typography::primaryText().resolve(palette());
     const QColor secondary = Typography::secondaryText().resolve(palette());
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_sortButton),
-                                    static_cast<QAbstractButton *>(m_exportButton)}) {
+    for (QAbstractButton *button :
+         {static_cast<QAbstractButton *>(m_sortButton), static_cast<QAbstractButton *>(m_exportButton)}) {
         QPalette colours = button->palette();
         colours.setColor(QPalette::ButtonText, primary);
         button->setPalette(colours);

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QTest::newRow("time of infinity") << HistoryTexts::timeText(std::numeric_limits<double>::infinity()) << "0:00";
         QTest::newRow("pace cut") << HistoryTexts::paceText(149.9) << "149 wpm";
         QTest::newRow("pace of nan") << HistoryTexts::paceText(std::nan("")) << "\u2013 wpm";
-        QTest::newRow("pace of infinity") << HistoryTexts::paceText(std::numeric_limits<double>::infinity())
-                                          << "\u2013 wpm";
+        QTest::newRow("pace of infinity")
+            << HistoryTexts::paceText(std::numeric_limits<double>::infinity()) << "\u2013 wpm";
         QTest::newRow("pace too large") << HistoryTexts::paceText(1e300) << "\u2013 wpm";
         QTest::newRow("speed 1") << HistoryTexts::speedText(1.0) << "1\u00d7";
         QTest::newRow("speed 1.5") << HistoryTexts::speedText(1.5) << "1.5\u00d7";
@@ -107,11 +107,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("cleaned");
         QTest::addColumn<int>("removed");
-        QTest::newRow("shared space counts once") << "um uh yes" << "yes" << 1;
-        QTest::newRow("commas") << "Um, uh, yes" << "Yes" << 2;
-        QTest::newRow("inside a word") << "umbrella" << "umbrella" << 0;
-        QTest::newRow("phrases") << "I mean, you know, it works." << "It works." << 2;
-        QTest::newRow("more left than before") << "yes" << "um yes" << 0;
+        QTest::newRow("shared space counts once") << "um uh yes"
+                                                  << "yes" << 1;
+        QTest::newRow("commas") << "Um, uh, yes"
+                                << "Yes" << 2;
+        QTest::newRow("inside a word") << "umbrella"
+                                       << "umbrella" << 0;
+        QTest::newRow("phrases") << "I mean, you know, it works."
+                                 << "It works." << 2;
+        QTest::newRow("more left than before") << "yes"
+                                               << "um yes" << 0;
     }
 
     void fillersRemoved()
@@ -214,22 +219,23 @@ private Q_SLOTS:
         broken.appName = QStringLiteral("Text\r\nEditor");
         broken.topic = QStringLiteral("Plans\n## Injected\u2029x\ry");
 
-        const QByteArray expected = QStringLiteral("# Quillet History\n"
-                                                   "\n"
-                                                   "## March 18, 2026 at 3:05\u202fPM, Notes, Work\n"
-                                                   "\n"
-                                                   "Call the team at ten.\n"
-                                                   "\n"
-                                                   "## January 1, 2026 at 11:00\u202fPM, Unknown\n"
-                                                   "\n"
-                                                   "# Not a heading\n"
-                                                   "\n"
-                                                   "Kept as it is.\n"
-                                                   "\n"
-                                                   "## December 31, 2025 at 6:59\u202fPM, Text Editor, Plans ## Injected x y\n"
-                                                   "\n"
-                                                   "Line one\r\nline two\u2028\n")
-                                        .toUtf8();
+        const QByteArray expected =
+            QStringLiteral("# Quillet History\n"
+                           "\n"
+                           "## March 18, 2026 at 3:05\u202fPM, Notes, Work\n"
+                           "\n"
+                           "Call the team at ten.\n"
+                           "\n"
+                           "## January 1, 2026 at 11:00\u202fPM, Unknown\n"
+                           "\n"
+                           "# Not a heading\n"
+                           "\n"
+                           "Kept as it is.\n"
+                           "\n"
+                           "## December 31, 2025 at 6:59\u202fPM, Text Editor, Plans ## Injected x y\n"
+                           "\n"
+                           "Line one\r\nline two\u2028\n")
+                .toUtf8();
         QCOMPARE(HistoryExport::markdown({notes, bare, broken}, date), expected);
     }
 

@@ -28,10 +28,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -67,8 +67,8 @@ public:
     Fixture()
     {
         for (const Seed &seed : seeds) {
-            DictationSession s = Dictations::make(QString::fromUtf8(seed.text), QString(),
-                                                  rig.now().addSecs(-3600LL * seed.hoursAgo));
+            DictationSession s =
+                Dictations::make(QString::fromUtf8(seed.text), QString(), rig.now().addSecs(-3600LL * seed.hoursAgo));
             s.appName = QString::fromUtf8(seed.app);
             s.topic = seed.topic ? std::optional<QString>(QString::fromUtf8(seed.topic)) : std::nullopt;
             s.wordCount = seed.words;
@@ -93,10 +93,7 @@ public:
     }
 
     // Waits for the read that an edit started.
-    static void waitForList(QSignalSpy &shown, int count = 1)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), count, 5000);
-    }
+    static void waitForList(QSignalSpy &shown, int count = 1) { QTRY_COMPARE_WITH_TIMEOUT(shown.count(), count, 5000); }
 
     QStringList listed() const
     {
@@ -163,14 +160,14 @@ private Q_SLOTS:
         QTest::newRow("underscore is a wildcard") << "e_c" << all << newest << QStringList{"snake", "snakeX"};
         QTest::newRow("text or topic, any case") << "budget" << all << newest << QStringList{"budget", "topic"};
         QTest::newRow("application") << "slack" << all << newest << QStringList{"budget"};
-        QTest::newRow("blank is searched as typed") << " " << all << newest
-                                                    << QStringList{"budget", "topic", "apples", "snake", "snakeX"};
+        QTest::newRow("blank is searched as typed")
+            << " " << all << newest << QStringList{"budget", "topic", "apples", "snake", "snakeX"};
         QTest::newRow("two blanks") << "  " << all << newest << QStringList{};
         QTest::newRow("today") << "" << HistoryFilter::today << newest << QStringList{"budget", "topic"};
         QTest::newRow("7D") << "" << HistoryFilter::week << newest << QStringList{"budget", "topic", "apples"};
         QTest::newRow("favourites") << "" << HistoryFilter::favourites << newest << QStringList{"budget", "snake"};
-        QTest::newRow("favourites and search") << "snake" << HistoryFilter::favourites << HistorySort::oldest
-                                               << QStringList{"snake"};
+        QTest::newRow("favourites and search")
+            << "snake" << HistoryFilter::favourites << HistorySort::oldest << QStringList{"snake"};
         QTest::newRow("no match") << "zzz" << all << newest << QStringList{};
     }
 
@@ -241,9 +238,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeOpen");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty store") << true << "" << "No dictations match this filter yet.";
-        QTest::newRow("empty store, searched") << true << "x" << "Nothing matches that search.";
-        QTest::newRow("no store") << false << "" << "No dictations match this filter yet.";
+        QTest::newRow("empty store") << true << ""
+                                     << "No dictations match this filter yet.";
+        QTest::newRow("empty store, searched") << true << "x"
+                                               << "Nothing matches that search.";
+        QTest::newRow("no store") << false << ""
+                                  << "No dictations match this filter yet.";
     }
 
     void emptyStates()
@@ -431,7 +431,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("export.md"));
         f.rig.dialogs().saveAnswer = QString();
         f.page->exportButton()->click();
-        QCOMPARE(f.rig.dialogs().asked(FakeDialogs::Kind::saveFile).first().place, QStringLiteral("Quillet History.md"));
+        QCOMPARE(f.rig.dialogs().asked(FakeDialogs::Kind::saveFile).first().place,
+                 QStringLiteral("Quillet History.md"));
         QVERIFY(!QFile::exists(path));
 
         QSignalSpy shown(f.page.get(), &HistoryV2View::listShown);

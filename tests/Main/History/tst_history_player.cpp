@@ -42,8 +42,8 @@ private Q_SLOTS:
         PageRig rig;
         RecordingPlayer player;
         rig.context().player = &player;
-        DictationSession spoken = Dictations::make(QStringLiteral("a dictation with its recording"), QString(),
-                                                   rig.now().addSecs(-60));
+        DictationSession spoken =
+            Dictations::make(QStringLiteral("a dictation with its recording"), QString(), rig.now().addSecs(-60));
         rig.store()->save(spoken);
         PageRig::seedRecording(spoken.id, 3.0);
         DictationSession silent = Dictations::make(QStringLiteral("one without"), QString(), rig.now().addSecs(-120));
