@@ -125,6 +125,8 @@ double msSince(std::chrono::steady_clock::time_point begin)
 // Edits the search field to `text` and waits until the page shows the result.
 double searchOnce(HistoryV2View &page, const QString &text)
 {
+    if (page.searchField()->text() == text)
+        return 0; // no edit, no read
     QEventLoop loop;
     const auto connection = QObject::connect(&page, &HistoryV2View::listShown, &loop, &QEventLoop::quit);
     const auto begin = std::chrono::steady_clock::now();

@@ -15,6 +15,8 @@
 #include "Main/History/HistoryV2View.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/Tile.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
 
@@ -231,6 +233,30 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(shown.count(), 1);
         QCOMPARE(f.listed(), QStringList{"abc third"});
+    }
+
+    // In the main window, a saved dictation shows in the list while another page is shown.
+    void savedDictationAppearsWhileHidden()
+    {
+        PageRig rig;
+        MainWindowState state;
+        state.setSection(MainSection::dashboard);
+        MainView view(state, rig.context(), nullptr);
+        auto *page = qobject_cast<HistoryV2View *>(view.page(MainSection::history));
+        QVERIFY(page);
+        QSignalSpy shown(page, &HistoryV2View::listShown);
+        view.resize(1360, 860);
+        view.show();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(page->model()->rowCount(), 0);
+        QVERIFY(!page->isVisible());
+
+        const DictationSession saved = Dictations::make(QStringLiteral("just saved"), QString(), rig.now());
+        rig.store()->save(saved);
+        rig.notifications().postSessionSaved();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(page->selectedId(), saved.id);
     }
 
     void emptyStates_data()
