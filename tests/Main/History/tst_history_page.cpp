@@ -449,6 +449,30 @@ private Q_SLOTS:
         QCOMPARE(tileValue(*f.page, QStringLiteral("Fillers / 100 words")), QStringLiteral("0.0"));
     }
 
+    // The trend covers every stored dictation of the last 14 days, whatever is searched, and keeps
+    // what it showed when the page appeared.
+    void fillerTrend()
+    {
+        PageRig rig;
+        QVERIFY(rig.seedHistory(30) > 20);
+        HistoryV2View page(rig.context());
+        page.resize(1360, 860);
+        page.show();
+        QSignalSpy trend(&page, &HistoryV2View::trendShown);
+        page.requestReload();
+        QVERIFY(trend.wait(5000));
+        const QList<DayLineGeometry::DayValue> values = page.detail()->trendChart()->values();
+        QVERIFY(!values.isEmpty() && values.size() <= 14);
+        for (const DayLineGeometry::DayValue &v : values) {
+            QVERIFY(v.day >= rig.now().addDays(-14));
+            QVERIFY(v.value >= 0 && v.value < 100);
+        }
+        page.searchField()->setText(QStringLiteral("zzz"));
+        page.requestReload();
+        QTest::qWait(200);
+        QCOMPARE(trend.count(), 1);
+    }
+
     // The file holds the listed dictations as the page lists them; cancelling writes nothing.
     void exportListed()
     {
