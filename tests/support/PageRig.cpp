@@ -1,9 +1,14 @@
 #include "support/PageRig.h"
 
+#include "Data/Recordings/AudioArchive.h"
+#include "Data/Records/Recording.h"
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
+
+#include <algorithm>
+#include <cmath>
 
 PageRig::PageRig(const QDateTime &now)
     : m_store(std::make_unique<SessionStore>(m_dir.filePath(QStringLiteral("quillet.sqlite"))))
@@ -38,7 +43,37 @@ void PageRig::closeStore()
 
 int PageRig::seedHistory(int days)
 {
-    return m_store ? Dictations::seedHistory(*m_store, m_now, days) : 0;
+    if (!m_store)
+        return 0;
+    const int saved = Dictations::seedHistory(*m_store, m_now, days);
+    const QList<DictationSession> newest =
+        m_store->fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, seededRecordings);
+    for (const DictationSession &s : newest)
+        seedRecording(s.id, std::clamp(double(s.durationMs) / 1000, 1.0, 8.0));
+    return saved;
+}
+
+QString PageRig::seedRecording(const QString &sessionId, double seconds)
+{
+    // A voice-like tone: syllables of a few hundred milliseconds, louder and softer, with short
+    // pauses, so the waveform has a shape.
+    constexpr double rate = 16000;
+    Recording recording;
+    recording.format = {rate, 1};
+    auto buffer = std::make_shared<AudioPCMBuffer>();
+    buffer->format = recording.format;
+    const qint64 frames = qint64(seconds * rate);
+    buffer->samples.reserve(size_t(frames));
+    for (qint64 i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        const double syllable = std::max(0.0, std::sin(M_PI * t / 0.23));
+        const double phrase = 0.35 + 0.65 * std::fabs(std::sin(t * 1.7 + double(qHash(sessionId) % 7)));
+        buffer->samples.push_back(float(0.6 * syllable * phrase * std::sin(2 * M_PI * 190 * t)));
+    }
+    recording.buffers.append(buffer);
+    recording.duration = seconds;
+    AudioArchive::save(recording, sessionId);
+    return AudioArchive::fileURL(sessionId);
 }
 
 QDateTime PageRig::defaultNow()

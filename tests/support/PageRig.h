@@ -41,8 +41,15 @@ public:
     /// From now on pages find no store (and no dictionary or rules), as when the database did not
     /// open.
     void closeStore();
-    /// Saves about three months of believable dictations up to `now()`; returns how many.
+    /// Saves about three months of believable dictations up to `now()`; returns how many. The
+    /// newest few get a recording in the recordings folder, as a user's would.
     int seedHistory(int days = 90);
+    /// Saves a spoken-like recording of `seconds` for the dictation `sessionId` (through the
+    /// archive, so only a UUID id gets a file); returns its path.
+    static QString seedRecording(const QString &sessionId, double seconds);
+
+    /// How many of the newest seeded dictations get a recording.
+    static constexpr int seededRecordings = 6;
 
     /// A fixed mid-week afternoon, in UTC.
     static QDateTime defaultNow();

@@ -1,8 +1,91 @@
 #include "Main/History/HistoryV2View.h"
 
+#include "App/Style/QuietButtonStyle.h"
+#include "App/Style/Symbols.h"
+#include "App/Style/Typography.h"
+#include "Data/Insights/Calendar.h"
+#include "Data/Recordings/AudioArchive.h"
+#include "Data/Recordings/RecordingPlayer.h"
+#include "Data/Store/SessionStore.h"
+#include "Data/Store/StoreError.h"
+#include "Main/History/FillerCache.h"
+#include "Main/History/HistoryDetailPane.h"
+#include "Main/History/HistoryExport.h"
+#include "Main/History/HistoryFigures.h"
+#include "Main/History/HistoryFilterControl.h"
+#include "Main/History/HistoryListModel.h"
+#include "Main/History/HistoryRowDelegate.h"
+#include "Main/History/HistorySearchField.h"
+#include "Main/History/HistoryTexts.h"
+#include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/Tile.h"
+#include "Main/Window/PageContext.h"
+#include "Platform/AppCatalog.h"
+#include "Platform/Dialogs.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrent>
+
+namespace {
+
+constexpr int copyMarkMs = 1400;
+
+struct ListRead
+{
+    QList<HistoryRow> rows;
+    HistoryFigures figures;
+};
+
+// Off the GUI thread: the store read, the recording checks and everything the rows and tiles
+// count, so applying the result is only a model reset.
+ListRead readList(SessionStore *store, const QString &query, const std::optional<QDateTime> &since, bool favouritesOnly,
+                  HistorySort sort)
+{
+    ListRead out;
+    const QList<DictationSession> sessions =
+        store ? store->fetchSessions(query, since, favouritesOnly, sort, HistoryV2View::listLimit)
+              : QList<DictationSession>();
+    out.rows.reserve(sessions.size());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    for (const DictationSession &s : sessions) {
+        // fileURL() gives nothing for an id that is not a UUID: such a row offers no playback.
+        const QString file = AudioArchive::fileURL(s.id);
+        out.rows.append({s, HistoryTexts::abbreviatedDate(s.createdAt, zone), FillerCache::fillersRemoved(s),
+                         !file.isEmpty() && QFileInfo::exists(file)});
+    }
+    out.figures = HistoryFigures::of(sessions);
+    return out;
+}
+
+// Calls `apply` with the result on the GUI thread. A QFutureWatcher rather than QFuture::then(this, …):
+// Qt 6.4 can lose a continuation attached while the task finishes on another thread.
+template <typename T, typename F>
+void whenDone(QObject *owner, const QFuture<T> &future, F apply)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)] {
+        apply(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(future);
+}
+
+} // namespace
 
 HistoryV2View::HistoryV2View(PageContext &context, QWidget *parent)
     : Page(MainSection::history, context, parent)
@@ -10,10 +93,378 @@ HistoryV2View::HistoryV2View(PageContext &context, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(contentMargins());
     layout->setSpacing(sectionSpacing);
-    layout->addWidget(new PageHeader(MainSections::title(section()), QString(), this));
-    layout->addStretch(1);
+    layout->addWidget(new PageHeader(MainSections::title(section()),
+                                     QStringLiteral("Everything you have dictated, refined, and learned."), this));
+    layout->addWidget(buildControls());
+    layout->addWidget(buildTiles());
+    layout->addWidget(buildContent(), 1);
+
+    if (RecordingPlayer *player = this->context().player)
+        connect(player, &RecordingPlayer::changed, this, &HistoryV2View::playerChanged);
+    apply({}, HistoryFigures());
+    applyColours();
+}
+
+void HistoryV2View::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+void HistoryV2View::applyColours()
+{
+    const QColor primary = Typography::primaryText().resolve(palette());
+    const QColor secondary = Typography::secondaryText().resolve(palette());
+    for (QAbstractButton *button :
+         {static_cast<QAbstractButton *>(m_sortButton), static_cast<QAbstractButton *>(m_exportButton)}) {
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::ButtonText, primary);
+        button->setPalette(colours);
+    }
+    m_sortButton->setIcon(Symbols::icon(QStringLiteral("arrow.up.arrow.down"), secondary));
+    m_exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"), primary));
+    QPalette field = m_search->palette();
+    field.setColor(QPalette::PlaceholderText, secondary);
+    m_search->setPalette(field);
+}
+
+HistoryV2View::~HistoryV2View()
+{
+    for (QFuture<void> &read : m_reads)
+        read.waitForFinished();
+}
+
+void HistoryV2View::track(const QFuture<void> &read)
+{
+    m_reads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    m_reads.append(read);
+}
+
+QWidget *HistoryV2View::buildControls()
+{
+    auto *controls = new QWidget(this);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    auto *searchField = new HistorySearchField(controls);
+    m_search = searchField->edit();
+    row->addWidget(searchField, 1);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_query)
+            return;
+        m_query = text;
+        reload();
+    });
+
+    m_filterControl = new HistoryFilterControl(controls);
+    row->addWidget(m_filterControl);
+    connect(m_filterControl, &HistoryFilterControl::filterChosen, this, [this](HistoryFilter filter) {
+        m_filter = filter;
+        reload();
+    });
+
+    m_sortButton = new QToolButton(controls);
+    m_sortButton->setObjectName(QStringLiteral("historySort"));
+    m_sortButton->setFixedWidth(130);
+    m_sortButton->setPopupMode(QToolButton::InstantPopup);
+    m_sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_sortButton->setAutoRaise(true);
+    m_sortButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    m_sortButton->setFont(Typography::font(TextStyle::callout));
+    m_sortButton->setText(HistoryTexts::sortLabel(m_sort));
+    auto *menu = new QMenu(m_sortButton);
+    for (HistorySort sort : HistorySorts::allCases()) {
+        QAction *action = menu->addAction(HistoryTexts::sortLabel(sort));
+        action->setData(HistorySorts::rawValue(sort));
+        connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
+    }
+    m_sortButton->setMenu(menu);
+    row->addWidget(m_sortButton);
+
+    m_exportButton = new QPushButton(QStringLiteral("Export"), controls);
+    m_exportButton->setObjectName(QStringLiteral("historyExport"));
+    QuietButtonStyle::apply(m_exportButton);
+    connect(m_exportButton, &QPushButton::clicked, this, &HistoryV2View::exportVisible);
+    row->addWidget(m_exportButton);
+    return controls;
+}
+
+QWidget *HistoryV2View::buildTiles()
+{
+    auto *tiles = new QWidget(this);
+    auto *row = new QHBoxLayout(tiles);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const QList<std::pair<QString, QString>> captions{
+        {QStringLiteral("waveform"), QStringLiteral("Dictations shown")},
+        {QStringLiteral("text.word.spacing"), QStringLiteral("Words")},
+        {QStringLiteral("speedometer"), QStringLiteral("Avg WPM")},
+        {QStringLiteral("sparkles"), QStringLiteral("Fillers / 100 words")},
+    };
+    for (const auto &[symbol, label] : captions) {
+        auto *tile = new Tile(symbol, label, tiles);
+        m_tiles.insert(label, tile);
+        row->addWidget(tile, 1);
+    }
+    return tiles;
+}
+
+QWidget *HistoryV2View::buildContent()
+{
+    auto *content = new QWidget(this);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    m_emptyCard = new Card(QStringLiteral("Nothing here"), content);
+    m_emptyCard->setObjectName(QStringLiteral("historyEmpty"));
+    m_emptyMessage = new QLabel(m_emptyCard);
+    m_emptyMessage->setObjectName(QStringLiteral("historyEmptyMessage"));
+    m_emptyMessage->setFont(Typography::font(TextStyle::caption));
+    Typography::setTextColor(m_emptyMessage, Typography::secondaryText());
+    m_emptyCard->content()->addWidget(m_emptyMessage);
+    listColumn->addWidget(m_emptyCard);
+
+    m_model = new HistoryListModel(this);
+    m_delegate = new HistoryRowDelegate(this);
+    m_delegate->setIconSource([this](const std::optional<QString> &bundleId) { return appIcon(bundleId); });
+    m_list = new QListView(content);
+    m_list->setObjectName(QStringLiteral("historyList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setSpacing(4); // 8 between rows
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setMouseTracking(true);
+    listColumn->addWidget(m_list, 1);
+    row->addLayout(listColumn, 1);
+    connect(m_delegate, &HistoryRowDelegate::triggered, this,
+            [this](HistoryRowDelegate::Action action, const QModelIndex &index) {
+                const QString id = index.data(int(HistoryListModel::Role::id)).toString();
+                switch (action) {
+                case HistoryRowDelegate::Action::select: select(id); break;
+                case HistoryRowDelegate::Action::play: togglePlayback(id); break;
+                case HistoryRowDelegate::Action::star: star(id); break;
+                case HistoryRowDelegate::Action::copy: copy(id); break;
+                case HistoryRowDelegate::Action::remove: askToDelete(id); break;
+                }
+            });
+
+    m_detail = new HistoryDetailPane(context().player, content);
+    auto *detailScroll = new QScrollArea(content);
+    detailScroll->setObjectName(QStringLiteral("historyDetailScroll"));
+    detailScroll->setWidget(m_detail);
+    detailScroll->setWidgetResizable(true);
+    detailScroll->setFrameShape(QFrame::NoFrame);
+    detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailScroll->setFixedWidth(HistoryDetailPane::paneWidth + detailScroll->verticalScrollBar()->sizeHint().width());
+    detailScroll->viewport()->setAutoFillBackground(false);
+    row->addWidget(detailScroll, 0);
+    connect(m_detail, &HistoryDetailPane::playClicked, this, &HistoryV2View::togglePlayback);
+    connect(m_detail, &HistoryDetailPane::starClicked, this, &HistoryV2View::star);
+    connect(m_detail, &HistoryDetailPane::copyClicked, this, &HistoryV2View::copy);
+    connect(m_detail, &HistoryDetailPane::deleteClicked, this, &HistoryV2View::askToDelete);
+    return content;
 }
 
 void HistoryV2View::reload()
 {
+    SessionStore *store = context().store ? context().store() : nullptr;
+    const std::optional<QDateTime> since = HistoryFilters::since(m_filter, Calendar::current(), context().now());
+    const bool favouritesOnly = HistoryFilters::favouritesOnly(m_filter);
+    const LatestRequest::Ticket ticket = m_listRequests.next();
+    const QFuture<ListRead> read = QtConcurrent::run(readList, store, m_query, since, favouritesOnly, m_sort);
+    track(QFuture<void>(read));
+    whenDone(this, read, [this, ticket](const ListRead &result) {
+        if (!m_listRequests.isCurrent(ticket))
+            return; // a newer read is on its way
+        apply(result.rows, result.figures);
+    });
+    if (!m_trendStarted) {
+        // The trend shows what was stored when the page first appeared.
+        m_trendStarted = true;
+        loadTrend();
+    }
+}
+
+void HistoryV2View::loadTrend()
+{
+    SessionStore *store = context().store ? context().store() : nullptr;
+    const QDateTime now = context().now();
+    const LatestRequest::Ticket ticket = m_trendRequests.next();
+    const QFuture<QList<ActivityBucket>> read = QtConcurrent::run([store, now] {
+        if (!store)
+            return QList<ActivityBucket>();
+        return FillerTrend::lastDays(store->dashboardData(DashboardPeriod::month, Calendar::current(), now).buckets);
+    });
+    track(QFuture<void>(read));
+    whenDone(this, read, [this, ticket](const QList<ActivityBucket> &buckets) {
+        if (!m_trendRequests.isCurrent(ticket))
+            return;
+        m_detail->setTrend(FillerTrend::points(buckets));
+        Q_EMIT trendShown();
+    });
+}
+
+void HistoryV2View::apply(const QList<HistoryRow> &rows, const HistoryFigures &figures)
+{
+    m_model->setRows(rows);
+    if (m_model->rowOf(m_selectedId) < 0)
+        m_selectedId = rows.isEmpty() ? QString() : rows.first().session.id;
+    m_model->setSelectedId(m_selectedId);
+    if (RecordingPlayer *player = context().player)
+        m_model->setPlayingId(player->playingSessionId());
+    m_model->setCopiedId(m_copiedId);
+
+    m_tiles.value(QStringLiteral("Dictations shown"))->setValue(figures.dictationsText());
+    m_tiles.value(QStringLiteral("Words"))->setValue(figures.wordsText());
+    m_tiles.value(QStringLiteral("Avg WPM"))->setValue(figures.averageWpmText());
+    m_tiles.value(QStringLiteral("Fillers / 100 words"))->setValue(figures.fillersText());
+
+    const bool empty = rows.isEmpty();
+    m_emptyMessage->setText(m_query.isEmpty() ? QStringLiteral("No dictations match this filter yet.")
+                                              : QStringLiteral("Nothing matches that search."));
+    m_emptyCard->setVisible(empty);
+    m_list->setVisible(!empty);
+    showSelected();
+    Q_EMIT listShown();
+}
+
+void HistoryV2View::select(const QString &id)
+{
+    if (m_model->rowOf(id) < 0)
+        return;
+    m_selectedId = id;
+    m_model->setSelectedId(id);
+    showSelected();
+}
+
+void HistoryV2View::showSelected()
+{
+    m_detail->setPlayingId(context().player ? context().player->playingSessionId() : QString());
+    m_detail->setCopiedId(m_copiedId);
+    m_detail->setRow(m_model->row(m_model->rowOf(m_selectedId)));
+}
+
+void HistoryV2View::setSort(HistorySort sort)
+{
+    if (sort == m_sort)
+        return;
+    m_sort = sort;
+    m_sortButton->setText(HistoryTexts::sortLabel(sort));
+    reload();
+}
+
+void HistoryV2View::star(const QString &id)
+{
+    const HistoryRow *row = m_model->row(m_model->rowOf(id));
+    if (!row)
+        return;
+    if (SessionStore *store = context().store ? context().store() : nullptr) {
+        try {
+            store->setStarred(id, !row->session.starred);
+        } catch (const StoreError &) {
+            // The reload shows what is stored.
+        }
+    }
+    reload();
+}
+
+void HistoryV2View::copy(const QString &id)
+{
+    const HistoryRow *row = m_model->row(m_model->rowOf(id));
+    if (!row)
+        return;
+    QGuiApplication::clipboard()->setText(row->session.cleanedText);
+    m_copiedId = id;
+    m_model->setCopiedId(id);
+    m_detail->setCopiedId(id);
+    QTimer::singleShot(copyMarkMs, this, [this, id] {
+        if (m_copiedId != id)
+            return; // another copy took the mark
+        m_copiedId.clear();
+        m_model->setCopiedId(QString());
+        m_detail->setCopiedId(QString());
+    });
+}
+
+void HistoryV2View::togglePlayback(const QString &id)
+{
+    if (RecordingPlayer *player = context().player)
+        player->toggle(id);
+}
+
+void HistoryV2View::askToDelete(const QString &id)
+{
+    const HistoryRow *row = m_model->row(m_model->rowOf(id));
+    if (!row)
+        return;
+    const DictationSession pending = row->session; // the row may go with a reload while the dialog is open
+    if (context().dialogs.confirm(
+            QStringLiteral("Delete this dictation?"),
+            QStringLiteral("It removes the text and its recording from your history. It cannot be undone."),
+            QStringLiteral("Delete"), true))
+        remove(pending);
+}
+
+void HistoryV2View::remove(const DictationSession &session)
+{
+    RecordingPlayer *player = context().player;
+    if (player && player->playingSessionId() == session.id)
+        player->stop();
+    if (SessionStore *store = context().store ? context().store() : nullptr) {
+        try {
+            store->deleteSession(session.id);
+        } catch (const StoreError &) {
+            // The reload shows what is still stored.
+        }
+    }
+    // Removes nothing for an id that is not a UUID.
+    AudioArchive::remove(session.id);
+    reload();
+}
+
+void HistoryV2View::exportVisible()
+{
+    const QString path =
+        context().dialogs.saveFile(QStringLiteral("Export History"), HistoryExport::defaultFileName(), QString());
+    if (path.isEmpty())
+        return;
+    // The list as it is when the user confirms; a failed write is dropped.
+    HistoryExport::write(path, HistoryExport::markdown(m_model->sessions(), [](const QDateTime &date) {
+                             return HistoryTexts::longDate(date);
+                         }));
+}
+
+void HistoryV2View::playerChanged()
+{
+    const QString playing = context().player->playingSessionId();
+    m_model->setPlayingId(playing);
+    m_detail->setPlayingId(playing);
+}
+
+QPixmap HistoryV2View::appIcon(const std::optional<QString> &bundleId)
+{
+    if (!bundleId || !context().appCatalog)
+        return {};
+    const auto cached = m_icons.constFind(*bundleId);
+    if (cached != m_icons.constEnd())
+        return *cached;
+    const QString path = context().appCatalog->application(*bundleId).iconPath;
+    QPixmap icon;
+    if (!path.isEmpty())
+        icon = QPixmap(path).scaled(18 * devicePixelRatioF(), 18 * devicePixelRatioF(), Qt::KeepAspectRatio,
+                                    Qt::SmoothTransformation);
+    icon.setDevicePixelRatio(devicePixelRatioF());
+    m_icons.insert(*bundleId, icon);
+    return icon;
 }

@@ -1,0 +1,233 @@
+#include "Main/History/HistoryDetailPane.h"
+
+#include "App/Style/Typography.h"
+#include "Main/Charts/DayLineChart.h"
+#include "Main/History/FillerCache.h"
+#include "Main/History/HistoryIconButton.h"
+#include "Main/History/HistoryTextBox.h"
+#include "Main/History/HistoryTexts.h"
+#include "Main/History/PlayerBar.h"
+#include "Main/Widgets/Card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const DynamicColor &lime()
+{
+    static const DynamicColor c{Theme::lime(), Theme::lime()};
+    return c;
+}
+
+QLabel *captionLine(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(Typography::font(TextStyle::caption));
+    label->setWordWrap(true);
+    Typography::setTextColor(label, Typography::secondaryText());
+    return label;
+}
+
+const QStringList &metricLabels()
+{
+    static const QStringList labels{QStringLiteral("Words"),        QStringLiteral("Duration"),
+                                    QStringLiteral("Pace"),         QStringLiteral("Fillers removed"),
+                                    QStringLiteral("Text changed"), QStringLiteral("Language"),
+                                    QStringLiteral("Topic")};
+    return labels;
+}
+
+} // namespace
+
+HistoryDetailPane::HistoryDetailPane(RecordingPlayer *player, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("historyDetail"));
+    setFixedWidth(paneWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(m_placeholder = buildPlaceholder());
+    column->addWidget(m_textCard = buildTextCard());
+    column->addWidget(m_recordingCard = buildRecordingCard(player));
+    column->addWidget(m_metricsCard = buildMetricsCard());
+    column->addWidget(m_trendCard = buildTrendCard());
+    column->addStretch(1);
+    setRow(nullptr);
+}
+
+Card *HistoryDetailPane::buildPlaceholder()
+{
+    auto *card = new Card(QStringLiteral("No dictation selected"), this);
+    card->content()->addWidget(captionLine(QStringLiteral("Choose a dictation on the left to see it in full."), card));
+    return card;
+}
+
+Card *HistoryDetailPane::buildTextCard()
+{
+    auto *card = new Card(QString(), this);
+    card->setObjectName(QStringLiteral("textCard"));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(7);
+    m_date = captionLine(QString(), card);
+    m_date->setObjectName(QStringLiteral("detailDate"));
+    m_date->setWordWrap(false);
+    header->addWidget(m_date, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_play = new HistoryIconButton(QStringLiteral("play.circle"), 12, Typography::secondaryText(), card);
+    m_star = new HistoryIconButton(QStringLiteral("star"), 11, Typography::secondaryText(), card);
+    m_copy = new HistoryIconButton(QStringLiteral("doc.on.doc"), 11, Typography::secondaryText(), card);
+    m_delete = new HistoryIconButton(QStringLiteral("trash"), 11, Typography::secondaryText(), card);
+    for (HistoryIconButton *button : {m_play, m_star, m_copy, m_delete})
+        header->addWidget(button, 0, Qt::AlignVCenter);
+    card->content()->addLayout(header);
+
+    auto *original = captionLine(QStringLiteral("Original"), card);
+    original->setFont(Typography::font(TextStyle::caption, QFont::DemiBold));
+    card->content()->addWidget(original);
+    m_raw = new HistoryTextBox(false, card);
+    m_raw->setObjectName(QStringLiteral("rawText"));
+    card->content()->addWidget(m_raw);
+
+    auto *refinedLine = new QHBoxLayout;
+    auto *refined = new QLabel(QStringLiteral("Refined"), card);
+    refined->setFont(Typography::font(TextStyle::caption, QFont::DemiBold));
+    Typography::setTextColor(refined, lime());
+    refinedLine->addWidget(refined);
+    refinedLine->addStretch(1);
+    m_change = new QLabel(card);
+    m_change->setObjectName(QStringLiteral("changeText"));
+    m_change->setFont(Typography::font(TextStyle::caption2));
+    Typography::setTextColor(m_change, Typography::secondaryText());
+    refinedLine->addWidget(m_change);
+    card->content()->addLayout(refinedLine);
+    m_cleaned = new HistoryTextBox(true, card);
+    m_cleaned->setObjectName(QStringLiteral("cleanedText"));
+    card->content()->addWidget(m_cleaned);
+
+    connect(m_play, &QAbstractButton::clicked, this, [this] { Q_EMIT playClicked(m_sessionId); });
+    connect(m_star, &QAbstractButton::clicked, this, [this] { Q_EMIT starClicked(m_sessionId); });
+    connect(m_copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyClicked(m_sessionId); });
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { Q_EMIT deleteClicked(m_sessionId); });
+    return card;
+}
+
+Card *HistoryDetailPane::buildRecordingCard(RecordingPlayer *player)
+{
+    auto *card = new Card(QStringLiteral("Recording"), this);
+    m_playerBar = new PlayerBar(player, card);
+    card->content()->addWidget(m_playerBar);
+    return card;
+}
+
+Card *HistoryDetailPane::buildMetricsCard()
+{
+    auto *card = new Card(QStringLiteral("Session metrics"), this);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(6);
+    for (const QString &label : metricLabels()) {
+        auto *row = new QWidget(card);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(captionLine(label, row));
+        line->addStretch(1);
+        auto *value = new QLabel(row);
+        value->setObjectName(QStringLiteral("metricValue"));
+        value->setAccessibleName(label);
+        value->setFont(Typography::font(TextStyle::caption, QFont::Medium));
+        Typography::setTextColor(value, Typography::primaryText());
+        line->addWidget(value);
+        rows->addWidget(row);
+        m_metricRows.insert(label, row);
+        m_metricValues.insert(label, value);
+    }
+    card->content()->addLayout(rows);
+    return card;
+}
+
+Card *HistoryDetailPane::buildTrendCard()
+{
+    auto *card = new Card(QStringLiteral("Your filler trend, last 14 days"), this);
+    m_trendChart = new DayLineChart(card);
+    m_trendChart->setObjectName(QStringLiteral("fillerTrend"));
+    m_trendChart->setFixedHeight(90);
+    card->content()->addWidget(m_trendChart);
+    return card;
+}
+
+QLabel *HistoryDetailPane::metricValue(const QString &label) const
+{
+    QWidget *row = m_metricRows.value(label);
+    return row && !row->isHidden() ? m_metricValues.value(label) : nullptr;
+}
+
+void HistoryDetailPane::setRow(const HistoryRow *row)
+{
+    const bool shown = row != nullptr;
+    m_placeholder->setVisible(!shown);
+    for (Card *card : {m_textCard, m_metricsCard, m_trendCard})
+        card->setVisible(shown);
+    m_recordingCard->setVisible(shown && row->hasAudio);
+    if (!shown) {
+        m_sessionId.clear();
+        return;
+    }
+    const DictationSession &s = row->session;
+    m_sessionId = s.id;
+    m_starred = s.starred;
+    m_hasAudio = row->hasAudio;
+    m_textCard->titleLabel()->setText(s.appName.value_or(QStringLiteral("Unknown")));
+    m_textCard->setTrailingText(s.topic.value_or(QString()));
+    m_date->setText(HistoryTexts::longDate(s.createdAt));
+    m_raw->setText(s.rawText);
+    m_cleaned->setText(s.cleanedText);
+    const QString change = HistoryTexts::changeText(s);
+    m_change->setText(change);
+    if (row->hasAudio && m_playerBar->sessionId() != s.id)
+        m_playerBar->setSessionId(s.id);
+
+    m_metricValues[QStringLiteral("Words")]->setText(QString::number(s.wordCount));
+    m_metricValues[QStringLiteral("Duration")]->setText(HistoryTexts::durationText(s.durationMs));
+    m_metricValues[QStringLiteral("Pace")]->setText(HistoryTexts::paceText(s.wordsPerMinute));
+    m_metricValues[QStringLiteral("Fillers removed")]->setText(QString::number(FillerCache::fillersRemoved(s)));
+    m_metricValues[QStringLiteral("Text changed")]->setText(change);
+    m_metricValues[QStringLiteral("Language")]->setText(s.language);
+    m_metricValues[QStringLiteral("Topic")]->setText(s.topic.value_or(QString()));
+    m_metricRows[QStringLiteral("Topic")]->setVisible(s.topic.has_value());
+    updateButtons();
+}
+
+void HistoryDetailPane::setPlayingId(const QString &id)
+{
+    m_playingId = id;
+    updateButtons();
+}
+
+void HistoryDetailPane::setCopiedId(const QString &id)
+{
+    m_copiedId = id;
+    updateButtons();
+}
+
+void HistoryDetailPane::setTrend(const QList<FillerTrend::Point> &points)
+{
+    QList<DayLineGeometry::DayValue> values;
+    for (const FillerTrend::Point &p : points)
+        values.append({p.day, p.fillersPer100Words});
+    m_trendChart->setValues(values);
+}
+
+void HistoryDetailPane::updateButtons()
+{
+    const bool playing = !m_sessionId.isEmpty() && m_playingId == m_sessionId;
+    const bool copied = !m_sessionId.isEmpty() && m_copiedId == m_sessionId;
+    m_play->setVisible(m_hasAudio);
+    m_play->setSymbol(playing ? QStringLiteral("stop.circle.fill") : QStringLiteral("play.circle"),
+                      playing ? lime() : Typography::secondaryText());
+    m_star->setSymbol(m_starred ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                      m_starred ? lime() : Typography::secondaryText());
+    m_copy->setSymbol(copied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc"),
+                      copied ? lime() : Typography::secondaryText());
+}
