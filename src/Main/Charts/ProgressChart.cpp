@@ -81,10 +81,14 @@ void ProgressChart::paintEvent(QPaintEvent *)
 
     painter.setPen(labelColor);
     const int most = std::max(2, int(plot.width() / 70));
+    double taken = -1e9; // right edge of the last label drawn
     for (qsizetype i : TimeSeriesGeometry::labelled(points.size(), most)) {
         const QString text = QLocale().toString(m_dates[i], m_dateFormat);
         const int w = metrics.horizontalAdvance(text);
-        const double x = std::clamp(points[i].x() - w / 2.0, 0.0, double(width() - w));
+        const double x = std::clamp(points[i].x() - w / 2.0, 0.0, std::max(0.0, double(width() - w)));
+        if (x < taken + 8)
+            continue; // dates close together: one label is enough
         painter.drawText(QRectF(x, plot.bottom() + 4, w, metrics.height()), Qt::AlignCenter, text);
+        taken = x + w;
     }
 }

@@ -4,6 +4,8 @@
 #include "App/Style/Typography.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QPolygonF>
 
 RadarChart::RadarChart(QWidget *parent)
@@ -52,8 +54,9 @@ void RadarChart::paintEvent(QPaintEvent *)
     for (qsizetype i = 0; i < m_points.size() && i < layout.labelCentres.size(); ++i) {
         const QString &label = m_points[i].label;
         const QPointF c = layout.labelCentres[i];
-        const int w = metrics.horizontalAdvance(label);
-        painter.drawText(QRectF(c.x() - w / 2.0 - 2, c.y() - metrics.height() / 2.0, w + 4, metrics.height()),
-                         Qt::AlignCenter, label);
+        const double w = metrics.horizontalAdvance(label) + 4;
+        // A long label beside a side spoke would run off the chart: it moves inward instead.
+        const double x = std::clamp(c.x() - w / 2.0, 0.0, std::max(0.0, width() - w));
+        painter.drawText(QRectF(x, c.y() - metrics.height() / 2.0, w, metrics.height()), Qt::AlignCenter, label);
     }
 }

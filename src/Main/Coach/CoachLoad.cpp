@@ -4,6 +4,13 @@
 #include "Data/Insights/SessionFigures.h"
 #include "Data/Store/SessionStore.h"
 
+#include <QFuture>
+#include <QtConcurrent>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 std::optional<int> windowDays(CoachPeriod period)
@@ -43,10 +50,23 @@ CoachLoad::Window CoachLoad::previousWindow(CoachPeriod period, const QDateTime 
 
 CoachLoad CoachLoad::run(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar)
 {
+    CoachLoad load = read(store, period, now, calendar);
+#if defined(__GLIBC__)
+    // A long history was read whole and let go of: hand the freed heap back to the system, or the
+    // process keeps hundreds of megabytes it no longer uses until the next large read.
+    malloc_trim(0);
+#endif
+    return load;
+}
+
+CoachLoad CoachLoad::read(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar)
+{
     CoachLoad load;
     load.period = period;
     const Window current = currentWindow(period, now, calendar);
     const QList<DictationSession> sessions = store.fetchSessions(current.from, current.to);
+    // The pattern report is the longest part with a long history; it runs beside the scoring.
+    QFuture<SpeechPatterns> patterns = QtConcurrent::run([&sessions] { return SpeechPatterns::build(sessions); });
     const QList<SessionFigures> figures = SessionFigures::measure(sessions);
     if (period == CoachPeriod::all) {
         // All time compares the whole history with itself: measuring it once serves both sides.
@@ -56,7 +76,7 @@ CoachLoad CoachLoad::run(SessionStore &store, CoachPeriod period, const QDateTim
         load.score = CommunicationScore::build(figures, store.fetchFigures(previous.from, previous.to));
     }
     load.sessions = load.score.sessions;
-    load.patterns = SpeechPatterns::build(sessions);
     load.progress = ProgressMetrics::groups(figures, period, calendar);
+    load.patterns = patterns.result();
     return load;
 }

@@ -43,4 +43,7 @@ struct CoachLoad
     /// Reads both windows from `store` and scores them. Runs on the caller's thread; a failed read
     /// counts as no dictations.
     static CoachLoad run(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar);
+
+private:
+    static CoachLoad read(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar);
 };

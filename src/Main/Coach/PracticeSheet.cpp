@@ -30,12 +30,12 @@ QPushButton *button(const QString &objectName, const QString &text, bool primary
     return b;
 }
 
-RoundedBox *box(const DynamicColor &fill, qreal opacity, qreal radius, int margin, QWidget *parent)
+/// A filled box; its layout sets the inner margin.
+RoundedBox *box(const DynamicColor &fill, qreal opacity, qreal radius, QWidget *parent)
 {
     auto *b = new RoundedBox(parent);
     b->setFill(fill, opacity);
     b->setRadius(radius);
-    b->setContentsMargins(margin, margin, margin, margin);
     return b;
 }
 
@@ -116,7 +116,7 @@ void PracticeSheet::rebuild()
                                                Typography::font(TextStyle::callout), Typography::primaryText(),
                                                m_content, true));
     if (m_exercise.example) {
-        RoundedBox *example = box(Theme::subtleFill(), 1.0, 10, 12, m_content);
+        RoundedBox *example = box(Theme::subtleFill(), 1.0, 10, m_content);
         example->setObjectName(QStringLiteral("drillExample"));
         auto *layout = new QVBoxLayout(example);
         layout->setContentsMargins(12, 12, 12, 12);
@@ -146,7 +146,7 @@ QWidget *PracticeSheet::header(QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    RoundedBox *tile = box(CoachStyle::lime(), 0.12, 10, 0, row);
+    RoundedBox *tile = box(CoachStyle::lime(), 0.12, 10, row);
     tile->setFixedSize(40, 40);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +165,7 @@ QWidget *PracticeSheet::header(QWidget *parent)
 QWidget *PracticeSheet::recordArea(QWidget *parent)
 {
     using Kind = PracticeController::Phase::Kind;
-    RoundedBox *area = box(Theme::subtleFill(), 1.0, 12, 12, parent);
+    RoundedBox *area = box(Theme::subtleFill(), 1.0, 12, parent);
     area->setObjectName(QStringLiteral("recordArea"));
     const PracticeController::Phase phase = m_controller->phase();
     const qsizetype attempts = m_controller->attempts().size();
@@ -284,7 +284,7 @@ QWidget *PracticeSheet::metric(const QString &value, const QString &label, QWidg
 
 QWidget *PracticeSheet::comparisonCard(const AttemptResult &first, const AttemptResult &second, QWidget *parent)
 {
-    RoundedBox *card = box(Theme::subtleFill(), 1.0, 12, 12, parent);
+    RoundedBox *card = box(Theme::subtleFill(), 1.0, 12, parent);
     card->setObjectName(QStringLiteral("comparisonCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
@@ -339,7 +339,7 @@ QWidget *PracticeSheet::comparisonRow(const QString &label, int first, int secon
 QWidget *PracticeSheet::noteBox(const QString &objectName, const QString &symbol, int symbolSize,
                                 const DynamicColor &tint, qreal opacity, const QString &text, QWidget *parent)
 {
-    RoundedBox *note = box(tint, opacity, 10, 0, parent);
+    RoundedBox *note = box(tint, opacity, 10, parent);
     note->setObjectName(objectName);
     auto *row = new QHBoxLayout(note);
     const int margin = objectName == QLatin1String("targetHint") ? 11 : 12;
