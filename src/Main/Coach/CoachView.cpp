@@ -65,6 +65,13 @@ CoachView::~CoachView()
     // microphone before anything else of the page is torn down.
     if (m_sheet)
         m_sheet->done(QDialog::Rejected);
+    // A load holds the store, which is only promised to outlive the page: the page does not go
+    // while one of its loads still reads it. This waits at most for one load, and only when the
+    // window closes mid-load. A load not started yet runs right here, and its result must not be
+    // applied to a page being torn down.
+    m_latest.invalidate();
+    for (QFuture<CoachLoad> &load : m_running)
+        load.waitForFinished();
 }
 
 QWidget *CoachView::buildHeader()
@@ -112,12 +119,15 @@ void CoachView::reload()
     const LatestRequest::Ticket ticket = m_latest.next();
     const CoachPeriod period = m_period;
     const QDateTime now = context().now ? context().now() : QDateTime::currentDateTime();
-    QtConcurrent::run([store, period, now] { return CoachLoad::run(*store, period, now, Calendar::current()); })
-        .then(this, [this, ticket](const CoachLoad &load) {
-            if (!m_latest.isCurrent(ticket))
-                return; // an older period's or an older state's result: a newer load is on its way
-            apply(load);
-        });
+    m_running.removeIf([](const QFuture<CoachLoad> &load) { return load.isFinished(); });
+    QFuture<CoachLoad> load =
+        QtConcurrent::run([store, period, now] { return CoachLoad::run(*store, period, now, Calendar::current()); });
+    m_running.append(load);
+    load.then(this, [this, ticket](const CoachLoad &result) {
+        if (!m_latest.isCurrent(ticket))
+            return; // an older period's or an older state's result: a newer load is on its way
+        apply(result);
+    });
 }
 
 void CoachView::apply(const CoachLoad &load)

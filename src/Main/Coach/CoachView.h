@@ -7,6 +7,8 @@
 
 #include "App/Async/LatestRequest.h"
 
+#include <QFuture>
+#include <QList>
 #include <QPointer>
 
 #include <optional>
@@ -62,6 +64,8 @@ private:
     CoachLoad m_shown;
     int m_loadsApplied = 0;
     LatestRequest m_latest;
+    /// Loads still reading the store; the page waits for them before it goes (see the destructor).
+    QList<QFuture<CoachLoad>> m_running;
     std::optional<PracticeExercise> m_activeExercise;
     QPointer<PracticeSheet> m_sheet;
 

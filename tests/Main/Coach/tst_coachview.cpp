@@ -319,6 +319,20 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<Tile *>(QStringLiteral("sessionsTile"))->valueLabel()->text(), QStringLiteral("30"));
     }
 
+    void aPageClosedMidLoad()
+    {
+        // The store is only promised to outlive the page: a page closed while its load reads the
+        // store waits for it, and nothing of that load is applied to the page being torn down.
+        auto rig = std::make_unique<PageRig>();
+        seed(*rig, &plain, 40, 80);
+        for (int i = 0; i < 20; ++i) {
+            auto page = std::make_unique<CoachView>(rig->context());
+            page->reload();
+            page->setPeriod(CoachPeriod::all);
+        }
+        rig.reset();
+    }
+
     void withoutAStoreNothingLoads()
     {
         PageRig rig;
