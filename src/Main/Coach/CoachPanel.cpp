@@ -1,0 +1,73 @@
+#include "Main/Coach/CoachPanel.h"
+
+#include "Main/Coach/CoachStyle.h"
+#include "Main/Coach/RoundedBox.h"
+#include "Main/Widgets/Card.h"
+#include "Main/Widgets/SymbolLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+CoachPanel::CoachPanel(const QString &symbol, const QString &title, const QString &subtitle, QWidget *parent)
+    : QFrame(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(18, 18, 18, 18);
+    m_column->setSpacing(14);
+
+    m_heading = new QHBoxLayout;
+    m_heading->setSpacing(10);
+    auto *chip = new RoundedBox(this);
+    chip->setFill(CoachStyle::lime(), 0.12);
+    chip->setRadius(8);
+    chip->setFixedSize(26, 26);
+    auto *chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->addWidget(new SymbolLabel(symbol, 14, CoachStyle::lime(), chip), 0, Qt::AlignCenter);
+    m_heading->addWidget(chip, 0, Qt::AlignTop);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    m_title = CoachStyle::namedLabel(QStringLiteral("cardTitle"), title, Typography::font(TextStyle::headline),
+                                     Typography::primaryText(), this);
+    titles->addWidget(m_title);
+    if (!subtitle.isEmpty())
+        titles->addWidget(CoachStyle::namedLabel(QStringLiteral("cardSubtitle"), subtitle,
+                                                 Typography::font(TextStyle::caption), Typography::secondaryText(),
+                                                 this, true));
+    m_heading->addLayout(titles, 1);
+    m_column->addLayout(m_heading);
+    m_column->addStretch(1);
+}
+
+void CoachPanel::setTrailing(QWidget *control)
+{
+    control->setParent(this);
+    m_heading->addWidget(control, 0, Qt::AlignTop);
+}
+
+void CoachPanel::setBody(QWidget *body)
+{
+    // Deleted at once, so nothing of the old content can still be found or drawn.
+    delete m_body;
+    m_body = body;
+    body->setParent(this);
+    // Above the stretch that keeps the content at the top.
+    m_column->insertWidget(m_column->count() - 1, body);
+    body->show();
+}
+
+QWidget *CoachPanel::emptyState(const QString &message, QWidget *parent)
+{
+    return CoachStyle::namedLabel(QStringLiteral("emptyState"), message, Typography::font(TextStyle::callout),
+                                  Typography::secondaryText(), parent, true);
+}
+
+void CoachPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    Card::paintPanel(painter, rect(), palette());
+}

@@ -1,0 +1,62 @@
+#include "Main/Coach/CoachStyle.h"
+
+#include <QLabel>
+
+namespace CoachStyle {
+
+const DynamicColor &attention()
+{
+    static const QColor orange = QColor::fromRgbF(0.85f, 0.55f, 0.25f);
+    static const DynamicColor c{orange, orange};
+    return c;
+}
+
+const DynamicColor &lime()
+{
+    static const DynamicColor c{Theme::lime(), Theme::lime()};
+    return c;
+}
+
+const DynamicColor &white()
+{
+    static const DynamicColor c{Qt::white, Qt::white};
+    return c;
+}
+
+const DynamicColor &limeText()
+{
+    return Theme::chartLime();
+}
+
+const DynamicColor &bandColor(CoachTexts::Band band, bool forText)
+{
+    switch (band) {
+    case CoachTexts::Band::strong: return forText ? limeText() : lime();
+    case CoachTexts::Band::developing: return Theme::chartPurple();
+    case CoachTexts::Band::needsAttention: return attention();
+    }
+    return attention();
+}
+
+QLabel *label(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent, bool wrap)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    Typography::setTextColor(l, color);
+    if (wrap) {
+        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    return l;
+}
+
+QLabel *namedLabel(const QString &objectName, const QString &text, const QFont &font, const DynamicColor &color,
+                   QWidget *parent, bool wrap)
+{
+    QLabel *l = label(text, font, color, parent, wrap);
+    l->setObjectName(objectName);
+    return l;
+}
+
+} // namespace CoachStyle

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
+#include "Main/Coach/CoachTexts.h"
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+/// The coach page's look in one place: its one colour of its own and the way its texts are made.
+namespace CoachStyle {
+
+/// Marks what is worse or needs attention, the same in light and dark. The shared theme has no
+/// such colour yet; every coach widget takes it from here.
+const DynamicColor &attention();
+/// The theme's lime as a colour that reads the same in light and dark.
+const DynamicColor &lime();
+/// White, for text on chart purple and the ladder's rank badges.
+const DynamicColor &white();
+/// Lime for text: the chart lime, which stays readable on a light card.
+const DynamicColor &limeText();
+/// The colour of a band: lime, chart purple or the attention colour; `forText` takes the lime
+/// that reads on a light card.
+const DynamicColor &bandColor(CoachTexts::Band band, bool forText = false);
+
+/// A label of `text` in `font` and `color`; wrapping labels break onto as many lines as they need.
+QLabel *label(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent = nullptr,
+              bool wrap = false);
+/// The same with a name a test can find it by.
+QLabel *namedLabel(const QString &objectName, const QString &text, const QFont &font, const DynamicColor &color,
+                   QWidget *parent = nullptr, bool wrap = false);
+
+} // namespace CoachStyle

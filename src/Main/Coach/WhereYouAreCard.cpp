@@ -1,0 +1,147 @@
+#include "Main/Coach/WhereYouAreCard.h"
+
+#include "Main/Coach/CoachStyle.h"
+#include "Main/Coach/CoachTexts.h"
+#include "Main/Coach/RoundedBox.h"
+#include "Main/Coach/ValueBar.h"
+#include "Main/Widgets/SymbolLabel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+WhereYouAreCard::WhereYouAreCard(QWidget *parent)
+    : CoachPanel(QStringLiteral("location.fill"), QStringLiteral("Where you are now"),
+                 QStringLiteral("A quantitative and qualitative snapshot of your communication."), parent)
+{
+    setObjectName(QStringLiteral("whereYouAreCard"));
+    setScore(CommunicationScore());
+}
+
+const QList<CommDimension> &WhereYouAreCard::dimensionOrder()
+{
+    static const QList<CommDimension> order{CommDimension::pace,    CommDimension::fluency,
+                                            CommDimension::directness, CommDimension::clarity,
+                                            CommDimension::concision, CommDimension::vocabulary};
+    return order;
+}
+
+void WhereYouAreCard::setScore(const CommunicationScore &score)
+{
+    if (score.sessions <= 0) {
+        setBody(emptyState(QStringLiteral("Dictate a few times and your full snapshot appears here.")));
+        return;
+    }
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+
+    auto *quantitative = new QVBoxLayout;
+    quantitative->setSpacing(12);
+    quantitative->addWidget(CoachStyle::label(QStringLiteral("QUANTITATIVE"),
+                                              Typography::font(TextStyle::caption2, QFont::Bold),
+                                              Typography::secondaryText(), body));
+    for (CommDimension d : dimensionOrder()) {
+        if (const std::optional<DimensionScore> ds = score.dimension(d))
+            quantitative->addWidget(dimensionRow(*ds, body));
+    }
+    quantitative->addStretch(1);
+    row->addLayout(quantitative, 1);
+
+    auto *divider = new QFrame(body);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    row->addWidget(divider);
+
+    auto *qualitativeHost = new QWidget(body);
+    qualitativeHost->setFixedWidth(300);
+    auto *qualitative = new QVBoxLayout(qualitativeHost);
+    qualitative->setContentsMargins(0, 0, 0, 0);
+    qualitative->setSpacing(10);
+    qualitative->addWidget(CoachStyle::label(QStringLiteral("QUALITATIVE"),
+                                             Typography::font(TextStyle::caption2, QFont::Bold),
+                                             Typography::secondaryText(), qualitativeHost));
+    qualitative->addWidget(qualitativeCard(QStringLiteral("trophy.fill"), CoachStyle::lime(),
+                                           QStringLiteral("Your strengths"), score.strengths(), qualitativeHost));
+    qualitative->addWidget(qualitativeCard(QStringLiteral("lightbulb.fill"), CoachStyle::attention(),
+                                           QStringLiteral("Areas to improve"), score.areasToImprove(),
+                                           qualitativeHost));
+    qualitative->addWidget(qualitativeCard(QStringLiteral("chart.bar.doc.horizontal"), Theme::chartPurple(),
+                                           QStringLiteral("Overall read"), score.overallRead(), qualitativeHost));
+    qualitative->addStretch(1);
+    row->addWidget(qualitativeHost, 0, Qt::AlignTop);
+    setBody(body);
+}
+
+QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget *parent)
+{
+    auto *rowWidget = new QWidget(parent);
+    rowWidget->setObjectName(QStringLiteral("dimensionRow"));
+    rowWidget->setAccessibleName(CommDimensions::label(dimension.dimension));
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    auto *symbol = new SymbolLabel(CoachTexts::dimensionSymbol(dimension.dimension), 12,
+                                   Typography::secondaryText(), rowWidget);
+    symbol->setFixedWidth(18);
+    symbol->setAlignment(Qt::AlignCenter);
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    QLabel *name = CoachStyle::namedLabel(QStringLiteral("dimensionName"), CommDimensions::label(dimension.dimension),
+                                          Typography::font(TextStyle::caption), Typography::primaryText(), rowWidget);
+    name->setFixedWidth(78);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+
+    const CoachTexts::Band band = CoachTexts::band(dimension.value);
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(3);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionDetail"), dimension.detail,
+                                           Typography::font(TextStyle::caption, QFont::DemiBold),
+                                           Typography::primaryText(), rowWidget));
+    if (const std::optional<QString> change = CoachTexts::changeText(dimension)) {
+        const bool up = dimension.previous && dimension.value > *dimension.previous;
+        line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionChange"), *change,
+                                               Typography::font(9, QFont::Bold),
+                                               up ? CoachStyle::limeText() : Typography::secondaryText(),
+                                               rowWidget));
+    }
+    line->addStretch(1);
+    line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionBand"), CoachTexts::bandWord(band),
+                                           Typography::font(9, QFont::Medium), CoachStyle::bandColor(band, true),
+                                           rowWidget));
+    stack->addLayout(line);
+    auto *bar = new ValueBar(dimension.value, CoachStyle::bandColor(band), rowWidget);
+    bar->setObjectName(QStringLiteral("dimensionBar"));
+    stack->addWidget(bar);
+    row->addLayout(stack, 1);
+    return rowWidget;
+}
+
+QWidget *WhereYouAreCard::qualitativeCard(const QString &symbol, const DynamicColor &tint, const QString &title,
+                                          const QString &text, QWidget *parent)
+{
+    auto *box = new RoundedBox(parent);
+    box->setObjectName(QStringLiteral("qualitativeCard"));
+    box->setAccessibleName(title);
+    box->setFill(tint, 0.08);
+    box->setRadius(10);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(9);
+    auto *icon = new SymbolLabel(symbol, 12, tint, box);
+    icon->setFixedWidth(16);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    stack->addWidget(CoachStyle::label(title, Typography::font(TextStyle::caption, QFont::DemiBold),
+                                       Typography::primaryText(), box));
+    stack->addWidget(CoachStyle::namedLabel(QStringLiteral("qualitativeText"), text,
+                                            Typography::font(TextStyle::caption2), Typography::secondaryText(), box,
+                                            true));
+    row->addLayout(stack, 1);
+    return box;
+}
