@@ -21,19 +21,24 @@ constexpr double minimumBar = 8;
 
 QList<Total> totals(const QList<TopicRows::Row> &rows)
 {
+    QHash<QString, qint64> sums;
+    for (const TopicRows::Row &row : rows)
+        sums[row.topic] += row.words;
     QList<Total> out;
-    QHash<QString, qsizetype> position;
-    for (const TopicRows::Row &row : rows) {
-        const auto found = position.constFind(row.topic);
-        if (found == position.constEnd()) {
-            position.insert(row.topic, out.size());
-            out.append(Total{row.topic, row.words});
-        } else {
-            out[*found].words += row.words;
-        }
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Total &a, const Total &b) { return a.words > b.words; });
+    out.reserve(sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        out.append(Total{it.key(), it.value()});
+    std::sort(out.begin(), out.end(),
+              [](const Total &a, const Total &b) { return a.words != b.words ? a.words > b.words : a.name < b.name; });
     return out;
+}
+
+QHash<QString, QList<qint64>> rowIdsByTopic(const QList<TopicRows::Row> &rows)
+{
+    QHash<QString, QList<qint64>> ids;
+    for (const TopicRows::Row &row : rows)
+        ids[row.topic].append(row.rowId);
+    return ids;
 }
 
 qint64 totalWords(const QList<Total> &totals)

@@ -36,9 +36,11 @@ struct TrendPoint
 
 enum class BucketUnit { hour, day, month };
 
-/// One entry per distinct topic with the sum of its words, most words first (equal sums: the
-/// topic seen first comes first). A topic whose dictations have 0 words is listed with 0.
+/// One entry per distinct topic with the sum of its words, most words first (equal sums by name).
+/// A topic whose dictations have 0 words is listed with 0.
 QList<Total> totals(const QList<TopicRows::Row> &rows);
+/// Where each topic's rows are stored, for reading their texts later.
+QHash<QString, QList<qint64>> rowIdsByTopic(const QList<TopicRows::Row> &rows);
 /// The sum of the words of `totals`, or 1 when that is below 1: the divisor of every share.
 qint64 totalWords(const QList<Total> &totals);
 

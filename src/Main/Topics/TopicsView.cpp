@@ -132,18 +132,25 @@ TopicsView::Load TopicsView::read(SessionStore &store, DashboardPeriod period, c
     Load load;
     load.period = period;
     const QDateTime start = DashboardPeriods::start(period, calendar, now);
-    if (start.isValid())
-        load.from = start;
-    const QList<TopicRows::Row> rows = TopicRows::tagged(store, load.from);
+    const std::optional<QDateTime> from = start.isValid() ? std::optional(start) : std::nullopt;
+    const QList<TopicRows::Row> rows = TopicRows::tagged(store, from);
     load.totals = TopicFigures::totals(rows);
     load.totalWords = TopicFigures::totalWords(load.totals);
-    load.colorSlots = TopicFigures::colorSlots(TopicRows::allTopics(store), int(Theme::topicPalette().size()));
+    QStringList everyTopic;
+    if (from) {
+        everyTopic = TopicRows::allTopics(store);
+    } else {
+        for (const TopicFigures::Total &t : load.totals)
+            everyTopic.append(t.name);
+    }
+    load.colorSlots = TopicFigures::colorSlots(everyTopic, int(Theme::topicPalette().size()));
     load.topTopics = TopicFigures::topTopics(load.totals);
     load.trendPoints = TopicFigures::trendPoints(rows, load.topTopics, TopicFigures::bucketUnit(period), calendar);
+    load.rowIds = TopicFigures::rowIdsByTopic(rows);
     load.selectedTopic = TopicFigures::selectTopic(selected, load.totals);
     if (!load.selectedTopic.isEmpty()) {
-        load.relatedWords = TopicFigures::relatedWords(load.selectedTopic,
-                                                       TopicRows::cleanedTexts(store, load.selectedTopic, load.from));
+        load.relatedWords = TopicFigures::relatedWords(
+            load.selectedTopic, TopicRows::cleanedTexts(store, load.rowIds.value(load.selectedTopic)));
     }
     return load;
 }
@@ -174,7 +181,7 @@ void TopicsView::apply(const Load &load)
 {
     m_colorSlots = load.colorSlots;
     m_selected = load.selectedTopic;
-    m_from = load.from;
+    m_rowIds = load.rowIds;
     const bool any = !load.totals.isEmpty();
     m_empty->setVisible(!any);
     m_cards->setVisible(any);
@@ -196,10 +203,9 @@ void TopicsView::selectTopic(const QString &topic)
     if (!store)
         return;
     const LatestRequest::Ticket ticket = m_relatedLoads.next();
-    const std::optional<QDateTime> from = m_from;
-    QFuture<QStringList> reading = QtConcurrent::run([store, topic, from] {
-        return TopicFigures::relatedWords(topic, TopicRows::cleanedTexts(*store, topic, from));
-    });
+    const QList<qint64> rowIds = m_rowIds.value(topic);
+    QFuture<QStringList> reading = QtConcurrent::run(
+        [store, topic, rowIds] { return TopicFigures::relatedWords(topic, TopicRows::cleanedTexts(*store, rowIds)); });
     track(QFuture<void>(reading));
     reading.then(this, [this, ticket, topic](const QStringList &words) {
         if (!m_relatedLoads.isCurrent(ticket))

@@ -34,7 +34,8 @@ public:
     struct Load
     {
         DashboardPeriod period = DashboardPeriod::all;
-        std::optional<QDateTime> from;
+        /// Where each of the period's topics is stored.
+        QHash<QString, QList<qint64>> rowIds;
         QList<TopicFigures::Total> totals;
         qint64 totalWords = 1;
         QHash<QString, int> colorSlots;
@@ -74,7 +75,7 @@ private:
     DashboardPeriod m_period = DashboardPeriod::all;
     QHash<QString, int> m_colorSlots;
     QString m_selected;
-    std::optional<QDateTime> m_from;
+    QHash<QString, QList<qint64>> m_rowIds;
     LatestRequest m_loads;
     LatestRequest m_relatedLoads;
     QList<QFuture<void>> m_reads;

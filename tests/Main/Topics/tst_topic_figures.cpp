@@ -68,11 +68,14 @@ private Q_SLOTS:
         QCOMPARE(TopicFigures::shareText(29, 50), QStringLiteral("29 words, 58%"));
     }
 
-    void totals()
+    void totalsAndSelection()
     {
-        const QList<Row> rows{{"Work", 3, {}}, {"work", 5, {}}, {"Idle", 0, {}}, {"Work", 4, {}}};
+        // Names differing in case are two topics; equal sums come in name order.
+        const QList<Row> rows{
+            {"Work", 3, {}, 1}, {"work", 5, {}, 2}, {"Idle", 0, {}, 3}, {"Work", 4, {}, 4}, {"Art", 0, {}, 5}};
         const QList<Total> totals = TopicFigures::totals(rows);
-        QCOMPARE(totals, (QList<Total>{{"Work", 7}, {"work", 5}, {"Idle", 0}}));
+        QCOMPARE(totals, (QList<Total>{{"Work", 7}, {"work", 5}, {"Art", 0}, {"Idle", 0}}));
+        QCOMPARE(TopicFigures::rowIdsByTopic(rows).value("Work"), (QList<qint64>{1, 4}));
         QCOMPARE(TopicFigures::totalWords(totals), qint64(12));
         QCOMPARE(TopicFigures::totalWords({{"Idle", 0}}), qint64(1));
         QCOMPARE(TopicFigures::totalWords({}), qint64(1));
@@ -99,20 +102,24 @@ private Q_SLOTS:
         QTest::addColumn<QList<Row>>("rows");
         QTest::addColumn<BucketUnit>("unit");
         QTest::addColumn<QList<TrendPoint>>("points");
-        QTest::newRow("same hour") << QList<Row>{{"A", 3, at(18, 9, 5)}, {"A", 4, at(18, 9, 55)}} << BucketUnit::hour
-                                   << QList<TrendPoint>{{"A", at(18, 9, 0), 7}};
-        QTest::newRow("two hours") << QList<Row>{{"A", 3, at(18, 9, 55)}, {"A", 4, at(18, 10, 5)}} << BucketUnit::hour
+        QTest::newRow("same hour") << QList<Row>{{"A", 3, at(18, 9, 5), 0}, {"A", 4, at(18, 9, 55), 0}}
+                                   << BucketUnit::hour << QList<TrendPoint>{{"A", at(18, 9, 0), 7}};
+        QTest::newRow("two hours") << QList<Row>{{"A", 3, at(18, 9, 55), 0}, {"A", 4, at(18, 10, 5), 0}}
+                                   << BucketUnit::hour
                                    << QList<TrendPoint>{{"A", at(18, 9, 0), 3}, {"A", at(18, 10, 0), 4}};
         QTest::newRow("days, with a gap")
-            << QList<Row>{{"A", 1, at(2, 8, 0)}, {"B", 0, at(2, 23, 59)}, {"A", 2, at(5, 0, 0)}} << BucketUnit::day
+            << QList<Row>{{"A", 1, at(2, 8, 0), 0}, {"B", 0, at(2, 23, 59), 0}, {"A", 2, at(5, 0, 0), 0}}
+            << BucketUnit::day
             << QList<TrendPoint>{{"A", at(2, 0, 0), 1}, {"B", at(2, 0, 0), 0}, {"A", at(5, 0, 0), 2}};
         // The clocks go forward on 29 March in Berlin; the month still starts at local midnight.
-        QTest::newRow("month") << QList<Row>{{"A", 2, at(1, 0, 30)}, {"A", 5, at(31, 23, 0)}, {"A", 1, at(1, 0, 0, 4)}}
+        QTest::newRow("month") << QList<Row>{{"A", 2, at(1, 0, 30), 0},
+                                             {"A", 5, at(31, 23, 0), 0},
+                                             {"A", 1, at(1, 0, 0, 4), 0}}
                                << BucketUnit::month
                                << QList<TrendPoint>{{"A", at(1, 0, 0), 7}, {"A", at(1, 0, 0, 4), 1}};
         QTest::newRow("fifth topic and undated left out")
-            << QList<Row>{{"E", 9, at(3, 9, 0)}, {"A", 1, QDateTime()}, {"A", 2, at(3, 9, 0)}} << BucketUnit::day
-            << QList<TrendPoint>{{"A", at(3, 0, 0), 2}};
+            << QList<Row>{{"E", 9, at(3, 9, 0), 0}, {"A", 1, QDateTime(), 0}, {"A", 2, at(3, 9, 0), 0}}
+            << BucketUnit::day << QList<TrendPoint>{{"A", at(3, 0, 0), 2}};
     }
 
     void trendPoints()

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected"); // kept from "All" while the period still has it
         QTest::addColumn<QStringList>("related");
 
-        // Equal totals keep the order in which the topics were first seen (oldest first).
+        // Equal totals come in name order.
         // Topics differing only in case are two; untagged dictations count nowhere; a topic of
         // 0 words is listed.
         const QList<Seed> mixed{{"Work", 20, 1, "budget roadmap budget roadmap"},
@@ -104,8 +104,8 @@ private Q_SLOTS:
                                    << QStringList{"1", "Travel", "100%"} << QStringList{"1,234 words, 100%"} << 1
                                    << "Travel" << QStringList{};
         QTest::newRow("all topics silent")
-            << QList<Seed>{{"A", 0, 0, ""}, {"B", 0, 1, ""}} << DashboardPeriod::week << QStringList{"2", "B", "0%"}
-            << QStringList{"0 words, 0%", "0 words, 0%"} << 2 << "B" << QStringList{};
+            << QList<Seed>{{"A", 0, 0, ""}, {"B", 0, 1, ""}} << DashboardPeriod::week << QStringList{"2", "A", "0%"}
+            << QStringList{"0 words, 0%", "0 words, 0%"} << 2 << "A" << QStringList{};
     }
 
     void showsThePeriodsTopics()
