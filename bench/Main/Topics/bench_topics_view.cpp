@@ -3,7 +3,6 @@
 // and the longest time the GUI thread was busy meanwhile (a timer ticking every millisecond
 // measures the gaps between its ticks).
 
-#include "Data/Insights/SessionFigures.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/RecordRows.h"
 #include "Data/Store/SessionStore.h"
@@ -76,11 +75,6 @@ PageRig &rig()
             }
             transaction.commit();
         });
-        if (qEnvironmentVariableIsSet("BENCH_AFTER_DASHBOARD")) {
-            // The dashboard reads the whole history once the window appears, which maps the
-            // database file; measured both ways.
-            r->store()->fetchFigures(r->now(), r->now());
-        }
         return r;
     }();
     return *seeded;
