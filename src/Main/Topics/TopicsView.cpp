@@ -1,19 +1,216 @@
 #include "Main/Topics/TopicsView.h"
 
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
+#include "Data/Insights/Calendar.h"
+#include "Data/Insights/TopicRows.h"
+#include "Data/Insights/TopicTagger.h"
+#include "Data/Store/SessionStore.h"
+#include "Main/Topics/RelatedWordsCard.h"
+#include "Main/Topics/SegmentedControl.h"
+#include "Main/Topics/TopicTrendsCard.h"
+#include "Main/Topics/TopicsBanner.h"
+#include "Main/Topics/TopicsSummaryCard.h"
+#include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Window/PageContext.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+const QStringList periodTitles{QStringLiteral("Today"), QStringLiteral("7D"), QStringLiteral("30D"),
+                               QStringLiteral("Year"), QStringLiteral("All")};
+constexpr int pickerWidth = 280;
+
+} // namespace
 
 TopicsView::TopicsView(PageContext &context, QWidget *parent)
     : Page(MainSection::topics, context, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(contentMargins());
-    layout->setSpacing(sectionSpacing);
-    layout->addWidget(new PageHeader(MainSections::title(section()), QString(), this));
-    layout->addStretch(1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("topicsBody"));
+    scroll->setWidget(body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(contentMargins());
+    column->setSpacing(sectionSpacing);
+
+    auto *header = new PageHeader(QStringLiteral("Topics"),
+                                  QStringLiteral("What you speak about most, organised over time."), body);
+    m_picker = new SegmentedControl(periodTitles, body);
+    m_picker->setObjectName(QStringLiteral("periodPicker"));
+    m_picker->setAccessibleName(QStringLiteral("Period"));
+    m_picker->setFixedWidth(pickerWidth);
+    m_picker->setCurrentIndex(int(DashboardPeriods::allCases().indexOf(m_period)));
+    connect(m_picker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { setPeriod(DashboardPeriods::allCases().value(index, DashboardPeriod::all)); });
+    header->addTrailing(m_picker);
+    column->addWidget(header);
+
+    m_empty = new Card(QStringLiteral("Reading your sessions"), body);
+    m_empty->setObjectName(QStringLiteral("topicsEmpty"));
+    auto *explanation =
+        new QLabel(QStringLiteral("Quillet tags each dictation with a topic in the background. Dictate, come back, and "
+                                  "this page fills itself. Nothing leaves your computer."),
+                   m_empty);
+    explanation->setFont(Typography::font(TextStyle::callout));
+    explanation->setWordWrap(true);
+    Typography::setTextColor(explanation, Typography::secondaryText());
+    m_empty->content()->addWidget(explanation);
+    column->addWidget(m_empty);
+
+    m_cards = new QWidget(body);
+    m_cards->setObjectName(QStringLiteral("topicsCards"));
+    auto *cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(sectionSpacing);
+    m_summary = new TopicsSummaryCard(m_cards);
+    cards->addWidget(m_summary);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    m_trends = new TopicTrendsCard(m_cards);
+    pair->addWidget(m_trends, 1);
+    m_related = new RelatedWordsCard(m_cards);
+    pair->addWidget(m_related);
+    cards->addLayout(pair);
+    m_banner = new TopicsBanner(m_cards);
+    cards->addWidget(m_banner);
+    m_cards->hide();
+    column->addWidget(m_cards);
+    column->addStretch(1);
+
+    connect(m_related, &RelatedWordsCard::topicPicked, this, &TopicsView::selectTopic);
+}
+
+TopicsView::~TopicsView()
+{
+    for (QFuture<void> &read : m_reads)
+        read.waitForFinished();
+}
+
+void TopicsView::track(const QFuture<void> &read)
+{
+    m_reads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    m_reads.append(read);
+}
+
+void TopicsView::setPeriod(DashboardPeriod period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    m_picker->setCurrentIndex(int(DashboardPeriods::allCases().indexOf(period)));
+    reload();
+}
+
+QColor TopicsView::colorOf(const QString &topic) const
+{
+    const QList<QColor> &palette = Theme::topicPalette();
+    const auto found = m_colorSlots.constFind(topic);
+    if (found != m_colorSlots.constEnd() && *found >= 0 && *found < palette.size())
+        return palette[*found];
+    return Theme::chartPurple().resolve(this->palette());
+}
+
+TopicsView::Load TopicsView::read(SessionStore &store, DashboardPeriod period, const QDateTime &now,
+                                  const QString &selected)
+{
+    const Calendar calendar = Calendar::current();
+    Load load;
+    load.period = period;
+    const QDateTime start = DashboardPeriods::start(period, calendar, now);
+    const std::optional<QDateTime> from = start.isValid() ? std::optional(start) : std::nullopt;
+    const QList<TopicRows::Row> rows = TopicRows::tagged(store, from);
+    load.totals = TopicFigures::totals(rows);
+    load.totalWords = TopicFigures::totalWords(load.totals);
+    QStringList everyTopic;
+    if (from) {
+        everyTopic = TopicRows::allTopics(store);
+    } else {
+        for (const TopicFigures::Total &t : load.totals)
+            everyTopic.append(t.name);
+    }
+    load.colorSlots = TopicFigures::colorSlots(everyTopic, int(Theme::topicPalette().size()));
+    load.topTopics = TopicFigures::topTopics(load.totals);
+    load.trendPoints = TopicFigures::trendPoints(rows, load.topTopics, TopicFigures::bucketUnit(period), calendar);
+    load.rowIds = TopicFigures::rowIdsByTopic(rows);
+    load.selectedTopic = TopicFigures::selectTopic(selected, load.totals);
+    if (!load.selectedTopic.isEmpty()) {
+        load.relatedWords = TopicFigures::relatedWords(
+            load.selectedTopic, TopicRows::cleanedTexts(store, load.rowIds.value(load.selectedTopic)));
+    }
+    return load;
 }
 
 void TopicsView::reload()
 {
+    SessionStore *store = context().store();
+    if (!store)
+        return;
+    const LatestRequest::Ticket ticket = m_loads.next();
+    m_relatedLoads.invalidate();
+    const DashboardPeriod period = m_period;
+    const QDateTime now = context().now();
+    const QString selected = m_selected;
+    QFuture<Load> loading =
+        QtConcurrent::run([store, period, now, selected] { return read(*store, period, now, selected); });
+    track(QFuture<void>(loading));
+    loading.then(this, [this, ticket](const Load &load) {
+        if (m_loads.isCurrent(ticket))
+            apply(load);
+    });
+    // Topics the pass stores show at the next reload; nothing waits for it.
+    if (TopicTagger *tagger = context().topicTagger)
+        tagger->tagPending();
+}
+
+void TopicsView::apply(const Load &load)
+{
+    m_colorSlots = load.colorSlots;
+    m_selected = load.selectedTopic;
+    m_rowIds = load.rowIds;
+    const bool any = !load.totals.isEmpty();
+    m_empty->setVisible(!any);
+    m_cards->setVisible(any);
+    const auto colour = [this](const QString &topic) { return colorOf(topic); };
+    m_summary->setTopics(load.totals, load.totalWords, colour);
+    m_trends->setTrends(load.period, load.topTopics, load.trendPoints, colour);
+    QStringList names;
+    for (const TopicFigures::Total &t : load.totals)
+        names.append(t.name);
+    m_related->setTopics(names, m_selected);
+    m_related->setWords(m_selected, load.relatedWords, colorOf(m_selected));
+    Q_EMIT shown();
+}
+
+void TopicsView::selectTopic(const QString &topic)
+{
+    SessionStore *store = context().store();
+    m_selected = topic;
+    if (!store)
+        return;
+    const LatestRequest::Ticket ticket = m_relatedLoads.next();
+    const QList<qint64> rowIds = m_rowIds.value(topic);
+    QFuture<QStringList> reading = QtConcurrent::run(
+        [store, topic, rowIds] { return TopicFigures::relatedWords(topic, TopicRows::cleanedTexts(*store, rowIds)); });
+    track(QFuture<void>(reading));
+    reading.then(this, [this, ticket, topic](const QStringList &words) {
+        if (!m_relatedLoads.isCurrent(ticket))
+            return;
+        m_related->setWords(topic, words, colorOf(topic));
+        Q_EMIT relatedShown();
+    });
 }
