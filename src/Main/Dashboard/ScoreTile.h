@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Data/Insights/DashboardData.h"
+
+#include <QAbstractButton>
+
+class QLabel;
+class SymbolLabel;
+class TrendChip;
+
+/// The first stat tile of the dashboard: the period's Quill Score with its change in points and a
+/// faint course of the score behind it. The whole tile is a button that opens and closes the
+/// opened-up score card; its chevron shows which.
+class ScoreTile : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit ScoreTile(QWidget *parent = nullptr);
+
+    void setData(const DashboardData &data);
+    void setOpen(bool open);
+
+    QLabel *valueLabel() const { return m_value; }
+    TrendChip *chip() const { return m_chip; }
+    SymbolLabel *chevron() const { return m_chevron; }
+    SymbolLabel *helpBadge() const { return m_help; }
+    /// Whether the faint score course is drawn (two points or more).
+    bool showsArea() const { return m_series.size() >= 2; }
+
+    static const QString helpText;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_value = nullptr;
+    TrendChip *m_chip = nullptr;
+    SymbolLabel *m_chevron = nullptr;
+    SymbolLabel *m_help = nullptr;
+    QList<double> m_times;
+    QList<double> m_series;
+};
