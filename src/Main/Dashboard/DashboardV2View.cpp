@@ -7,6 +7,7 @@
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
 #include "Main/Dashboard/SegmentedPicker.h"
+#include "Main/Dashboard/TextButton.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/Tile.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QThreadPool>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -16,11 +16,11 @@ class Card;
 class HeatmapView;
 class LineChart;
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 class ScoreDetail;
 class ScoreTile;
 class SegmentedPicker;
+class TextButton;
 class Tile;
 
 /// The dashboard: for the period chosen in its header, the stat tiles, the Quill Score (opened up
@@ -104,7 +104,7 @@ private:
     QLabel *m_activeDays = nullptr;
     QLabel *m_timeSaved = nullptr;
     Card *m_wordsCard = nullptr;
-    QToolButton *m_metricButton = nullptr;
+    TextButton *m_metricButton = nullptr;
     BarChart *m_wordsChart = nullptr;
     Card *m_fillerCard = nullptr;
     QLabel *m_fillerValue = nullptr;

@@ -2,7 +2,6 @@
 
 #include "Main/Dashboard/DashboardV2View.h"
 
-#include "App/Style/Symbols.h"
 #include "App/Style/Typography.h"
 #include "Main/Charts/BarChart.h"
 #include "Main/Charts/ChartGeometry.h"
@@ -11,6 +10,7 @@
 #include "Main/Charts/HeatmapView.h"
 #include "Main/Charts/LineChart.h"
 #include "Main/Dashboard/CapsuleBar.h"
+#include "Main/Dashboard/TextButton.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Main/Window/PageContext.h"
@@ -127,11 +127,10 @@ Card *DashboardV2View::buildWordsCard()
 {
     m_wordsCard = new Card(DashboardFigures::activityTitle(m_period), this);
     m_wordsCard->setObjectName(QStringLiteral("activityCard"));
-    m_metricButton = new QToolButton(m_wordsCard);
+    m_metricButton = new TextButton(DashboardFigures::rawValue(m_metric), Typography::primaryText(), m_wordsCard);
     m_metricButton->setObjectName(QStringLiteral("metricPicker"));
     m_metricButton->setPopupMode(QToolButton::InstantPopup);
     m_metricButton->setFont(Typography::font(TextStyle::caption, QFont::Medium));
-    m_metricButton->setAutoRaise(true);
     auto *menu = new QMenu(m_metricButton);
     for (const ChartMetric metric : DashboardFigures::allChartMetrics()) {
         QAction *action = menu->addAction(DashboardFigures::rawValue(metric));
@@ -246,18 +245,11 @@ Card *DashboardV2View::buildHabitsCard()
 {
     auto *card = new Card(QStringLiteral("Habits Quillet is correcting"), this);
     card->setObjectName(QStringLiteral("habitsCard"));
-    auto *viewAll = new QToolButton(card);
+    auto *viewAll = new TextButton(QStringLiteral("View all"), Theme::chartLime(), card);
     viewAll->setObjectName(QStringLiteral("viewAll"));
-    viewAll->setAutoRaise(true);
-    viewAll->setCursor(Qt::PointingHandCursor);
-    viewAll->setText(QStringLiteral("View all"));
     viewAll->setAccessibleName(QStringLiteral("View all"));
     viewAll->setFont(Typography::font(TextStyle::caption, QFont::Medium));
-    viewAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    viewAll->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
-    viewAll->setIcon(Symbols::icon(QStringLiteral("arrow.right"), Theme::chartLime().resolve(palette())));
-    viewAll->setIconSize(QSize(10, 10));
-    Typography::setTextColor(viewAll, Theme::chartLime());
+    viewAll->setTrailingSymbol(QStringLiteral("arrow.right"));
     connect(viewAll, &QToolButton::clicked, this, &DashboardV2View::viewAllRequested);
     card->addTrailingWidget(viewAll);
 

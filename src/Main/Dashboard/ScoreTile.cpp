@@ -47,6 +47,7 @@ ScoreTile::ScoreTile(QWidget *parent)
     captionRow->addWidget(new SymbolLabel(QStringLiteral("sparkles"), 12, limeColor(), this), 0, Qt::AlignVCenter);
     auto *caption = new QLabel(QStringLiteral("Quill Score"), this);
     caption->setFont(Typography::font(TextStyle::caption, QFont::DemiBold));
+    Typography::setTextColor(caption, Typography::primaryText());
     captionRow->addWidget(caption, 0, Qt::AlignVCenter);
     m_help = new SymbolLabel(QStringLiteral("info.circle"), 10, Typography::secondaryText(), this);
     m_help->setObjectName(QStringLiteral("scoreHelp"));
@@ -62,6 +63,7 @@ ScoreTile::ScoreTile(QWidget *parent)
     m_value = new QLabel(QStringLiteral("\u2013"), this);
     m_value->setObjectName(QStringLiteral("scoreValue"));
     m_value->setFont(Typography::font(30, QFont::Bold));
+    Typography::setTextColor(m_value, Typography::primaryText());
     valueRow->addWidget(m_value, 0, Qt::AlignBaseline);
     valueRow->addStretch(1);
     m_chip = new TrendChip(this);
