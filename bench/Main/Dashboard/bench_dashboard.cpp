@@ -1,6 +1,7 @@
 // The dashboard over a long-time user's history: 100,000 dictations over three years. For each
 // period, the time from choosing it in the picker to the page showing its figures, and the longest
-// the GUI thread went without handling events meanwhile (the load and the score must run off it).
+// the GUI thread went without handling events meanwhile (the load and the score must run off it),
+// in wall time and in the thread's own CPU time.
 // Prints the resident memory with the page open.
 
 #include "Data/Records/RecordId.h"
@@ -20,6 +21,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -77,6 +79,15 @@ PageRig &rig()
     return *made;
 }
 
+/// CPU time of the calling thread: unlike wall time between timer ticks, it does not grow when a
+/// busy machine leaves the thread waiting for a core.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double residentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -100,24 +111,32 @@ void BM_PeriodChange(benchmark::State &state)
     auto *picker = page.findChild<SegmentedPicker *>();
     std::vector<double> ms;
     double worstStall = 0;
+    double worstBusy = 0;
     for (auto _ : state) {
         // Start from another period, settled, so every iteration is a real change.
         const DashboardPeriod other = period == DashboardPeriod::week ? DashboardPeriod::today : DashboardPeriod::week;
-        QEventLoop settle;
-        QObject::connect(&page, &DashboardV2View::dataApplied, &settle, &QEventLoop::quit);
-        picker->setCurrentIndex(int(other));
-        settle.exec();
+        if (picker->currentIndex() != int(other)) {
+            QEventLoop settle;
+            QObject::connect(&page, &DashboardV2View::dataApplied, &settle, &QEventLoop::quit);
+            picker->setCurrentIndex(int(other));
+            settle.exec();
+        }
 
         QEventLoop loop;
         QObject::connect(&page, &DashboardV2View::dataApplied, &loop, &QEventLoop::quit);
         QElapsedTimer since;
         QElapsedTimer tick;
         double stall = 0;
+        double busy = 0;
+        double cpuAtTick = threadCpuMs();
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             stall = std::max(stall, double(tick.nsecsElapsed()) / 1e6);
             tick.restart();
+            const double cpu = threadCpuMs();
+            busy = std::max(busy, cpu - cpuAtTick);
+            cpuAtTick = cpu;
         });
         ticker.start();
         since.start();
@@ -127,21 +146,35 @@ void BM_PeriodChange(benchmark::State &state)
         ms.push_back(double(since.nsecsElapsed()) / 1e6);
         // The apply itself runs on the GUI thread: count it as a stall too.
         stall = std::max(stall, double(tick.nsecsElapsed()) / 1e6);
+        busy = std::max(busy, threadCpuMs() - cpuAtTick);
         worstStall = std::max(worstStall, stall);
+        worstBusy = std::max(worstBusy, busy);
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["worst_ms"] = ms.back();
     state.counters["gui_stall_ms"] = worstStall;
+    state.counters["gui_busy_cpu_ms"] = worstBusy;
+    state.counters["rss_mb"] = residentMegabytes();
+}
+
+/// The store's part alone: the period's aggregation on the calling thread, as the page's load runs it.
+void BM_DashboardData(benchmark::State &state)
+{
+    const auto period = DashboardPeriod(state.range(0));
+    SessionStore *store = rig().store();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store->dashboardData(period));
     state.counters["rss_mb"] = residentMegabytes();
 }
 
 } // namespace
 
+BENCHMARK(BM_DashboardData)->ArgName("period")->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodChange)
     ->ArgName("period")
     ->DenseRange(0, 4)
-    ->Iterations(8)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

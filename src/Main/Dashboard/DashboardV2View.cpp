@@ -19,7 +19,9 @@
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QVBoxLayout>
+
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace {
 constexpr int pickerWidth = 280;
@@ -220,7 +222,7 @@ void DashboardV2View::setQuillOpen(bool open)
 
 void DashboardV2View::apply(const DashboardData &data)
 {
-    m_data = data;
+    const DashboardData before = std::exchange(m_data, data);
     m_scoreTile->setData(m_data);
     m_scoreDetail->setData(m_data);
     applyTiles();
@@ -231,9 +233,14 @@ void DashboardV2View::apply(const DashboardData &data)
     applyWordsChart();
     applyFiller();
     applyPeak();
-    applyHabits();
-    applyApps();
-    applyTopics();
+    // The lists are rows of widgets: built again only when they change, which keeps the GUI
+    // thread's share of a reload small.
+    if (before.habits != m_data.habits)
+        applyHabits();
+    if (before.topApps != m_data.topApps)
+        applyApps();
+    if (before.topics != m_data.topics)
+        applyTopics();
     m_insight->setText(m_data.insight());
     Q_EMIT dataApplied();
 }

@@ -11,6 +11,7 @@
 #include "Main/Charts/LineChart.h"
 #include "Main/Dashboard/CapsuleBar.h"
 #include "Main/Dashboard/TextButton.h"
+#include "Main/Widgets/CapsuleLabel.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Main/Window/PageContext.h"
@@ -274,13 +275,16 @@ void DashboardV2View::applyHabits()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
-        auto *rank = styledLabel(QString::number(i + 1), TextStyle::caption, QFont::Bold, row);
+        // A capsule as wide as it is high is the circle behind the rank.
+        auto *rank = new CapsuleLabel(row);
         rank->setObjectName(QStringLiteral("habitRank"));
+        rank->setText(QString::number(i + 1));
+        rank->setFont(Typography::font(TextStyle::caption, QFont::Bold));
         rank->setFixedSize(18, 18);
         rank->setAlignment(Qt::AlignCenter);
+        rank->setFill(limeText());
         static const DynamicColor ink{Theme::ink(), Theme::ink()};
         Typography::setTextColor(rank, ink);
-        rank->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(Theme::lime().name()));
         layout->addWidget(rank);
         auto *label = styledLabel(habit.label, TextStyle::callout, QFont::Normal, row);
         label->setObjectName(QStringLiteral("habitLabel"));
