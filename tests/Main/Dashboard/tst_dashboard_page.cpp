@@ -1,5 +1,6 @@
 #include "App/Base/Settings.h"
 #include "Data/Insights/Calendar.h"
+#include "Data/Insights/TopicTagger.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/Charts/BarChart.h"
 #include "Main/Charts/HeatmapView.h"
@@ -15,6 +16,7 @@
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "Platform/LanguageModel.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
 
@@ -90,6 +92,18 @@ T *child(const QWidget &page, const QString &name)
 {
     return page.findChild<T *>(name);
 }
+
+/// A model that is always there and names every dictation the same.
+class NamingModel : public LanguageModel
+{
+public:
+    QFuture<bool> availability() override { return QtFuture::makeReadyFuture(true); }
+    QFuture<LanguageModelReply> respond(const QString &, const QList<LanguageModelMessage> &, const QString &) override
+    {
+        return QtFuture::makeReadyFuture(LanguageModelReply::answer(QStringLiteral("budget review")));
+    }
+    void prewarm(const QString &) override {}
+};
 
 bool loaded(DashboardV2View &page)
 {
@@ -281,7 +295,7 @@ private Q_SLOTS:
     void quickSwitchingEndsOnTheChosenPeriod()
     {
         PageRig rig;
-        rig.seedHistory(400);
+        rig.seedHistory();
         DashboardV2View page(rig.context());
         page.setCalendar(Calendar(QTimeZone("UTC")));
         auto *picker = page.findChild<SegmentedPicker *>();
@@ -313,6 +327,25 @@ private Q_SLOTS:
         rig.notifications().postSessionSaved();
         QTRY_COMPARE(tile(*page, "Words dictated")->valueLabel()->text(), "1,234");
         QCOMPARE(tile(*page, "Dictations")->valueLabel()->text(), "1");
+    }
+
+    // A reload also starts a tagging pass when a tagger is at hand; its end does not load again.
+    void reloadTagsTopics()
+    {
+        PageRig rig;
+        save(*rig.store(), {rig.now().addSecs(-600), 12, 5000, 140});
+        TopicTagger tagger(std::make_shared<NamingModel>(), rig.context().store);
+        rig.context().topicTagger = &tagger;
+        {
+            DashboardV2View page(rig.context());
+            QSignalSpy applied(&page, &DashboardV2View::dataApplied);
+            page.reload();
+            QTRY_VERIFY(rig.store()->fetchUntaggedSessions(25).isEmpty());
+            QThreadPool::globalInstance()->waitForDone();
+            QTest::qWait(20);
+            QCOMPARE(applied.count(), 1);
+        }
+        QCOMPARE(rig.store()->fetchSessions(std::nullopt, std::nullopt).value(0).topic, "Budget Review");
     }
 
     void scoreCardStaysAsLeft()
