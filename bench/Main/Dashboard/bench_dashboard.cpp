@@ -100,6 +100,22 @@ double residentMegabytes()
     return 0;
 }
 
+/// Chooses `index` in the picker and returns once the page shows that period's figures.
+void choose(DashboardV2View &page, SegmentedPicker &picker, int index)
+{
+    bool shown = false;
+    QEventLoop loop;
+    const QMetaObject::Connection done = QObject::connect(&page, &DashboardV2View::dataApplied, &loop, [&] {
+        shown = true;
+        loop.quit();
+    });
+    picker.setCurrentIndex(index);
+    // A load that finished before its result was asked for shows it at once.
+    if (!shown)
+        loop.exec();
+    QObject::disconnect(done);
+}
+
 /// From the picker's click to the figures on the page; the longest gap between ticks of a 1 ms
 /// timer is the longest the GUI thread was busy.
 void BM_PeriodChange(benchmark::State &state)
@@ -116,14 +132,9 @@ void BM_PeriodChange(benchmark::State &state)
         // Start from another period, settled, so every iteration is a real change.
         const DashboardPeriod other = period == DashboardPeriod::week ? DashboardPeriod::today : DashboardPeriod::week;
         if (picker->currentIndex() != int(other)) {
-            QEventLoop settle;
-            QObject::connect(&page, &DashboardV2View::dataApplied, &settle, &QEventLoop::quit);
-            picker->setCurrentIndex(int(other));
-            settle.exec();
+            choose(page, *picker, int(other));
         }
 
-        QEventLoop loop;
-        QObject::connect(&page, &DashboardV2View::dataApplied, &loop, &QEventLoop::quit);
         QElapsedTimer since;
         QElapsedTimer tick;
         double stall = 0;
@@ -141,8 +152,7 @@ void BM_PeriodChange(benchmark::State &state)
         ticker.start();
         since.start();
         tick.start();
-        picker->setCurrentIndex(int(period));
-        loop.exec();
+        choose(page, *picker, int(period));
         ms.push_back(double(since.nsecsElapsed()) / 1e6);
         // The apply itself runs on the GUI thread: count it as a stall too.
         stall = std::max(stall, double(tick.nsecsElapsed()) / 1e6);

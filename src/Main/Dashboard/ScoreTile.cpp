@@ -8,8 +8,10 @@
 #include "Main/Widgets/TrendChip.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -31,12 +33,14 @@ const QString ScoreTile::helpText = QStringLiteral(
     "pace across dictations. No hidden magic.");
 
 ScoreTile::ScoreTile(QWidget *parent)
-    : QAbstractButton(parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("scoreTile"));
     setAccessibleName(QStringLiteral("Quill Score"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Opens or closes the score card"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
@@ -91,6 +95,26 @@ void ScoreTile::setData(const DashboardData &data)
 void ScoreTile::setOpen(bool open)
 {
     m_chevron->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
+}
+
+void ScoreTile::click()
+{
+    Q_EMIT clicked();
+}
+
+void ScoreTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ScoreTile::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        click();
+    else
+        QFrame::keyPressEvent(event);
 }
 
 void ScoreTile::paintEvent(QPaintEvent *)

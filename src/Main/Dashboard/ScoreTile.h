@@ -2,16 +2,17 @@
 
 #include "Data/Insights/DashboardData.h"
 
-#include <QAbstractButton>
+#include <QFrame>
 
 class QLabel;
 class SymbolLabel;
 class TrendChip;
 
 /// The first stat tile of the dashboard: the period's Quill Score with its change in points and a
-/// faint course of the score behind it. The whole tile is a button that opens and closes the
-/// opened-up score card; its chevron shows which.
-class ScoreTile : public QAbstractButton
+/// faint course of the score behind it. The whole tile acts as a button (click, Space or Return)
+/// that opens and closes the opened-up score card; its chevron shows which. A frame rather than a
+/// button class, so its texts take the window's light or dark colours like the other tiles.
+class ScoreTile : public QFrame
 {
     Q_OBJECT
 public:
@@ -27,10 +28,18 @@ public:
     /// Whether the faint score course is drawn (two points or more).
     bool showsArea() const { return m_series.size() >= 2; }
 
+    /// What a click on the tile does: emits `clicked`.
+    void click();
+
     static const QString helpText;
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *m_value = nullptr;

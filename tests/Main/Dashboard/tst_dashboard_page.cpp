@@ -105,11 +105,18 @@ public:
     void prewarm(const QString &) override {}
 };
 
+/// True once `applied` caught a result; a load that finished before its result was asked for
+/// puts it on the page at once.
+bool arrived(QSignalSpy &applied)
+{
+    return !applied.isEmpty() || applied.wait(10000);
+}
+
 bool loaded(DashboardV2View &page)
 {
     QSignalSpy applied(&page, &DashboardV2View::dataApplied);
     page.reload();
-    return applied.wait(10000);
+    return arrived(applied);
 }
 
 } // namespace
@@ -189,7 +196,7 @@ private Q_SLOTS:
         QSignalSpy applied(&page, &DashboardV2View::dataApplied);
         page.setPeriod(period);
         page.reload(); // the week is chosen already: choosing it again loads nothing
-        QVERIFY(applied.wait(10000));
+        QVERIFY(arrived(applied));
         QCOMPARE(page.period(), period);
 
         QCOMPARE(tile(page, "Words dictated")->valueLabel()->text(), tiles[0]);
@@ -365,7 +372,7 @@ private Q_SLOTS:
             QCOMPARE(detail->row(CommDimension::fluency)->captionLabel()->text().section(", ", 1), "weighs 19%");
             QCOMPARE(detail->row(CommDimension::vocabulary)->captionLabel()->text().section(", ", 1), "weighs 13%");
             QVERIFY(detail->bestLabel()->text().startsWith("Best this period, "));
-            score->click();
+            QTest::mouseClick(score, Qt::LeftButton);
             QVERIFY(card->isHidden());
             QCOMPARE(score->chevron()->symbol(), "chevron.down");
         }
@@ -393,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(chart->values().last(), 2.0);
         QSignalSpy applied(&page, &DashboardV2View::dataApplied);
         page.setPeriod(DashboardPeriod::today);
-        QVERIFY(applied.wait(10000));
+        QVERIFY(arrived(applied));
         QCOMPARE(page.chartMetric(), ChartMetric::dictations);
         QCOMPARE(chart->values().at(14), 2.0);
 
