@@ -486,7 +486,8 @@ private Q_SLOTS:
     void deleteRecordingsKeepsTheDictations()
     {
         PageRig rig;
-        const int seeded = rig.seedHistory(10);
+        // Dictations without recordings of their own, so the one written below is all there is.
+        const int seeded = Dictations::seedHistory(*rig.store(), rig.now(), 10);
         const QString id = rig.store()->fetchSessions({}, {}).first().id;
         writeRecording(id, 12'345);
         SettingsV2View page(rig.context());
