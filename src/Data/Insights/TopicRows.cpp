@@ -17,16 +17,14 @@ QByteArrayView bytes(const SQLite::Column &column)
     return QByteArrayView(static_cast<const char *>(column.getBlob()), column.getBytes());
 }
 
-/// Runs `fn` on the store's connection; a closed store or a failed query leaves `out` empty.
+/// Runs `fn` on a read connection of the store's, beside its writes; a closed store or a failed
+/// query leaves `out` empty.
 template <typename Out, typename Fn>
 Out readOrEmpty(SessionStore &store, Fn &&fn)
 {
     Out out;
-    try {
-        store.withConnection([&](SQLite::Database &db) { fn(db, out); });
-    } catch (const std::exception &) {
+    if (!store.withReadConnection([&](SQLite::Database &db) { fn(db, out); }))
         out = Out{};
-    }
     return out;
 }
 

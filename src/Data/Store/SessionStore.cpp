@@ -252,6 +252,14 @@ Result SessionStore::read(Fn &&fn)
     return result;
 }
 
+bool SessionStore::withReadConnection(const std::function<void(SQLite::Database &)> &fn)
+{
+    return read<bool>([&fn](SQLite::Database &db) {
+        fn(db);
+        return true;
+    });
+}
+
 std::unique_ptr<SQLite::Database> SessionStore::openReader(const QString &file)
 {
     // Never writes, and reads a whole history through a memory map: each page is then read in

@@ -124,6 +124,11 @@ public:
     /// Habit counts over the raw transcripts of `sessions` (see DashboardAggregation::habits).
     static QList<DashboardData::HabitCount> habits(const QList<DictationSession> &sessions);
 
+    /// Runs `fn` on a read connection of its own, beside the writes, for a page's read that no
+    /// function above covers. `fn` must only read. False when the store is closed or the read
+    /// failed (logged like every failed read).
+    bool withReadConnection(const std::function<void(SQLite::Database &)> &fn);
+
     // For backup and restore.
 
     /// Runs `fn` on the write connection while holding its lock, so no other write interleaves
