@@ -240,8 +240,8 @@ QWidget *AppRulesView::ruleRow(const AppRule &rule)
     trash->setAccessibleName(QStringLiteral("Remove ") + rule.appName);
     trash->setAutoRaise(true);
     trash->setCursor(Qt::PointingHandCursor);
-    trash->setIcon(QIcon(Symbols::pixmap(QStringLiteral("trash"), 11,
-                                         Typography::secondaryText().resolve(palette()), devicePixelRatioF())));
+    trash->setIcon(QIcon(Symbols::pixmap(QStringLiteral("trash"), 11, Typography::secondaryText().resolve(palette()),
+                                         devicePixelRatioF())));
     trash->setIconSize(QSize(11, 11));
     connect(trash, &QToolButton::clicked, this, [store, rule] { store->remove(rule); });
     layout->addWidget(trash);

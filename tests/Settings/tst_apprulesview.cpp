@@ -69,7 +69,7 @@ private Q_SLOTS:
             app(QStringLiteral("org.gnome.Terminal"), QStringLiteral("terminal")),
             app(QStringLiteral("firefox"), QStringLiteral("Firefox")),
             app(QStringLiteral("firefox"), QStringLiteral("Firefox")), // a second window
-            app(QStringLiteral("quillet"), QStringLiteral("Quillet")),  // this application
+            app(QStringLiteral("quillet"), QStringLiteral("Quillet")), // this application
             app(QStringLiteral("other"), QStringLiteral("Me"), QCoreApplication::applicationPid()),
             app(QString(), QStringLiteral("No identifier")),
             app(QStringLiteral("nameless"), QString()),
@@ -115,13 +115,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored"); // "absent" for no override
-        QTest::newRow("cleanup on") << "ruleCleanup" << "on" << "true";
-        QTest::newRow("cleanup off") << "ruleCleanup" << "off" << "false";
-        QTest::newRow("cleanup default") << "ruleCleanup" << "default" << "absent";
-        QTest::newRow("language auto") << "ruleLanguage" << "auto" << "auto";
-        QTest::newRow("language default") << "ruleLanguage" << "default" << "absent";
-        QTest::newRow("style email") << "ruleStyle" << "email" << "email";
-        QTest::newRow("style default") << "ruleStyle" << "default" << "absent";
+        QTest::newRow("cleanup on") << "ruleCleanup"
+                                    << "on"
+                                    << "true";
+        QTest::newRow("cleanup off") << "ruleCleanup"
+                                     << "off"
+                                     << "false";
+        QTest::newRow("cleanup default") << "ruleCleanup"
+                                         << "default"
+                                         << "absent";
+        QTest::newRow("language auto") << "ruleLanguage"
+                                       << "auto"
+                                       << "auto";
+        QTest::newRow("language default") << "ruleLanguage"
+                                          << "default"
+                                          << "absent";
+        QTest::newRow("style email") << "ruleStyle"
+                                     << "email"
+                                     << "email";
+        QTest::newRow("style default") << "ruleStyle"
+                                       << "default"
+                                       << "absent";
     }
 
     void pickersWriteTheirOverride()

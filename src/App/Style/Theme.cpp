@@ -125,6 +125,16 @@ bool isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
+QColor fieldFill(bool isDark)
+{
+    const QColor canvasColor = canvas().resolve(isDark);
+    const QColor chip = isDark ? chipFill().dark : cardFill().light;
+    const float a = chip.alphaF();
+    return QColor::fromRgbF(canvasColor.redF() * (1 - a) + chip.redF() * a,
+                            canvasColor.greenF() * (1 - a) + chip.greenF() * a,
+                            canvasColor.blueF() * (1 - a) + chip.blueF() * a);
+}
+
 } // namespace Theme
 
 bool appearanceIsDark(AppearanceMode mode, const DesktopAppearance *desktop)

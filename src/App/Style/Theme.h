@@ -40,6 +40,10 @@ const DynamicColor &waveIdle();
 const DynamicColor &chartLime();
 const DynamicColor &chartPurple();
 
+/// The opaque face of buttons and pickers on the canvas: the chip colour (dark) or card colour
+/// (light) laid over the canvas, as the style draws those controls without transparency.
+QColor fieldFill(bool isDark);
+
 /// Whether a palette is a dark one: its window colour is darker than middle grey. Anything that is
 /// not clearly dark draws with the light values.
 bool isDark(const QPalette &palette);

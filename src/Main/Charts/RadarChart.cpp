@@ -5,8 +5,8 @@
 
 #include <QPainter>
 
-#include <algorithm>
 #include <QPolygonF>
+#include <algorithm>
 
 RadarChart::RadarChart(QWidget *parent)
     : QWidget(parent)

@@ -237,7 +237,8 @@ std::optional<QString> ladderFooter(const CommunicationScore &score)
         return std::nullopt; // a score with dictations but no dimensions names nothing to work on
     return QStringLiteral("You communicate at level ") + QString::number(level) + QStringLiteral(". To reach level ")
            + QString::number(level + 1) + QStringLiteral(", ") + levelName(level + 1).toLower()
-           + QStringLiteral(", your highest-value work is ") + focus.join(QStringLiteral(" and ")) + QStringLiteral(".");
+           + QStringLiteral(", your highest-value work is ") + focus.join(QStringLiteral(" and "))
+           + QStringLiteral(".");
 }
 
 QString insightText(const CommunicationScore &score)

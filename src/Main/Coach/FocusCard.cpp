@@ -59,10 +59,9 @@ QWidget *FocusCard::priorityRow(int index, const DimensionScore &dimension, cons
     auto *stack = new QVBoxLayout;
     stack->setSpacing(3);
     auto *titleLine = new QHBoxLayout;
-    titleLine->addWidget(CoachStyle::namedLabel(QStringLiteral("priorityTitle"),
-                                                CoachTexts::focusTitle(dimension.dimension),
-                                                Typography::font(TextStyle::callout, QFont::DemiBold),
-                                                Typography::primaryText(), box));
+    titleLine->addWidget(
+        CoachStyle::namedLabel(QStringLiteral("priorityTitle"), CoachTexts::focusTitle(dimension.dimension),
+                               Typography::font(TextStyle::callout, QFont::DemiBold), Typography::primaryText(), box));
     titleLine->addStretch(1);
     const bool high = index < 2;
     const DynamicColor &chipColor = high ? CoachStyle::attention() : Theme::chartPurple();
@@ -75,10 +74,9 @@ QWidget *FocusCard::priorityRow(int index, const DimensionScore &dimension, cons
     Typography::setTextColor(chip, chipColor);
     titleLine->addWidget(chip, 0, Qt::AlignVCenter);
     stack->addLayout(titleLine);
-    stack->addWidget(CoachStyle::namedLabel(QStringLiteral("priorityAdvice"),
-                                            CoachTexts::focusAdvice(dimension.dimension),
-                                            Typography::font(TextStyle::caption), Typography::secondaryText(), box,
-                                            true));
+    stack->addWidget(
+        CoachStyle::namedLabel(QStringLiteral("priorityAdvice"), CoachTexts::focusAdvice(dimension.dimension),
+                               Typography::font(TextStyle::caption), Typography::secondaryText(), box, true));
     if (const std::optional<QString> evidence = CoachTexts::evidenceLine(dimension.dimension, patterns)) {
         QFont italic = Typography::font(TextStyle::caption2);
         italic.setItalic(true);

@@ -15,8 +15,8 @@ InsightCard::InsightCard(QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_sentence = CoachStyle::namedLabel(QStringLiteral("insightText"), QString(),
-                                        Typography::font(TextStyle::callout), Typography::primaryText(), body, true);
+    m_sentence = CoachStyle::namedLabel(QStringLiteral("insightText"), QString(), Typography::font(TextStyle::callout),
+                                        Typography::primaryText(), body, true);
     column->addWidget(m_sentence);
     column->addStretch(1);
     QFont italic = Typography::font(TextStyle::caption2);

@@ -104,18 +104,17 @@ QWidget *LadderCard::personaCard(const LadderPersona &persona, LadderPersona::St
         titleRow->addWidget(badge, 0, Qt::AlignVCenter);
     }
     titleRow->addStretch(1);
-    titleRow->addWidget(CoachStyle::label(QStringLiteral("Level ") + QString::number(persona.level)
-                                              + QStringLiteral(" of 7"),
-                                          Typography::font(TextStyle::footnote), Typography::secondaryText(), card));
+    titleRow->addWidget(
+        CoachStyle::label(QStringLiteral("Level ") + QString::number(persona.level) + QStringLiteral(" of 7"),
+                          Typography::font(TextStyle::footnote), Typography::secondaryText(), card));
     column->addLayout(titleRow);
-    column->addWidget(CoachStyle::label(persona.who, Typography::font(TextStyle::caption), Typography::secondaryText(),
-                                        card, true));
+    column->addWidget(
+        CoachStyle::label(persona.who, Typography::font(TextStyle::caption), Typography::secondaryText(), card, true));
     auto *standard = new QHBoxLayout;
     standard->setSpacing(5);
     standard->addWidget(new SymbolLabel(QStringLiteral("scope"), 9, Theme::chartLime(), card));
-    standard->addWidget(CoachStyle::label(persona.standard, Typography::font(TextStyle::footnote), Theme::chartLime(),
-                                          card, true),
-                        1);
+    standard->addWidget(
+        CoachStyle::label(persona.standard, Typography::font(TextStyle::footnote), Theme::chartLime(), card, true), 1);
     column->addLayout(standard);
 
     auto *lists = new QHBoxLayout;
@@ -123,8 +122,8 @@ QWidget *LadderCard::personaCard(const LadderPersona &persona, LadderPersona::St
     lists->addWidget(personaList(QStringLiteral("Does well"), persona.well, QStringLiteral("checkmark.circle.fill"),
                                  CoachStyle::lime(), card),
                      1, Qt::AlignTop);
-    lists->addWidget(personaList(QStringLiteral("The mistakes"), persona.mistakes,
-                                 QStringLiteral("xmark.circle.fill"), CoachStyle::attention(), card),
+    lists->addWidget(personaList(QStringLiteral("The mistakes"), persona.mistakes, QStringLiteral("xmark.circle.fill"),
+                                 CoachStyle::attention(), card),
                      1, Qt::AlignTop);
     auto *sound = new QWidget(card);
     sound->setFixedWidth(250);
@@ -157,17 +156,16 @@ QWidget *LadderCard::personaList(const QString &title, const QStringList &items,
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(CoachStyle::label(title.toUpper(), Typography::font(9, QFont::Bold), Typography::secondaryText(),
-                                        list));
+    column->addWidget(
+        CoachStyle::label(title.toUpper(), Typography::font(9, QFont::Bold), Typography::secondaryText(), list));
     for (const QString &item : items) {
         auto *row = new QHBoxLayout;
         row->setSpacing(5);
         auto *mark = new SymbolLabel(symbol, 9, tint, list);
         mark->setContentsMargins(0, 2, 0, 0);
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(CoachStyle::label(item, Typography::font(TextStyle::caption), Typography::primaryText(), list,
-                                         true),
-                       1);
+        row->addWidget(
+            CoachStyle::label(item, Typography::font(TextStyle::caption), Typography::primaryText(), list, true), 1);
         column->addLayout(row);
     }
     return list;

@@ -65,8 +65,8 @@ QWidget *PracticePlanCard::practiceCell(const PracticeExercise &exercise, QWidge
     auto *time = new QHBoxLayout;
     time->setSpacing(6);
     time->addWidget(new SymbolLabel(QStringLiteral("clock"), 10, Typography::secondaryText(), cell));
-    time->addWidget(CoachStyle::label(exercise.minutes, Typography::font(TextStyle::footnote),
-                                      Typography::secondaryText(), cell));
+    time->addWidget(
+        CoachStyle::label(exercise.minutes, Typography::font(TextStyle::footnote), Typography::secondaryText(), cell));
     time->addStretch(1);
     column->addLayout(time);
     auto *button = new QPushButton(QStringLiteral("Practise now"), cell);

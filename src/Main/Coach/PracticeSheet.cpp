@@ -3,11 +3,11 @@
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Symbols.h"
-#include "Transcription/TranscriptionEngine.h"
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/RoundedBox.h"
 #include "Main/Widgets/SymbolLabel.h"
+#include "Transcription/TranscriptionEngine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,8 +45,8 @@ PracticeSheet::PracticeSheet(const PracticeExercise &exercise,
                              const std::function<PracticeController::Services()> &services, QWidget *parent)
     : QDialog(parent)
     , m_exercise(exercise)
-    , m_controller(std::make_unique<PracticeController>(exercise, services ? services()
-                                                                           : PracticeController::Services()))
+    , m_controller(
+          std::make_unique<PracticeController>(exercise, services ? services() : PracticeController::Services()))
 {
     setObjectName(QStringLiteral("practiceSheet"));
     setWindowTitle(exercise.title);
@@ -197,10 +197,9 @@ QWidget *PracticeSheet::recordArea(QWidget *parent)
             row->addWidget(record);
         } else {
             row->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 13, CoachStyle::lime(), area));
-            row->addWidget(CoachStyle::namedLabel(QStringLiteral("twoDoneNote"),
-                                                  QStringLiteral("Two attempts done. See how you did below."),
-                                                  Typography::font(TextStyle::caption), Typography::secondaryText(),
-                                                  area));
+            row->addWidget(CoachStyle::namedLabel(
+                QStringLiteral("twoDoneNote"), QStringLiteral("Two attempts done. See how you did below."),
+                Typography::font(TextStyle::caption), Typography::secondaryText(), area));
             row->addStretch(1);
         }
         break;
@@ -210,10 +209,9 @@ QWidget *PracticeSheet::recordArea(QWidget *parent)
         dot->setRadius(5);
         dot->setFixedSize(10, 10);
         row->addWidget(dot, 0, Qt::AlignVCenter);
-        m_listening = CoachStyle::namedLabel(QStringLiteral("listeningText"),
-                                             CoachTexts::listeningText(m_controller->elapsed()),
-                                             Typography::font(TextStyle::callout, QFont::Medium),
-                                             Typography::primaryText(), area);
+        m_listening = CoachStyle::namedLabel(
+            QStringLiteral("listeningText"), CoachTexts::listeningText(m_controller->elapsed()),
+            Typography::font(TextStyle::callout, QFont::Medium), Typography::primaryText(), area);
         row->addWidget(m_listening);
         row->addStretch(1);
         QPushButton *stop = button(QStringLiteral("stopButton"), QStringLiteral("Stop"), true, area);
@@ -248,10 +246,9 @@ QWidget *PracticeSheet::attemptCard(int index, const AttemptResult &attempt, QWi
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    column->addWidget(CoachStyle::namedLabel(QStringLiteral("attemptTitle"),
-                                             QStringLiteral("Attempt ") + QString::number(index + 1),
-                                             Typography::font(TextStyle::caption, QFont::Bold), CoachStyle::limeText(),
-                                             card));
+    column->addWidget(
+        CoachStyle::namedLabel(QStringLiteral("attemptTitle"), QStringLiteral("Attempt ") + QString::number(index + 1),
+                               Typography::font(TextStyle::caption, QFont::Bold), CoachStyle::limeText(), card));
     QFont italic = Typography::font(TextStyle::caption);
     italic.setItalic(true);
     column->addWidget(CoachStyle::namedLabel(QStringLiteral("attemptTranscript"),
@@ -297,8 +294,7 @@ QWidget *PracticeSheet::comparisonCard(const AttemptResult &first, const Attempt
     return card;
 }
 
-QWidget *PracticeSheet::comparisonRow(const QString &label, int first, int second, bool lowerIsBetter,
-                                      QWidget *parent)
+QWidget *PracticeSheet::comparisonRow(const QString &label, int first, int second, bool lowerIsBetter, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("comparisonRow"));

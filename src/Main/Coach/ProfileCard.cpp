@@ -43,19 +43,18 @@ void ProfileCard::setScore(const CommunicationScore &score)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    column->addWidget(CoachStyle::namedLabel(QStringLiteral("profileTitle"),
-                                             CoachTexts::archetype(CoachTexts::clampedLevel(score.levelIndex())),
-                                             Typography::font(TextStyle::callout, QFont::Bold), CoachStyle::limeText(),
-                                             body, true));
+    column->addWidget(CoachStyle::namedLabel(
+        QStringLiteral("profileTitle"), CoachTexts::archetype(CoachTexts::clampedLevel(score.levelIndex())),
+        Typography::font(TextStyle::callout, QFont::Bold), CoachStyle::limeText(), body, true));
     column->addWidget(CoachStyle::namedLabel(QStringLiteral("profileRead"), score.overallRead(),
                                              Typography::font(TextStyle::caption), Typography::secondaryText(), body,
                                              true));
     if (score.sessions <= 19)
-        column->addWidget(CoachStyle::namedLabel(
-            QStringLiteral("profileNote"),
-            QStringLiteral("This is a preliminary read. It sharpens as you pass ") + QString::number(20)
-                + QStringLiteral(" sessions."),
-            Typography::font(TextStyle::footnote), Typography::secondaryText(), body, true));
+        column->addWidget(CoachStyle::namedLabel(QStringLiteral("profileNote"),
+                                                 QStringLiteral("This is a preliminary read. It sharpens as you pass ")
+                                                     + QString::number(20) + QStringLiteral(" sessions."),
+                                                 Typography::font(TextStyle::footnote), Typography::secondaryText(),
+                                                 body, true));
     row->addLayout(column, 1);
     setBody(body);
 }

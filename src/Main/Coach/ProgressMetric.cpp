@@ -33,8 +33,8 @@ QString label(ProgressMetric metric)
 
 QList<ProgressMetric> allCases()
 {
-    return {ProgressMetric::overall,    ProgressMetric::clarity, ProgressMetric::concision, ProgressMetric::directness,
-            ProgressMetric::fluency,    ProgressMetric::pace,    ProgressMetric::vocabulary};
+    return {ProgressMetric::overall, ProgressMetric::clarity, ProgressMetric::concision, ProgressMetric::directness,
+            ProgressMetric::fluency, ProgressMetric::pace,    ProgressMetric::vocabulary};
 }
 
 std::optional<CommDimension> dimension(ProgressMetric metric)

@@ -21,9 +21,9 @@ WhereYouAreCard::WhereYouAreCard(QWidget *parent)
 
 const QList<CommDimension> &WhereYouAreCard::dimensionOrder()
 {
-    static const QList<CommDimension> order{CommDimension::pace,    CommDimension::fluency,
+    static const QList<CommDimension> order{CommDimension::pace,       CommDimension::fluency,
                                             CommDimension::directness, CommDimension::clarity,
-                                            CommDimension::concision, CommDimension::vocabulary};
+                                            CommDimension::concision,  CommDimension::vocabulary};
     return order;
 }
 
@@ -84,8 +84,8 @@ QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    auto *symbol = new SymbolLabel(CoachTexts::dimensionSymbol(dimension.dimension), 12,
-                                   Typography::secondaryText(), rowWidget);
+    auto *symbol =
+        new SymbolLabel(CoachTexts::dimensionSymbol(dimension.dimension), 12, Typography::secondaryText(), rowWidget);
     symbol->setFixedWidth(18);
     symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
@@ -106,8 +106,7 @@ QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget 
         const bool up = dimension.previous && dimension.value > *dimension.previous;
         line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionChange"), *change,
                                                Typography::font(9, QFont::Bold),
-                                               up ? CoachStyle::limeText() : Typography::secondaryText(),
-                                               rowWidget));
+                                               up ? CoachStyle::limeText() : Typography::secondaryText(), rowWidget));
     }
     line->addStretch(1);
     line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionBand"), CoachTexts::bandWord(band),

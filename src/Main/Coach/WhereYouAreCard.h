@@ -19,6 +19,6 @@ public:
 
 private:
     QWidget *dimensionRow(const DimensionScore &dimension, QWidget *parent);
-    QWidget *qualitativeCard(const QString &symbol, const DynamicColor &tint, const QString &title,
-                             const QString &text, QWidget *parent);
+    QWidget *qualitativeCard(const QString &symbol, const DynamicColor &tint, const QString &title, const QString &text,
+                             QWidget *parent);
 };

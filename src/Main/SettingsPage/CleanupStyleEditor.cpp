@@ -115,7 +115,8 @@ CleanupStyleEditor::CleanupStyleEditor(std::function<void()> onClose, QWidget *p
     form->addWidget(m_name);
     m_instruction = new QPlainTextEdit(this);
     m_instruction->setObjectName(QStringLiteral("styleInstruction"));
-    m_instruction->setPlaceholderText(QStringLiteral("Instruction, for example Rewrite as a short, friendly chat message"));
+    m_instruction->setPlaceholderText(
+        QStringLiteral("Instruction, for example Rewrite as a short, friendly chat message"));
     m_instruction->setTabChangesFocus(true);
     form->addWidget(m_instruction);
     auto *addRow = new QHBoxLayout;
@@ -226,10 +227,12 @@ QWidget *CleanupStyleEditor::styleRow(const CleanupStyle &style, bool deletable)
     const QFontMetrics metrics(detail->font());
     const int width = sheetWidth - 40 - 20 - 40;
     QString shown = instruction;
-    if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, instruction).height() > 2 * metrics.lineSpacing()) {
-        while (!shown.isEmpty()
-               && metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown + QStringLiteral("…")).height()
-                      > 2 * metrics.lineSpacing())
+    if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, instruction).height()
+        > 2 * metrics.lineSpacing()) {
+        while (
+            !shown.isEmpty()
+            && metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown + QStringLiteral("…")).height()
+                   > 2 * metrics.lineSpacing())
             shown.chop(std::max<qsizetype>(1, shown.size() / 20));
         shown += QStringLiteral("…");
     }

@@ -22,7 +22,7 @@ public:
     /// What one key-down did.
     struct KeyDown
     {
-        bool consumed = false;           ///< the key must not reach the window
+        bool consumed = false;          ///< the key must not reach the window
         std::optional<Hotkey> recorded; ///< the new binding, when this key made one
     };
 

@@ -146,18 +146,12 @@ void SettingsV2View::changeEvent(QEvent *event)
 
 void SettingsV2View::followPalette()
 {
-    // The window's palette gives text and canvas colours only; buttons and pickers take theirs
-    // from the roles below, so they follow light and dark here. The style draws pickers opaque,
-    // so their face is the translucent chip colour laid over the canvas.
+    // Hosted in any window that gives only text and canvas colours, the buttons and pickers still
+    // follow it between light and dark.
     QPalette palette = this->palette();
     const bool dark = Theme::isDark(palette);
     const QColor text = Typography::primaryText().resolve(dark);
-    const QColor canvas = Theme::canvas().resolve(dark);
-    const QColor chip = dark ? Theme::chipFill().dark : Theme::cardFill().light;
-    const qreal a = chip.alphaF();
-    const QColor field = QColor::fromRgbF(float(canvas.redF() * (1 - a) + chip.redF() * a),
-                                          float(canvas.greenF() * (1 - a) + chip.greenF() * a),
-                                          float(canvas.blueF() * (1 - a) + chip.blueF() * a));
+    const QColor field = Theme::fieldFill(dark);
     if (palette.color(QPalette::ButtonText) == text && palette.color(QPalette::Button) == field)
         return;
     palette.setColor(QPalette::ButtonText, text);
@@ -186,10 +180,9 @@ QWidget *SettingsV2View::buildGeneralCard()
     card->content()->addWidget(new SettingsRow(QStringLiteral("Start at login"),
                                                QStringLiteral("Launch Quillet when you log in."), m_loginSwitch, card));
 
-    card->content()->addWidget(
-        new SettingsRow(QStringLiteral("Show in menu bar"),
-                        QStringLiteral("Hidden, you reopen Quillet from your application menu."),
-                        boundSwitch(settings, Settings::showMenuBar, card), card));
+    card->content()->addWidget(new SettingsRow(QStringLiteral("Show in menu bar"),
+                                               QStringLiteral("Hidden, you reopen Quillet from your application menu."),
+                                               boundSwitch(settings, Settings::showMenuBar, card), card));
 
     auto *pages = picker(170, card);
     pages->setObjectName(QStringLiteral("defaultPagePicker"));
@@ -300,9 +293,9 @@ QWidget *SettingsV2View::buildAppearanceCard()
 
 QWidget *SettingsV2View::buildRulesCard()
 {
-    auto *card = new SettingsCard(QStringLiteral("square.grid.2x2.fill"), Theme::chartPurple(),
-                                  QStringLiteral("Rules per app"),
-                                  QStringLiteral("Quillet adapts to the app you are dictating into."));
+    auto *card =
+        new SettingsCard(QStringLiteral("square.grid.2x2.fill"), Theme::chartPurple(), QStringLiteral("Rules per app"),
+                         QStringLiteral("Quillet adapts to the app you are dictating into."));
     card->setObjectName(QStringLiteral("rulesCard"));
     AppRulesView::Services services;
     services.store = context().appRules;
@@ -359,13 +352,13 @@ QWidget *SettingsV2View::buildAboutCard()
         QStringLiteral("Privacy"),
         QStringLiteral("Speech, cleanup, and storage all happen on this computer. Nothing is sent anywhere."), nullptr,
         card));
-    card->content()->addWidget(new SettingsRow(
-        QStringLiteral("Made by"), QStringLiteral("The Quillet developers. Capture. Understand. Improve."), nullptr, card));
+    card->content()->addWidget(new SettingsRow(QStringLiteral("Made by"),
+                                               QStringLiteral("The Quillet developers. Capture. Understand. Improve."),
+                                               nullptr, card));
     QPushButton *view = smallButton(QStringLiteral("View"), card);
     view->setObjectName(QStringLiteral("viewAcknowledgements"));
-    connect(view, &QPushButton::clicked, this, [this] {
-        presentSheet(new AcknowledgementsView([this] { closeSheet(); }, Acknowledgement::shipped()));
-    });
+    connect(view, &QPushButton::clicked, this,
+            [this] { presentSheet(new AcknowledgementsView([this] { closeSheet(); }, Acknowledgement::shipped())); });
     card->content()->addWidget(new SettingsRow(QStringLiteral("Acknowledgements"),
                                                QStringLiteral("The open-source components Quillet is built on."), view,
                                                card));

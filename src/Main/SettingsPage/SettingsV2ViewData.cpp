@@ -43,8 +43,9 @@ QString describe(const std::exception &error)
 
 QWidget *SettingsV2View::buildPrivacyCard()
 {
-    auto *card = new SettingsCard(QStringLiteral("lock.shield.fill"), Theme::chartPurple(),
-                                  QStringLiteral("Privacy & Data"), QStringLiteral("Your data stays on your computer."));
+    auto *card =
+        new SettingsCard(QStringLiteral("lock.shield.fill"), Theme::chartPurple(), QStringLiteral("Privacy & Data"),
+                         QStringLiteral("Your data stays on your computer."));
     card->setObjectName(QStringLiteral("privacyCard"));
     Settings &settings = context().settings;
 

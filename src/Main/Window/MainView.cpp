@@ -6,6 +6,7 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Data/Store/SessionNotifications.h"
+#include "Main/Dashboard/DashboardV2View.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/Page.h"
@@ -77,6 +78,10 @@ MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearan
         m_pages.insert(section, page);
         m_stack->addWidget(page);
     }
+    // The dashboard's habits card leads on to the coach.
+    if (auto *dashboard = qobject_cast<DashboardV2View *>(m_pages.value(MainSection::dashboard)))
+        connect(dashboard, &DashboardV2View::viewAllRequested, this,
+                [this] { m_state.setSection(MainSection::coach); });
 
     m_splash = new SplashOverlay(this);
     m_splash->raise();
@@ -172,10 +177,15 @@ void MainView::setDark(bool dark)
     fill(m_pageArea, canvas);
     // Everything inside resolves its own colours from these: labels through Typography, painted
     // widgets from their palette.
+    // Buttons and pickers take their face and text from the button and base roles.
+    const QColor field = Theme::fieldFill(dark);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, primary);
     palette.setColor(QPalette::Text, primary);
+    palette.setColor(QPalette::ButtonText, primary);
     palette.setColor(QPalette::Window, canvas);
+    palette.setColor(QPalette::Button, field);
+    palette.setColor(QPalette::Base, field);
     setPalette(palette);
 }
 

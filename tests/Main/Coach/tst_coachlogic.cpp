@@ -55,15 +55,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chip");
 
         QTest::newRow("none") << 0 << 0 << std::optional<int>() << false << int(CoachPeriod::month)
-                              << "Preliminary read" << "building your baseline" << "";
+                              << "Preliminary read"
+                              << "building your baseline"
+                              << "";
         QTest::newRow("19 sessions") << 19 << 60 << std::optional<int>(56) << false << int(CoachPeriod::month)
-                                     << "Preliminary read" << "building your baseline" << "▲ +4";
+                                     << "Preliminary read"
+                                     << "building your baseline"
+                                     << "▲ +4";
         QTest::newRow("20 sessions") << 20 << 60 << std::optional<int>(64) << false << int(CoachPeriod::month)
-                                     << "Measured from your speech" << "in the last 30 days" << "▼ -4";
+                                     << "Measured from your speech"
+                                     << "in the last 30 days"
+                                     << "▼ -4";
         QTest::newRow("all time") << 25 << 60 << std::optional<int>(60) << false << int(CoachPeriod::all)
-                                  << "Measured from your speech" << "in the last All time" << "";
+                                  << "Measured from your speech"
+                                  << "in the last All time"
+                                  << "";
         QTest::newRow("capped") << 40 << 48 << std::optional<int>() << true << int(CoachPeriod::week)
-                                << "Held by evidence, dictate longer to unlock" << "in the last 7 days" << "";
+                                << "Held by evidence, dictate longer to unlock"
+                                << "in the last 7 days"
+                                << "";
     }
     void tiles()
     {
@@ -116,12 +126,18 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("previous");
         QTest::addColumn<QString>("band");
         QTest::addColumn<QString>("change");
-        QTest::newRow("75") << 75 << std::optional<int>() << "Strong" << "";
-        QTest::newRow("74 same") << 74 << std::optional<int>(74) << "Developing" << "";
-        QTest::newRow("55") << 55 << std::optional<int>() << "Developing" << "";
-        QTest::newRow("54") << 54 << std::optional<int>() << "Needs attention" << "";
-        QTest::newRow("fall") << 62 << std::optional<int>(70) << "Developing" << "▼8";
-        QTest::newRow("rise") << 70 << std::optional<int>(62) << "Developing" << "▲8";
+        QTest::newRow("75") << 75 << std::optional<int>() << "Strong"
+                            << "";
+        QTest::newRow("74 same") << 74 << std::optional<int>(74) << "Developing"
+                                 << "";
+        QTest::newRow("55") << 55 << std::optional<int>() << "Developing"
+                            << "";
+        QTest::newRow("54") << 54 << std::optional<int>() << "Needs attention"
+                            << "";
+        QTest::newRow("fall") << 62 << std::optional<int>(70) << "Developing"
+                              << "▼8";
+        QTest::newRow("rise") << 70 << std::optional<int>(62) << "Developing"
+                              << "▲8";
     }
     void bandsAndChanges()
     {
@@ -198,11 +214,11 @@ private Q_SLOTS:
             << up3 << "You are trending toward clearer communication, up 3 points against the period before.";
         CommunicationScore up2 = up3;
         up2.previousOverall = 64;
-        QTest::newRow("up 2, fluency up 5")
-            << up2 << "Your fluency is climbing. Filler is falling out of your speech.";
+        QTest::newRow("up 2, fluency up 5") << up2 << "Your fluency is climbing. Filler is falling out of your speech.";
         CommunicationScore tied = scoreOf({80, 80, 50, 80, 50, 80}, 66);
         QTest::newRow("tie keeps dimension order")
-            << tied << "Your steadiest opportunity right now is directness. A little focus there moves your whole score.";
+            << tied
+            << "Your steadiest opportunity right now is directness. A little focus there moves your whole score.";
         CommunicationScore noDimensions;
         noDimensions.sessions = 3; // a score that breaks its promise of six dimensions
         QTest::newRow("no dimensions")
@@ -246,7 +262,8 @@ private Q_SLOTS:
             QCOMPARE(all[i].rank(), int(i) + 1);
             QCOMPARE(all[i].title(), CommunicationScore::levelNames().at(all[i].level - 1));
         }
-        QCOMPARE(all.last().example, QStringLiteral("I, um, I guess maybe we could, sort of, I do not know, try something."));
+        QCOMPARE(all.last().example,
+                 QStringLiteral("I, um, I guess maybe we could, sort of, I do not know, try something."));
         QCOMPARE(LadderPersona::standing(2, 1, 4), LadderPersona::Standing::next);
         QCOMPARE(LadderPersona::standing(1, 1, 0), LadderPersona::Standing::none);
     }
@@ -349,8 +366,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<QDateTime>>("starts");
         const QDateTime day(QDate(2026, 3, 10), QTime(9, 15), Qt::UTC);
         const auto at = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); };
-        QTest::newRow("one day") << int(CoachPeriod::week)
-                                 << QList<QDateTime>{day, day.addSecs(60), day.addSecs(3600)}
+        QTest::newRow("one day") << int(CoachPeriod::week) << QList<QDateTime>{day, day.addSecs(60), day.addSecs(3600)}
                                  << QList<QDateTime>{at(2026, 3, 10)};
         QTest::newRow("two days") << int(CoachPeriod::month) << QList<QDateTime>{day, day.addDays(2)}
                                   << QList<QDateTime>{at(2026, 3, 10), at(2026, 3, 12)};
@@ -370,8 +386,8 @@ private Q_SLOTS:
             sessions.append(Dictations::make(QStringLiteral("um so we should probably ship the report on friday ")
                                                  + Dictations::padding(30),
                                              QString(), t));
-        const QList<ProgressGroup> groups =
-            ProgressMetrics::groups(SessionFigures::measure(sessions), CoachPeriod(period), Calendar(QTimeZone(QByteArrayLiteral("UTC"))));
+        const QList<ProgressGroup> groups = ProgressMetrics::groups(
+            SessionFigures::measure(sessions), CoachPeriod(period), Calendar(QTimeZone(QByteArrayLiteral("UTC"))));
         QList<QDateTime> starts;
         for (const ProgressGroup &g : groups)
             starts.append(g.start);

@@ -168,19 +168,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("insight");
 
-        QTest::newRow("no dictations") << Maker(nullptr) << 0 << "building your baseline" << "" << 0
+        QTest::newRow("no dictations") << Maker(nullptr) << 0 << "building your baseline"
+                                       << "" << 0
                                        << "Dictate a little each day and Quillet will start reading your patterns "
                                           "back to you.";
-        QTest::newRow("preliminary") << Maker(&plain) << 5 << "building your baseline" << "Preliminary read" << -1 << "";
-        QTest::newRow("measured") << Maker(&plain) << 20 << "in the last 30 days" << "" << -1 << "";
+        QTest::newRow("preliminary") << Maker(&plain) << 5 << "building your baseline"
+                                     << "Preliminary read" << -1 << "";
+        QTest::newRow("measured") << Maker(&plain) << 20 << "in the last 30 days"
+                                  << "" << -1 << "";
         QTest::newRow("strong speaker") << Maker(&strong) << 30 << "in the last 30 days"
                                         << "Held by evidence, dictate longer to unlock" << 6 << "";
         QTest::newRow("master speaker") << Maker(&strong) << 60 << "in the last 30 days"
                                         << "Measured from your speech" << 7 << "";
         QTest::newRow("strong but brief") << Maker(&brief) << 24 << "in the last 30 days"
                                           << "Held by evidence, dictate longer to unlock" << 3 << "";
-        QTest::newRow("weak speaker") << Maker(&weak) << 24 << "in the last 30 days" << "Measured from your speech"
-                                      << 1 << "";
+        QTest::newRow("weak speaker") << Maker(&weak) << 24 << "in the last 30 days"
+                                      << "Measured from your speech" << 1 << "";
     }
     void whatEachHistoryShows()
     {

@@ -117,7 +117,8 @@ private Q_SLOTS:
 
         record(sheet, fakes, QStringLiteral("we should wait for the numbers"));
         QTRY_COMPARE(buttons(&sheet), (QStringList{"Practise again", "Done"}));
-        QCOMPARE(texts(&sheet, QStringLiteral("twoDoneNote")), QStringList{"Two attempts done. See how you did below."});
+        QCOMPARE(texts(&sheet, QStringLiteral("twoDoneNote")),
+                 QStringList{"Two attempts done. See how you did below."});
         QCOMPARE(texts(&sheet, QStringLiteral("attemptTitle")), (QStringList{"Attempt 1", "Attempt 2"}));
         QVERIFY(!sheet.findChild<QWidget *>(QStringLiteral("targetHint")));
         QCOMPARE(texts(&sheet, QStringLiteral("comparisonChange")), (QStringList{"-6", "-2"}));
@@ -140,7 +141,8 @@ private Q_SLOTS:
         sheet.findChild<QPushButton *>(QStringLiteral("stopButton"))->click();
         QTRY_VERIFY(fakes.engine->pending() == 1);
         fakes.engine->fail(std::make_exception_ptr(TranscriptionError::emptyResult()));
-        QTRY_COMPARE(texts(&sheet, QStringLiteral("failureText")), QStringList{PracticeController::transcriptionMessage});
+        QTRY_COMPARE(texts(&sheet, QStringLiteral("failureText")),
+                     QStringList{PracticeController::transcriptionMessage});
         QCOMPARE(texts(&sheet, QStringLiteral("attemptTitle")), QStringList{"Attempt 1"});
         QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("targetHint")));
         click(&sheet, QStringLiteral("tryAgainButton"));
@@ -160,8 +162,8 @@ private Q_SLOTS:
         QFETCH(QString, closeBy);
         Fakes fakes;
         auto owner = std::make_unique<QWidget>();
-        QPointer<PracticeSheet> sheet = new PracticeSheet(DrillCatalogue::drill(CommDimension::clarity),
-                                                          fakes.services(), owner.get());
+        QPointer<PracticeSheet> sheet =
+            new PracticeSheet(DrillCatalogue::drill(CommDimension::clarity), fakes.services(), owner.get());
         sheet->show();
         click(sheet, QStringLiteral("recordButton"));
         QTRY_COMPARE(fakes.recorder->starts, 1);

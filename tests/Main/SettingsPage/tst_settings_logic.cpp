@@ -52,10 +52,12 @@ private Q_SLOTS:
         const quint64 option = Hotkey::optionFlag, shift = Hotkey::shiftFlag, command = Hotkey::commandFlag;
         QTest::newRow("right alt alone") << QList<KeyEvent>{{'f', 61, option}, {'f', 61, 0}} << true << quint16(61)
                                          << option << true << false;
-        QTest::newRow("super+shift+k") << QList<KeyEvent>{{'f', 55, command}, {'f', 56, command | shift},
+        QTest::newRow("super+shift+k") << QList<KeyEvent>{{'f', 55, command},
+                                                          {'f', 56, command | shift},
                                                           {'d', 40, command | shift | 0x100}}
                                        << true << quint16(40) << (command | shift) << false << false;
-        QTest::newRow("k alone") << QList<KeyEvent>{{'d', 40, 0}} << true << quint16(40) << quint64(0) << false << false;
+        QTest::newRow("k alone") << QList<KeyEvent>{{'d', 40, 0}} << true << quint16(40) << quint64(0) << false
+                                 << false;
         QTest::newRow("caps lock on stays") << QList<KeyEvent>{{'d', 40, Hotkey::capsLockFlag}} << true << quint16(40)
                                             << quint64(Hotkey::capsLockFlag) << false << false;
         QTest::newRow("last released while one is held")
@@ -66,8 +68,8 @@ private Q_SLOTS:
         QTest::newRow("key outside the modifiers ignored")
             << QList<KeyEvent>{{'f', 61, option}, {'f', 70, option}, {'f', 61, 0}} << true << quint16(61) << option
             << true << false;
-        QTest::newRow("escape cancels") << QList<KeyEvent>{{'f', 61, option}, {'d', 53, option}} << false
-                                        << quint16(0) << quint64(0) << false << false;
+        QTest::newRow("escape cancels") << QList<KeyEvent>{{'f', 61, option}, {'d', 53, option}} << false << quint16(0)
+                                        << quint64(0) << false << false;
     }
 
     void recordsTheNextKey()

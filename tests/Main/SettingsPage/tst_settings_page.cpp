@@ -1,5 +1,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Settings.h"
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Store/DictionaryStore.h"
@@ -9,12 +11,10 @@
 #include "Main/SettingsPage/HotkeyRecorder.h"
 #include "Main/SettingsPage/SettingsV2View.h"
 #include "Main/Widgets/AppearanceSwatch.h"
-#include "Main/Window/MainView.h"
-#include "Main/Window/MainWindowState.h"
 #include "Main/Widgets/SettingsRow.h"
 #include "Main/Widgets/ToggleSwitch.h"
-#include "App/Style/Theme.h"
-#include "App/Style/Typography.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
 #include "Platform/LoginItem.h"
 #include "Refine/CleanupStyle.h"
 #include "support/Dictations.h"
@@ -221,14 +221,15 @@ private Q_SLOTS:
         hardware->state.devices = {{1, QStringLiteral("Desk Mic"), QStringLiteral("desk"), 1, AudioTransport::Other}};
         rig.context().audioHardware = hardware;
         rig.context().languages = [] {
-            return QtConcurrent::run(
-                [] { return QList<LanguageOption>{{QStringLiteral("auto"), QStringLiteral("Automatic")}}; });
+            return QtConcurrent::run([] {
+                return QList<LanguageOption>{{QStringLiteral("auto"), QStringLiteral("Automatic")}};
+            });
         };
         SettingsV2View page(rig.context());
         page.reload();
         QTRY_COMPARE(qobject_cast<QComboBox *>(control(page, QStringLiteral("Microphone")))->count(), 2);
-        QTRY_VERIFY(qobject_cast<QComboBox *>(control(page, QStringLiteral("Dictation language")))->findData(
-                        QStringLiteral("auto"))
+        QTRY_VERIFY(qobject_cast<QComboBox *>(control(page, QStringLiteral("Dictation language")))
+                        ->findData(QStringLiteral("auto"))
                     >= 0);
 
         QWidget *widget = control(page, label);
@@ -351,8 +352,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<QList<quint32>>>("events"); // type (1 press, 0 release), code, flags>>16
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("modifierOnly");
-        QTest::newRow("right alt alone") << QList<QList<quint32>>{{1, 61, 0}, {0, 61, 0x8}} << QStringLiteral("Right Alt")
-                                         << true;
+        QTest::newRow("right alt alone") << QList<QList<quint32>>{{1, 61, 0}, {0, 61, 0x8}}
+                                         << QStringLiteral("Right Alt") << true;
         QTest::newRow("ctrl+shift+k") << QList<QList<quint32>>{{1, 59, 0}, {1, 56, 0x4}, {1, 40, 0x6}}
                                       << QStringLiteral("Ctrl+Shift+K") << false;
         QTest::newRow("k alone") << QList<QList<quint32>>{{1, 40, 0}} << QStringLiteral("K") << false;
@@ -431,7 +432,8 @@ private Q_SLOTS:
         QVERIFY(addButton && done);
         QVERIFY(!addButton->isEnabled());
         editor->findChild<QLineEdit *>(QStringLiteral("styleName"))->setText(QStringLiteral("  Friendly Slack\t"));
-        editor->findChild<QPlainTextEdit *>(QStringLiteral("styleInstruction"))->setPlainText(QStringLiteral("Chatty."));
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("styleInstruction"))
+            ->setPlainText(QStringLiteral("Chatty."));
         QVERIFY(addButton->isEnabled());
         QTest::mouseClick(addButton, Qt::LeftButton);
         QCOMPARE(CleanupStyle::customs().size(), 1);
@@ -562,7 +564,8 @@ private Q_SLOTS:
         rig.dialogs().confirmAnswer = true;
         click("restore");
         QTRY_COMPARE(finished.size(), 3);
-        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).last().title, QStringLiteral("Replace all current data?"));
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).last().title,
+                 QStringLiteral("Replace all current data?"));
         QCOMPARE(SessionStore::shared()->count(), qint64(seeded));
         QVERIFY(QFile::exists(AudioArchive::fileURL(id)));
         QCOMPARE(relaunches, 1);
@@ -615,7 +618,8 @@ private Q_SLOTS:
         for (const char *name : {"Qt", "SQLite", "PocketSphinx", "ICU", "FFmpeg", "libsndfile", "libsamplerate",
                                  "SoundTouch", "Hunspell", "CLD2", "libzip", "libxdo"})
             QVERIFY2(names.contains(QString::fromLatin1(name)), name);
-        const QString sqliteLine = sheet->findChildren<QLabel *>(QStringLiteral("acknowledgementLicence")).at(1)->text();
+        const QString sqliteLine =
+            sheet->findChildren<QLabel *>(QStringLiteral("acknowledgementLicence")).at(1)->text();
         QVERIFY(sqliteLine.startsWith(QStringLiteral("Public domain. ")));
         QVERIFY(sqliteLine.endsWith(u'.'));
         for (QPushButton *button : sheet->findChildren<QPushButton *>()) {

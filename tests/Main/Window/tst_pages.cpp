@@ -8,6 +8,7 @@
 #include "Main/Window/Page.h"
 #include "support/PageRig.h"
 
+#include <QAbstractButton>
 #include <QFuture>
 #include <QPromise>
 #include <QSignalSpy>
@@ -80,6 +81,18 @@ private Q_SLOTS:
         for (const MainSection section : MainSections::allCases())
             QCOMPARE(reloads(view, section), 2);
         QCOMPARE(appeared.count(), 1);
+    }
+
+    void theDashboardsViewAllOpensTheCoach()
+    {
+        PageRig rig;
+        MainWindowState state;
+        state.setSection(MainSection::dashboard);
+        MainView view(state, rig.context(), nullptr);
+        auto *viewAll = view.page(MainSection::dashboard)->findChild<QAbstractButton *>(QStringLiteral("viewAll"));
+        QVERIFY(viewAll);
+        viewAll->click();
+        QCOMPARE(state.section(), MainSection::coach);
     }
 
     // A window controller built over its own context and state opens at the page its settings

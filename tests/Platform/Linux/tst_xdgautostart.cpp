@@ -41,12 +41,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("plain") << "/usr/bin/quillet" << "\"/usr/bin/quillet\"";
-        QTest::newRow("space") << "/opt/my apps/quillet" << "\"/opt/my apps/quillet\"";
-        QTest::newRow("percent") << "/opt/100%/quillet" << "\"/opt/100%%/quillet\"";
-        QTest::newRow("quote") << "/opt/say \"hi\"/quillet" << "\"/opt/say \\\\\"hi\\\\\"/quillet\"";
-        QTest::newRow("backslash") << "/opt/back\\slash/quillet" << "\"/opt/back\\\\\\\\slash/quillet\"";
-        QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/quillet" << "\"/opt/\\\\$HOME\\\\`x\\\\`/quillet\"";
+        QTest::newRow("plain") << "/usr/bin/quillet"
+                               << "\"/usr/bin/quillet\"";
+        QTest::newRow("space") << "/opt/my apps/quillet"
+                               << "\"/opt/my apps/quillet\"";
+        QTest::newRow("percent") << "/opt/100%/quillet"
+                                 << "\"/opt/100%%/quillet\"";
+        QTest::newRow("quote") << "/opt/say \"hi\"/quillet"
+                               << "\"/opt/say \\\\\"hi\\\\\"/quillet\"";
+        QTest::newRow("backslash") << "/opt/back\\slash/quillet"
+                                   << "\"/opt/back\\\\\\\\slash/quillet\"";
+        QTest::newRow("dollar and backtick") << "/opt/$HOME`x`/quillet"
+                                             << "\"/opt/\\\\$HOME\\\\`x\\\\`/quillet\"";
     }
 
     void execQuotesAnyPath()
