@@ -10,13 +10,13 @@
 #include "Main/Dashboard/TextButton.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/PageContext.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -42,21 +42,14 @@ DashboardV2View::DashboardV2View(PageContext &context, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollColumn(contentMargins(), sectionSpacing, this);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
-    auto *content = new QWidget(scroll);
+    QWidget *content = scroll->body();
     content->setObjectName(QStringLiteral("dashboardContent"));
-    content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(contentMargins());
-    column->setSpacing(sectionSpacing);
+    QVBoxLayout *column = scroll->column();
     column->addWidget(buildHeader());
     column->addWidget(buildTiles());
     column->addWidget(buildQuillDetailCard());
@@ -97,7 +90,6 @@ DashboardV2View::DashboardV2View(PageContext &context, QWidget *parent)
     columns->addWidget(rightWidget, 0, Qt::AlignTop);
     column->addLayout(columns);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     setQuillOpen(context.settings.boolValue(Settings::quillDetailOpen));
     connect(&context.settings, &Settings::changed, this, [this](const QString &key) {

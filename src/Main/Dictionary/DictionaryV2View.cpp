@@ -7,11 +7,12 @@
 #include "Main/Dictionary/DictionaryTermDelegate.h"
 #include "Main/Dictionary/DictionaryTermModel.h"
 #include "Main/Dictionary/DictionaryTile.h"
-#include "Main/Dictionary/SearchField.h"
 #include "Main/Topics/SegmentedControl.h"
 #include "Main/Topics/TopicFigures.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/ScrollColumn.h"
+#include "Main/Widgets/SearchField.h"
 #include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,17 +54,10 @@ DictionaryV2View::DictionaryV2View(PageContext &context, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = new ScrollColumn(contentMargins(), sectionSpacing, this);
     outer->addWidget(scroll);
-    auto *body = new QWidget(scroll);
-    scroll->setWidget(body);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(contentMargins());
-    column->setSpacing(sectionSpacing);
+    QWidget *body = scroll->body();
+    QVBoxLayout *column = scroll->column();
 
     column->addWidget(new PageHeader(QStringLiteral("Dictionary"),
                                      QStringLiteral("Your words, names, and replacements, always written right."),

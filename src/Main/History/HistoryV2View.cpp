@@ -15,10 +15,10 @@
 #include "Main/History/HistoryFilterControl.h"
 #include "Main/History/HistoryListModel.h"
 #include "Main/History/HistoryRowDelegate.h"
-#include "Main/History/HistorySearchField.h"
 #include "Main/History/HistoryTexts.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/SearchField.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/PageContext.h"
 #include "Platform/AppCatalog.h"
@@ -148,8 +148,9 @@ QWidget *HistoryV2View::buildControls()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    auto *searchField = new HistorySearchField(controls);
+    auto *searchField = new SearchField(QStringLiteral("Search your dictations"), controls);
     m_search = searchField->edit();
+    m_search->setObjectName(QStringLiteral("historySearch"));
     row->addWidget(searchField, 1);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text == m_query)

@@ -17,6 +17,7 @@
 #include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/AppearanceSwatch.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SettingBinding.h"
 #include "Main/Widgets/SettingsCard.h"
 #include "Main/Widgets/SettingsRow.h"
@@ -33,7 +34,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -88,18 +88,13 @@ SettingsV2View::SettingsV2View(PageContext &context, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollColumn(contentMargins(), sectionSpacing, this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 
-    auto *body = new QWidget(scroll);
+    QWidget *body = scroll->body();
     body->setObjectName(QStringLiteral("settingsBody"));
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(contentMargins());
-    layout->setSpacing(sectionSpacing);
+    QVBoxLayout *layout = scroll->column();
     layout->addWidget(new PageHeader(MainSections::title(section()),
                                      QStringLiteral("Customise your experience and make Quillet yours."), body));
 
@@ -121,7 +116,6 @@ SettingsV2View::SettingsV2View(PageContext &context, QWidget *parent)
     layout->addLayout(columns);
     layout->addWidget(buildAboutCard());
     layout->addStretch(1);
-    scroll->setWidget(body);
 
     // Another writer of these keys (the tray menu) shows here at once.
     connect(&context.settings, &Settings::changed, this, [this](const QString &key) {

@@ -13,11 +13,11 @@
 #include "Main/Topics/TopicsSummaryCard.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/ScrollColumn.h"
 #include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -34,19 +34,12 @@ TopicsView::TopicsView(PageContext &context, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = new ScrollColumn(contentMargins(), sectionSpacing, this);
     outer->addWidget(scroll);
 
-    auto *body = new QWidget(scroll);
+    QWidget *body = scroll->body();
     body->setObjectName(QStringLiteral("topicsBody"));
-    scroll->setWidget(body);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(contentMargins());
-    column->setSpacing(sectionSpacing);
+    QVBoxLayout *column = scroll->column();
 
     auto *header = new PageHeader(QStringLiteral("Topics"),
                                   QStringLiteral("What you speak about most, organised over time."), body);

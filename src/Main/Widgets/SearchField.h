@@ -4,7 +4,8 @@
 
 class QLineEdit;
 
-/// A search box: a magnifying glass and a frameless text field on a rounded panel.
+/// A search box: a magnifying glass and a frameless text field on a rounded, outlined panel. The
+/// text field is named "search" unless the caller names it otherwise.
 class SearchField : public QWidget
 {
     Q_OBJECT
