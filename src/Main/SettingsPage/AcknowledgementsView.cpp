@@ -1,4 +1,5 @@
 #include "Main/SettingsPage/AcknowledgementsView.h"
+#include "Main/Widgets/ScrollColumn.h"
 
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/Theme.h"
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,16 +82,11 @@ AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const 
     header->addWidget(intro);
     column->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollColumn({}, 12, this);
     scroll->setObjectName(QStringLiteral("acknowledgementList"));
     scroll->setFixedHeight(listHeight);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget(scroll);
-    auto *blocks = new QVBoxLayout(list);
-    blocks->setContentsMargins(0, 0, 0, 0);
-    blocks->setSpacing(12);
+    QWidget *list = scroll->body();
+    QVBoxLayout *blocks = scroll->column();
     for (const Acknowledgement &component : components)
         blocks->addWidget(new ComponentBlock(component, list));
     auto *closing = new QLabel(QStringLiteral("Quillet itself, its transcription, cleanup, and coaching, run on your "
@@ -104,9 +99,6 @@ AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const 
     Typography::setTextColor(closing, Typography::secondaryText());
     blocks->addWidget(closing);
     blocks->addStretch(1);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
     column->addWidget(scroll);
 
     auto *doneRow = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QUuid>
@@ -81,19 +81,10 @@ CleanupStyleEditor::CleanupStyleEditor(std::function<void()> onClose, QWidget *p
     header->addWidget(intro);
     column->addLayout(header);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ScrollColumn({}, 6, this);
     scroll->setObjectName(QStringLiteral("styleList"));
     scroll->setFixedHeight(listHeight);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listWidget = new QWidget(scroll);
-    listWidget->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(listWidget);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(6);
-    scroll->setWidget(listWidget);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_list = scroll->column();
     column->addWidget(scroll);
 
     auto *divider = new QFrame(this);
