@@ -7,12 +7,12 @@
 #include "Main/Dictionary/DictionaryTermDelegate.h"
 #include "Main/Dictionary/DictionaryTermModel.h"
 #include "Main/Dictionary/DictionaryTile.h"
-#include "Main/Topics/SegmentedControl.h"
 #include "Main/Topics/TopicFigures.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SearchField.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>

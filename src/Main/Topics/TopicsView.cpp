@@ -7,13 +7,13 @@
 #include "Data/Insights/TopicTagger.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/Topics/RelatedWordsCard.h"
-#include "Main/Topics/SegmentedControl.h"
 #include "Main/Topics/TopicTrendsCard.h"
 #include "Main/Topics/TopicsBanner.h"
 #include "Main/Topics/TopicsSummaryCard.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>

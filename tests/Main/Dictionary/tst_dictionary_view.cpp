@@ -4,8 +4,8 @@
 #include "Main/Dictionary/DictionaryTermModel.h"
 #include "Main/Dictionary/DictionaryTile.h"
 #include "Main/Dictionary/DictionaryV2View.h"
-#include "Main/Topics/SegmentedControl.h"
 #include "Main/Widgets/Card.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
 

@@ -1,4 +1,4 @@
-#include "Main/Topics/SegmentedControl.h"
+#include "Main/Widgets/SegmentedControl.h"
 
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
