@@ -1,109 +1,235 @@
 #include "Data/Insights/SpeechPatterns.h"
 
-#include "Data/Insights/RegexCounter.h"
+#include "Data/Insights/AsciiMatchers.h"
+#include "Data/Insights/PhraseCounter.h"
 #include "Data/Insights/TextMeasures.h"
-#include "Refine/IcuRegex.h"
 
-#include <QHash>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
-QList<PatternCount> crutchIn(const QList<DictationSession> &sessions)
+/// Word tallies in order of first appearance, looked up without making a string per word.
+class WordTally
+{
+public:
+    void add(QStringView word, int n)
+    {
+        const std::u16string_view key(reinterpret_cast<const char16_t *>(word.utf16()), size_t(word.size()));
+        const auto it = m_index.find(key);
+        if (it != m_index.end()) {
+            m_tallies[it->second].second += n;
+            return;
+        }
+        m_tallies.append({word.toString(), n});
+        // The key views the stored string's characters, which stay put when the list grows.
+        const QString &stored = m_tallies.constLast().first;
+        m_index.emplace(std::u16string_view(reinterpret_cast<const char16_t *>(stored.utf16()), size_t(stored.size())),
+                        m_tallies.size() - 1);
+    }
+
+    /// Adds `other`'s tallies after this one's, as if its texts had come after.
+    void append(const WordTally &other)
+    {
+        for (const auto &[word, n] : other.m_tallies)
+            add(word, n);
+    }
+
+    const QList<std::pair<QString, int>> &tallies() const { return m_tallies; }
+
+private:
+    QList<std::pair<QString, int>> m_tallies;
+    std::unordered_map<std::u16string_view, qsizetype> m_index;
+};
+
+bool isStopWord(QStringView word)
+{
+    static const std::unordered_set<std::u16string_view> words = [] {
+        std::unordered_set<std::u16string_view> set;
+        for (const QString &w : SpeechPatterns::stopWords())
+            set.emplace(reinterpret_cast<const char16_t *>(w.utf16()), size_t(w.size()));
+        return set;
+    }();
+    return words.count(std::u16string_view(reinterpret_cast<const char16_t *>(word.utf16()), size_t(word.size()))) > 0;
+}
+
+/// What a run of consecutive dictations holds. Runs are read side by side and merged in order,
+/// which gives what one pass over all of them gives: sums add up, tallies keep their first
+/// appearance, and the first of equal examples wins.
+struct Tally
+{
+    qint64 totalWords = 0;
+    std::vector<int> phraseTotals;
+    std::vector<int> phraseSessions;
+    WordTally words;
+    std::optional<SignatureExample> signature;
+    qsizetype bestReduction = 0;
+    qsizetype longestWords = 0;
+    QString longestText;
+
+    void merge(const Tally &next);
+};
+
+void Tally::merge(const Tally &next)
+{
+    totalWords += next.totalWords;
+    for (size_t i = 0; i < phraseTotals.size(); ++i) {
+        phraseTotals[i] += next.phraseTotals[i];
+        phraseSessions[i] += next.phraseSessions[i];
+    }
+    words.append(next.words);
+    if (next.bestReduction > bestReduction) {
+        bestReduction = next.bestReduction;
+        signature = next.signature;
+    }
+    if (next.longestWords > longestWords) {
+        longestWords = next.longestWords;
+        longestText = next.longestText;
+    }
+}
+
+void countCrutches(PhraseCounter &counter, const DictationSession &s, std::vector<int> &scratch, Tally &tally)
+{
+    counter.count(s.rawText, scratch);
+    for (size_t i = 0; i < scratch.size(); ++i) {
+        tally.phraseTotals[i] += scratch[i];
+        if (scratch[i] > 0)
+            ++tally.phraseSessions[i];
+    }
+}
+
+void countVocabulary(const DictationSession &s, std::u16string &lowered, Tally &tally)
+{
+    if (AsciiMatcher::isAscii(s.cleanedText)) {
+        // Lower-casing and composing change nothing else in ASCII, and its letter words are runs
+        // of A to Z, one character per letter.
+        const char16_t *data = reinterpret_cast<const char16_t *>(s.cleanedText.utf16());
+        const qsizetype n = s.cleanedText.size();
+        qsizetype at = 0;
+        while (at < n) {
+            lowered.clear();
+            for (; at < n; ++at) {
+                const char16_t c = data[at];
+                if (c >= u'a' && c <= u'z')
+                    lowered.push_back(c);
+                else if (c >= u'A' && c <= u'Z')
+                    lowered.push_back(char16_t(c + 32));
+                else
+                    break;
+            }
+            ++at;
+            const QStringView word(lowered.data(), qsizetype(lowered.size()));
+            if (word.size() >= 4 && !isStopWord(word))
+                tally.words.add(word, 1);
+        }
+        return;
+    }
+    const QString text = TextMeasures::composed(s.cleanedText.toLower());
+    for (QStringView word : TextMeasures::letterWords(text)) {
+        if (TextMeasures::characterCount(word) < 4 || isStopWord(word))
+            continue;
+        tally.words.add(word, 1);
+    }
+}
+
+void findSignature(const DictationSession &s, Tally &tally)
+{
+    if (!s.cleanupApplied)
+        return;
+    const QStringView raw = TextMeasures::trimmed(s.rawText);
+    const QStringView cleaned = TextMeasures::trimmed(s.cleanedText);
+    if (raw.isEmpty() || cleaned.isEmpty() || raw == cleaned)
+        return;
+    const qsizetype r = TextMeasures::wordCount(raw);
+    const qsizetype c = TextMeasures::wordCount(cleaned);
+    if (r < 6 || r > 45)
+        return;
+    if (r - c > tally.bestReduction) {
+        tally.bestReduction = r - c;
+        tally.signature = SignatureExample{raw.toString(), cleaned.toString(), int(r), int(c)};
+    }
+}
+
+void findLongest(const DictationSession &s, Tally &tally)
+{
+    TextMeasures::forEachSentence(s.cleanedText, [&](QStringView piece, qsizetype words) {
+        if (words > tally.longestWords) {
+            tally.longestWords = words;
+            tally.longestText = TextMeasures::trimmedSpacesAndTabs(piece).toString();
+        }
+    });
+}
+
+Tally tallyOf(const DictationSession *from, const DictationSession *to)
+{
+    // One counter per pool thread: its expressions compile once.
+    static thread_local PhraseCounter counter(SpeechPatterns::crutchTerms());
+    Tally tally;
+    tally.phraseTotals.assign(size_t(counter.size()), 0);
+    tally.phraseSessions.assign(size_t(counter.size()), 0);
+    std::vector<int> scratch;
+    std::u16string lowered;
+    for (const DictationSession *s = from; s != to; ++s) {
+        tally.totalWords += s->wordCount;
+        countCrutches(counter, *s, scratch, tally);
+        countVocabulary(*s, lowered, tally);
+        findSignature(*s, tally);
+        findLongest(*s, tally);
+    }
+    return tally;
+}
+
+Tally tallyOf(const QList<DictationSession> &sessions)
+{
+    // A whole history is read in runs on the pool; a short list is not worth the hand-over.
+    constexpr qsizetype run = 2048;
+    const DictationSession *data = sessions.constData();
+    if (sessions.size() <= run)
+        return tallyOf(data, data + sessions.size());
+    std::vector<qsizetype> starts;
+    for (qsizetype from = 0; from < sessions.size(); from += run)
+        starts.push_back(from);
+    std::vector<Tally> runs(starts.size());
+    QtConcurrent::blockingMap(starts, [&](qsizetype from) {
+        const qsizetype to = std::min(sessions.size(), from + run);
+        runs[size_t(from / run)] = tallyOf(data + from, data + to);
+    });
+    Tally total = std::move(runs.front());
+    for (size_t i = 1; i < runs.size(); ++i)
+        total.merge(runs[i]);
+    return total;
+}
+
+QList<PatternCount> crutchesIn(const Tally &tally)
 {
     QList<PatternCount> found;
-    for (const QString &phrase : SpeechPatterns::crutchTerms()) {
-        RegexCounter counter(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(phrase) + QStringLiteral("\\b"));
-        if (!counter.isValid())
-            continue;
-        int total = 0;
-        int inSessions = 0;
-        for (const DictationSession &s : sessions) {
-            const int n = counter.count(s.rawText);
-            total += n;
-            if (n > 0)
-                ++inSessions;
-        }
-        if (total >= 2)
-            found.append({phrase, total, inSessions});
+    const QStringList &terms = SpeechPatterns::crutchTerms();
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        if (tally.phraseTotals[size_t(i)] >= 2)
+            found.append({terms[i], tally.phraseTotals[size_t(i)], tally.phraseSessions[size_t(i)]});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; });
     return found.mid(0, 6);
 }
 
-QList<PatternCount> vocabularyIn(const QList<DictationSession> &sessions)
+QList<PatternCount> vocabularyIn(const Tally &tally)
 {
-    const QSet<QString> &stop = SpeechPatterns::stopWords();
-    QList<std::pair<QString, int>> tallies;
-    QHash<QString, qsizetype> index;
-    for (const DictationSession &s : sessions) {
-        const QString lowered = TextMeasures::composed(s.cleanedText.toLower());
-        for (QStringView word : TextMeasures::letterWords(lowered)) {
-            if (TextMeasures::characterCount(word) < 4)
-                continue;
-            const QString text = word.toString();
-            if (stop.contains(text))
-                continue;
-            const auto it = index.constFind(text);
-            if (it == index.cend()) {
-                index.insert(text, tallies.size());
-                tallies.append({text, 1});
-            } else {
-                ++tallies[*it].second;
-            }
-        }
-    }
     QList<PatternCount> result;
-    for (const auto &[text, tally] : std::as_const(tallies)) {
-        if (tally >= 3)
-            result.append({text, tally, 0});
+    for (const auto &[text, n] : tally.words.tallies()) {
+        if (n >= 3)
+            result.append({text, n, 0});
     }
     std::stable_sort(result.begin(), result.end(),
                      [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; });
     return result.mid(0, 10);
-}
-
-std::optional<SignatureExample> signatureIn(const QList<DictationSession> &sessions)
-{
-    std::optional<SignatureExample> best;
-    qsizetype bestReduction = 0;
-    for (const DictationSession &s : sessions) {
-        if (!s.cleanupApplied)
-            continue;
-        const QStringView raw = TextMeasures::trimmed(s.rawText);
-        const QStringView cleaned = TextMeasures::trimmed(s.cleanedText);
-        if (raw.isEmpty() || cleaned.isEmpty() || raw == cleaned)
-            continue;
-        const qsizetype r = TextMeasures::wordCount(raw);
-        const qsizetype c = TextMeasures::wordCount(cleaned);
-        if (r < 6 || r > 45)
-            continue;
-        if (r - c > bestReduction) {
-            bestReduction = r - c;
-            best = SignatureExample{raw.toString(), cleaned.toString(), int(r), int(c)};
-        }
-    }
-    return best;
-}
-
-std::optional<SpeechPatterns::Sentence> longestIn(const QList<DictationSession> &sessions)
-{
-    qsizetype longestWords = 0;
-    QString longestText;
-    for (const DictationSession &s : sessions) {
-        TextMeasures::forEachSentence(s.cleanedText, [&](QStringView piece, qsizetype words) {
-            if (words > longestWords) {
-                longestWords = words;
-                longestText = TextMeasures::trimmedSpacesAndTabs(piece).toString();
-            }
-        });
-    }
-    if (longestWords < 20)
-        return std::nullopt;
-    return SpeechPatterns::Sentence{longestText, int(longestWords)};
 }
 
 } // namespace
@@ -113,13 +239,14 @@ SpeechPatterns SpeechPatterns::build(const QList<DictationSession> &sessions)
     SpeechPatterns patterns;
     if (sessions.isEmpty())
         return patterns;
-    for (const DictationSession &s : sessions)
-        patterns.totalWords += s.wordCount;
+    const Tally tally = tallyOf(sessions);
+    patterns.totalWords = tally.totalWords;
     patterns.totalSessions = int(sessions.size());
-    patterns.crutchWords = crutchIn(sessions);
-    patterns.vocabulary = vocabularyIn(sessions);
-    patterns.signature = signatureIn(sessions);
-    patterns.longestSentence = longestIn(sessions);
+    patterns.crutchWords = crutchesIn(tally);
+    patterns.vocabulary = vocabularyIn(tally);
+    patterns.signature = tally.signature;
+    if (tally.longestWords >= 20)
+        patterns.longestSentence = Sentence{tally.longestText, int(tally.longestWords)};
     return patterns;
 }
 

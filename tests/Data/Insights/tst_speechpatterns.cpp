@@ -1,4 +1,6 @@
+#include "Data/Insights/PhraseCounter.h"
 #include "Data/Insights/SpeechPatterns.h"
+#include "Refine/IcuRegex.h"
 #include "support/Dictations.h"
 
 #include <QTest>
@@ -63,6 +65,78 @@ private Q_SLOTS:
         QCOMPARE(find(nested.crutchWords, QStringLiteral("you know what i mean"))->count, 2);
         QCOMPARE(find(nested.crutchWords, QStringLiteral("you know"))->count, 2);
         QCOMPARE(find(nested.crutchWords, QStringLiteral("i mean"))->sessions, 1);
+    }
+
+    void phraseCountsAreTheRegexCounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("mixed case") << QStringLiteral("You KNOW what I mean, you know. Um, UM um? I Think; i guess");
+        QTest::newRow("word boundaries") << QStringLiteral("um_um um1 1um -um- um's like-like (er) ah! hmm.");
+        QTest::newRow("inside longer words") << QStringLiteral("umbrella likely anyways anyway erm er hmmm ahh sorting");
+        QTest::newRow("overlapping phrases") << QStringLiteral("you know what i mean you know what i meant i mean");
+        QTest::newRow("spacing") << QStringLiteral("you  know you\tknow you\nknow kind of  sort\u00a0of i.mean");
+        QTest::newRow("one phrase alone") << QStringLiteral("Like");
+        QTest::newRow("at the ends") << QStringLiteral("Um like um");
+        QTest::newRow("non-ASCII letters") << QStringLiteral("\u00bfUm? S\u00ed, like\u2026 you know \u2014 caf\u00e9 um");
+        QTest::newRow("non-ASCII next to a phrase") << QStringLiteral("\u00e9um um\u00e9 \u00fclike like\u0301 like\u00e9");
+        QTest::newRow("Kelvin sign") << QStringLiteral("\u212aind of, \u212aIND OF and kind of");
+        QTest::newRow("long s") << QStringLiteral("\u017fort of ba\u017fically \u017feriou\u017fly");
+        QTest::newRow("ligatures") << QStringLiteral("hone\ufb06ly hone\ufb05ly literally \ufb00 obviously");
+        QTest::newRow("dotted and dotless i") << QStringLiteral("\u0130 think, \u0131 guess, I mean");
+    }
+
+    void phraseCountsAreTheRegexCounts()
+    {
+        // The one-pass scan of ASCII text and the hand-over of other text to ICU must both count
+        // exactly what each phrase's own expression counts.
+        QFETCH(QString, text);
+        const QStringList &phrases = SpeechPatterns::crutchTerms();
+        PhraseCounter counter(phrases);
+        std::vector<int> counts;
+        counter.count(text, counts);
+        QCOMPARE(qsizetype(counts.size()), phrases.size());
+        for (qsizetype i = 0; i < phrases.size(); ++i) {
+            const IcuRegex regex(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(phrases[i])
+                                 + QStringLiteral("\\b"));
+            if (counts[size_t(i)] != regex.count(text))
+                QFAIL(qPrintable(QStringLiteral("\"%1\": %2, the expression %3")
+                                     .arg(phrases[i])
+                                     .arg(counts[size_t(i)])
+                                     .arg(regex.count(text))));
+        }
+    }
+
+    void aLongHistoryGivesWhatItsTellingDictationsGive()
+    {
+        // Thousands of dictations are read in runs side by side; spread among fillers, the
+        // dictations that matter must give what they give alone, ties included: the first word
+        // of equal counts, the first of equal cuts and the first of equal sentences win.
+        const QString twenty = Dictations::padding(20);
+        const QList<std::pair<int, DictationSession>> telling{
+            {100, Dictations::make(QStringLiteral("um, omega"), QStringLiteral("omega omega omega"))},
+            {1000, Dictations::make(QStringLiteral("x"), twenty + u'.')},
+            {2100, cleaned(QStringLiteral("um so we go now ok then"), QStringLiteral("We go now ok."))},
+            {3000, Dictations::make(QStringLiteral("You know, um"),
+                                    QStringLiteral("alpha alpha alpha. ") + Dictations::padding(20, 100))},
+            {4200, cleaned(QStringLiteral("a b c d e f g h"), QStringLiteral("a b c d e"))},
+            {6100, Dictations::make(QStringLiteral("you know"), QStringLiteral("caf\u00e9 Caf\u00e9 CAF\u00c9"))},
+        };
+        QList<DictationSession> alone;
+        QList<DictationSession> history(7000, Dictations::make(QStringLiteral("ok")));
+        for (const auto &[at, session] : telling) {
+            alone.append(session);
+            history[at] = session;
+        }
+        SpeechPatterns expected = SpeechPatterns::build(alone);
+        QCOMPARE(expected.vocabulary, (QList<PatternCount>{{QStringLiteral("omega"), 3, 0},
+                                                           {QStringLiteral("alpha"), 3, 0},
+                                                           {QStringLiteral("caf\u00e9"), 3, 0}}));
+        QCOMPARE(expected.signature->rawWords, 7);
+        QCOMPARE(expected.longestSentence->text, twenty);
+        expected.totalWords += qint64(history.size() - alone.size());
+        expected.totalSessions = int(history.size());
+        QCOMPARE(SpeechPatterns::build(history), expected);
     }
 
     void crutchWordsKeepTheSixMostFrequent()

@@ -5,11 +5,15 @@
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/DrillCatalogue.h"
 #include "Main/Coach/LadderPersona.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Coach/ProgressMetric.h"
 #include "support/Dictations.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <algorithm>
 
 #include <limits>
 
@@ -357,6 +361,56 @@ private Q_SLOTS:
                  std::optional<QDateTime>(now.addDays(-180)));
         QCOMPARE(CoachLoad::currentWindow(CoachPeriod::all, now, calendar), CoachLoad::Window());
         QCOMPARE(CoachLoad::previousWindow(CoachPeriod::all, now, calendar), CoachLoad::Window());
+    }
+
+    void aLoadIsWhatTheWholeRecordsGive_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::newRow("week") << int(CoachPeriod::week);
+        QTest::newRow("quarter") << int(CoachPeriod::quarter);
+        QTest::newRow("all") << int(CoachPeriod::all);
+    }
+    void aLoadIsWhatTheWholeRecordsGive()
+    {
+        // The load reads only the columns it needs, once, out of date order for All time: it must
+        // give what reading every record whole, in date order, and measuring it gives.
+        QFETCH(int, period);
+        QTemporaryDir dir;
+        SessionStore store(dir.filePath(QStringLiteral("quillet.sqlite")));
+        QList<DictationSession> rows = Dictations::history(now, 400);
+        // Dictations sharing a moment, equally trimmed by cleanup and equally long: which comes
+        // first decides the example and the longest sentence shown.
+        const QString fillers = QStringLiteral("um uh er ah ").repeated(5);
+        for (int i = 0; i < 40; ++i) {
+            const QDateTime at = now.addDays(-i * 9).addSecs(-600);
+            for (const QString &word : {QStringLiteral("first"), QStringLiteral("second")}) {
+                DictationSession cut = Dictations::make(fillers + word + QStringLiteral(" we ship today"),
+                                                        word + QStringLiteral(" we ship today."), at);
+                cut.cleanupApplied = true;
+                rows.append(cut);
+                rows.append(Dictations::make(QStringLiteral("x"), word + u' ' + Dictations::padding(59, i) + u'.', at));
+            }
+        }
+        // Saved out of date order, so the table's own order is not the date order.
+        std::reverse(rows.begin(), rows.begin() + rows.size() / 2);
+        for (const DictationSession &s : std::as_const(rows))
+            store.save(s);
+
+        const Calendar calendar(QTimeZone(QByteArrayLiteral("UTC")));
+        const CoachLoad::Window current = CoachLoad::currentWindow(CoachPeriod(period), now, calendar);
+        const CoachLoad::Window previous = CoachLoad::previousWindow(CoachPeriod(period), now, calendar);
+        const QList<DictationSession> sessions = store.fetchSessions(current.from, current.to);
+        const QList<SessionFigures> figures = SessionFigures::measure(sessions);
+        QVERIFY(sessions.size() > 10);
+
+        const CoachLoad load = CoachLoad::run(store, CoachPeriod(period), now, calendar);
+        QCOMPARE(load.sessions, int(sessions.size()));
+        QCOMPARE(load.score, CommunicationScore::build(figures, CoachPeriod(period) == CoachPeriod::all
+                                                                    ? figures
+                                                                    : SessionFigures::measure(store.fetchSessions(
+                                                                          previous.from, previous.to))));
+        QCOMPARE(load.progress, ProgressMetrics::groups(figures, CoachPeriod(period), calendar));
+        QCOMPARE(load.patterns, SpeechPatterns::build(sessions));
     }
 
     void progressGroups_data()
