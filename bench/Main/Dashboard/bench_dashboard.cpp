@@ -88,16 +88,26 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double residentMegabytes()
+/// A resident size line of /proc/self/status ("VmRSS", "RssAnon", "RssFile"), in MiB. The file's
+/// part is the database's pages mapped by the read connections: the system can drop them.
+double residentMegabytes(const QByteArray &field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix = field + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+void countResident(benchmark::State &state)
+{
+    state.counters["rss_mb"] = residentMegabytes();
+    state.counters["anon_mb"] = residentMegabytes("RssAnon");
+    state.counters["file_mb"] = residentMegabytes("RssFile");
 }
 
 /// Chooses `index` in the picker and returns once the page shows that period's figures.
@@ -165,7 +175,7 @@ void BM_PeriodChange(benchmark::State &state)
     state.counters["worst_ms"] = ms.back();
     state.counters["gui_stall_ms"] = worstStall;
     state.counters["gui_busy_cpu_ms"] = worstBusy;
-    state.counters["rss_mb"] = residentMegabytes();
+    countResident(state);
 }
 
 /// The store's part alone: the period's aggregation on the calling thread, as the page's load runs it.
@@ -175,7 +185,7 @@ void BM_DashboardData(benchmark::State &state)
     SessionStore *store = rig().store();
     for (auto _ : state)
         benchmark::DoNotOptimize(store->dashboardData(period));
-    state.counters["rss_mb"] = residentMegabytes();
+    countResident(state);
 }
 
 } // namespace
