@@ -25,13 +25,13 @@ namespace {
 constexpr int kStored = 100000;
 
 const char *const kWords[] = {
-    "the",     "a",        "to",       "and",      "of",      "I",       "you",      "we",       "it",
-    "is",      "that",     "for",      "on",       "with",    "this",    "be",       "have",     "can",
-    "will",    "just",     "so",       "about",    "meeting", "email",   "send",     "please",   "tomorrow",
-    "project", "update",   "team",     "call",     "review",  "draft",   "notes",    "client",   "budget",
-    "plan",    "schedule", "morning",  "report",   "slides",  "deadline", "Friday",  "design",   "feedback",
-    "launch",  "customer", "issue",    "fix",      "release", "message", "question", "idea",     "um",
-    "uh",      "like",     "really",   "actually", "maybe",   "next",    "week",     "time",     "great",
+    "the",     "a",        "to",      "and",      "of",      "I",        "you",      "we",     "it",
+    "is",      "that",     "for",     "on",       "with",    "this",     "be",       "have",   "can",
+    "will",    "just",     "so",      "about",    "meeting", "email",    "send",     "please", "tomorrow",
+    "project", "update",   "team",    "call",     "review",  "draft",    "notes",    "client", "budget",
+    "plan",    "schedule", "morning", "report",   "slides",  "deadline", "Friday",   "design", "feedback",
+    "launch",  "customer", "issue",   "fix",      "release", "message",  "question", "idea",   "um",
+    "uh",      "like",     "really",  "actually", "maybe",   "next",     "week",     "time",   "great",
 };
 constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
 

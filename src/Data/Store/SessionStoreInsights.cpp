@@ -13,10 +13,10 @@ DashboardData SessionStore::dashboardData(DashboardPeriod period)
 
 DashboardData SessionStore::dashboardData(DashboardPeriod period, const Calendar &calendar, const QDateTime &now)
 {
-    DashboardData data =
-        DashboardAggregation::compute(period, calendar, now,
-                                      [this](const std::optional<QDateTime> &from,
-                                             const std::optional<QDateTime> &to) { return fetchFigures(from, to); });
+    DashboardData data = DashboardAggregation::compute(
+        period, calendar, now, [this](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
+            return fetchFigures(from, to);
+        });
     releaseFreedMemory();
     return data;
 }

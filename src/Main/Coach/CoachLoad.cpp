@@ -207,14 +207,15 @@ CoachLoad CoachLoad::read(SessionStore &store, CoachPeriod period, const QDateTi
     QFuture<QList<SessionFigures>> previousFigures;
     if (period != CoachPeriod::all) {
         const Window previous = previousWindow(period, now, calendar);
-        previousFigures = QtConcurrent::run([&store, previous] { return store.fetchFigures(previous.from, previous.to); });
+        previousFigures =
+            QtConcurrent::run([&store, previous] { return store.fetchFigures(previous.from, previous.to); });
     }
     const WindowRows rows = readWindow(store, currentWindow(period, now, calendar));
     // The pattern report is the longest part with a long history; it runs beside the scoring.
     QFuture<SpeechPatterns> patterns = QtConcurrent::run([&rows] { return SpeechPatterns::build(rows.texts); });
     // All time compares the whole history with itself: measuring it once serves both sides.
-    load.score = CommunicationScore::build(rows.figures,
-                                           period == CoachPeriod::all ? rows.figures : previousFigures.result());
+    load.score =
+        CommunicationScore::build(rows.figures, period == CoachPeriod::all ? rows.figures : previousFigures.result());
     load.sessions = load.score.sessions;
     load.progress = ProgressMetrics::groups(rows.figures, period, calendar);
     load.patterns = patterns.result();

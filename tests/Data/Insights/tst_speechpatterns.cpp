@@ -73,13 +73,16 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString();
         QTest::newRow("mixed case") << QStringLiteral("You KNOW what I mean, you know. Um, UM um? I Think; i guess");
         QTest::newRow("word boundaries") << QStringLiteral("um_um um1 1um -um- um's like-like (er) ah! hmm.");
-        QTest::newRow("inside longer words") << QStringLiteral("umbrella likely anyways anyway erm er hmmm ahh sorting");
+        QTest::newRow("inside longer words")
+            << QStringLiteral("umbrella likely anyways anyway erm er hmmm ahh sorting");
         QTest::newRow("overlapping phrases") << QStringLiteral("you know what i mean you know what i meant i mean");
         QTest::newRow("spacing") << QStringLiteral("you  know you\tknow you\nknow kind of  sort\u00a0of i.mean");
         QTest::newRow("one phrase alone") << QStringLiteral("Like");
         QTest::newRow("at the ends") << QStringLiteral("Um like um");
-        QTest::newRow("non-ASCII letters") << QStringLiteral("\u00bfUm? S\u00ed, like\u2026 you know \u2014 caf\u00e9 um");
-        QTest::newRow("non-ASCII next to a phrase") << QStringLiteral("\u00e9um um\u00e9 \u00fclike like\u0301 like\u00e9");
+        QTest::newRow("non-ASCII letters")
+            << QStringLiteral("\u00bfUm? S\u00ed, like\u2026 you know \u2014 caf\u00e9 um");
+        QTest::newRow("non-ASCII next to a phrase")
+            << QStringLiteral("\u00e9um um\u00e9 \u00fclike like\u0301 like\u00e9");
         QTest::newRow("Kelvin sign") << QStringLiteral("\u212aind of, \u212aIND OF and kind of");
         QTest::newRow("long s") << QStringLiteral("\u017fort of ba\u017fically \u017feriou\u017fly");
         QTest::newRow("ligatures") << QStringLiteral("hone\ufb06ly hone\ufb05ly literally \ufb00 obviously");

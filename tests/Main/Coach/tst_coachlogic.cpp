@@ -1,11 +1,11 @@
 // The coach page's logic without widgets: its texts, drills, ladder, windows and progress groups.
 #include "Data/Insights/Calendar.h"
 #include "Data/Insights/SessionFigures.h"
+#include "Data/Store/SessionStore.h"
 #include "Main/Coach/CoachLoad.h"
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/DrillCatalogue.h"
 #include "Main/Coach/LadderPersona.h"
-#include "Data/Store/SessionStore.h"
 #include "Main/Coach/ProgressMetric.h"
 #include "support/Dictations.h"
 
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(load.score, CommunicationScore::build(figures, CoachPeriod(period) == CoachPeriod::all
                                                                     ? figures
                                                                     : SessionFigures::measure(store.fetchSessions(
-                                                                          previous.from, previous.to))));
+                                                                        previous.from, previous.to))));
         QCOMPARE(load.progress, ProgressMetrics::groups(figures, CoachPeriod(period), calendar));
         QCOMPARE(load.patterns, SpeechPatterns::build(sessions));
     }
