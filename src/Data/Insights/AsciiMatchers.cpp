@@ -128,6 +128,11 @@ bool AsciiMatcher::isAscii(QStringView text)
     return true;
 }
 
+bool AsciiMatcher::isWordCharacter(char16_t c)
+{
+    return isWord(c);
+}
+
 void AsciiMatcher::setAlternatives(const QStringList &lowerCase)
 {
     for (const QString &alt : lowerCase) {

@@ -28,6 +28,8 @@ public:
     static std::optional<AsciiMatcher> forPattern(const QString &pattern);
 
     static bool isAscii(QStringView text);
+    /// ICU's \w restricted to ASCII: letters, digits and "_".
+    static bool isWordCharacter(char16_t c);
 
     /// Non-overlapping matches over the whole of `text`, which must be pure ASCII.
     int count(QStringView text) const;

@@ -5,21 +5,9 @@
 
 namespace {
 
-// ICU's \w restricted to ASCII: letters, digits and "_".
-constexpr std::array<bool, 128> wordTable()
-{
-    std::array<bool, 128> table{};
-    for (int c = 0; c < 128; ++c)
-        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    return table;
-}
-
-constexpr std::array<bool, 128> kWord = wordTable();
-
-// Only ASCII text reaches the scan; the mask keeps a stray unit inside the table all the same.
 bool isWord(char16_t c)
 {
-    return kWord[c & 0x7F];
+    return AsciiMatcher::isWordCharacter(c);
 }
 
 char16_t lower(char16_t c)

@@ -156,8 +156,6 @@ private:
     Result read(Fn &&fn);
     void readFailed(const QString &description);
     void readSucceeded();
-    /// Returns the pages freed after a large insight read to the system (see dashboardData()).
-    static void releaseFreedMemory();
     static std::unique_ptr<SQLite::Database> openReader(const QString &file);
     /// An idle read connection, or a new one while fewer than kMostReaders are open; waits for one
     /// to come back otherwise. Throws StoreError when a new one cannot be opened.

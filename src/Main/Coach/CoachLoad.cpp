@@ -1,12 +1,13 @@
 #include "Main/Coach/CoachLoad.h"
 
+#include "App/Base/FreedMemory.h"
 #include "Data/Insights/Calendar.h"
 #include "Data/Insights/FigurePipeline.h"
 #include "Data/Insights/SessionFigures.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/RawStatement.h"
 #include "Data/Store/RecordRows.h"
 #include "Data/Store/SessionStore.h"
-#include "Data/Store/SqliteErrors.h"
 #include "Data/Store/StoreError.h"
 
 #include <QFuture>
@@ -19,10 +20,6 @@
 #include <numeric>
 #include <string>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -65,49 +62,15 @@ std::string windowQuery(const char *columns, const CoachLoad::Window &window, bo
     return text;
 }
 
-/// A window's query prepared straight on the connection's handle: a whole history is some
-/// million columns, each looked at once, where the wrapper's checks would cost more than the values.
-class WindowStatement
+/// Binds the window's bounds, lower first, to the query `windowQuery` made for it.
+void bindWindow(RawStatement &statement, const CoachLoad::Window &window)
 {
-public:
-    WindowStatement(SQLite::Database &db, const std::string &text, const CoachLoad::Window &window)
-        : m_db(db.getHandle())
-    {
-        check(sqlite3_prepare_v2(m_db, text.c_str(), int(text.size()), &m_statement, nullptr));
-        int index = 1;
-        for (const std::optional<QDateTime> &bound : {window.from, window.to}) {
-            if (!bound)
-                continue;
-            const QByteArray date = StoredDate::toText(*bound).toUtf8();
-            check(sqlite3_bind_text(m_statement, index++, date.constData(), int(date.size()), SQLITE_TRANSIENT));
-        }
+    int index = 1;
+    for (const std::optional<QDateTime> &bound : {window.from, window.to}) {
+        if (bound)
+            statement.bind(index++, StoredDate::toText(*bound).toStdString());
     }
-    ~WindowStatement() { sqlite3_finalize(m_statement); }
-    WindowStatement(const WindowStatement &) = delete;
-    WindowStatement &operator=(const WindowStatement &) = delete;
-
-    /// True while there is a row; throws on any error.
-    bool step()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        check(rc);
-        return false;
-    }
-
-    sqlite3_stmt *handle() const { return m_statement; }
-
-private:
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK && rc != SQLITE_DONE)
-            throw SqliteErrors::toStoreError(m_db);
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
+}
 
 /// Puts both lists in date order, equal dates in the order read, as an ordered read gives them.
 void sortByDate(WindowRows &rows)
@@ -137,7 +100,8 @@ WindowRows readWindow(SessionStore &store, const CoachLoad::Window &window)
     WindowRows rows;
     std::optional<FigurePipeline> pipeline;
     const bool read = store.withReadConnection([&](SQLite::Database &db) {
-        WindowStatement count(db, windowQuery("count(*)", window, false), window);
+        RawStatement count(db, windowQuery("count(*)", window, false));
+        bindWindow(count, window);
         const qsizetype expected = count.step() ? qsizetype(sqlite3_column_int64(count.handle(), 0)) : 0;
         pipeline.emplace(expected);
         rows.texts.reserve(expected);
@@ -146,7 +110,8 @@ WindowRows readWindow(SessionStore &store, const CoachLoad::Window &window)
         // sorting afterwards spares a search through the date index per row.
         const std::string columns = std::string(RecordRows::sessionFigureColumns) + ", cleanupApplied";
         const int cleanupColumn = 10;
-        WindowStatement q(db, windowQuery(columns.c_str(), window, window.from.has_value()), window);
+        RawStatement q(db, windowQuery(columns.c_str(), window, window.from.has_value()));
+        bindWindow(q, window);
         while (q.step()) {
             sqlite3_stmt *st = q.handle();
             const RecordRows::SessionRowView row = RecordRows::viewSession(st);
@@ -191,11 +156,8 @@ CoachLoad::Window CoachLoad::previousWindow(CoachPeriod period, const QDateTime 
 CoachLoad CoachLoad::run(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar)
 {
     CoachLoad load = read(store, period, now, calendar);
-#if defined(__GLIBC__)
-    // A long history was read whole and let go of: hand the freed heap back to the system, or the
-    // process keeps hundreds of megabytes it no longer uses until the next large read.
-    malloc_trim(0);
-#endif
+    // A long history was read whole and let go of.
+    FreedMemory::releaseSoon();
     return load;
 }
 
