@@ -8,11 +8,16 @@
 
 namespace FreedMemory {
 
-void releaseSoon()
+void releaseNow()
 {
 #if defined(__GLIBC__)
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    malloc_trim(0);
 #endif
+}
+
+void releaseSoon()
+{
+    QThreadPool::globalInstance()->start([] { releaseNow(); });
 }
 
 } // namespace FreedMemory

@@ -156,8 +156,9 @@ CoachLoad::Window CoachLoad::previousWindow(CoachPeriod period, const QDateTime 
 CoachLoad CoachLoad::run(SessionStore &store, CoachPeriod period, const QDateTime &now, const Calendar &calendar)
 {
     CoachLoad load = read(store, period, now, calendar);
-    // A long history was read whole and let go of.
-    FreedMemory::releaseSoon();
+    // A long history was read whole and let go of; the coach's load is long enough that the
+    // release adds little to it, and the page should not stand on hundreds of spare megabytes.
+    FreedMemory::releaseNow();
     return load;
 }
 
