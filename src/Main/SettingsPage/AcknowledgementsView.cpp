@@ -1,9 +1,10 @@
 #include "Main/SettingsPage/AcknowledgementsView.h"
-#include "Main/Widgets/ScrollColumn.h"
 
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/ScrollColumn.h"
+#include "Main/Widgets/SheetHeader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,18 +70,9 @@ AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const 
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    auto *header = new QVBoxLayout;
-    header->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Acknowledgements"), this);
-    title->setFont(Typography::font(TextStyle::headline));
-    Typography::setTextColor(title, Typography::primaryText());
-    header->addWidget(title);
-    auto *intro = new QLabel(QStringLiteral("Quillet is built with the help of these open-source projects."), this);
-    intro->setFont(Typography::font(TextStyle::caption));
-    intro->setWordWrap(true);
-    Typography::setTextColor(intro, Typography::secondaryText());
-    header->addWidget(intro);
-    column->addLayout(header);
+    column->addWidget(new SheetHeader(QStringLiteral("Acknowledgements"),
+                                      QStringLiteral("Quillet is built with the help of these open-source projects."),
+                                      this));
 
     auto *scroll = new ScrollColumn({}, 12, this);
     scroll->setObjectName(QStringLiteral("acknowledgementList"));

@@ -5,6 +5,7 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Main/Widgets/ScrollColumn.h"
+#include "Main/Widgets/SheetHeader.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QFrame>
@@ -66,20 +67,10 @@ CleanupStyleEditor::CleanupStyleEditor(std::function<void()> onClose, QWidget *p
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    auto *header = new QVBoxLayout;
-    header->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Cleanup styles"), this);
-    title->setFont(Typography::font(TextStyle::headline));
-    Typography::setTextColor(title, Typography::primaryText());
-    header->addWidget(title);
-    auto *intro = new QLabel(QStringLiteral("A style tells the on-device model how to shape your dictation. "
-                                            "Your words never leave this computer."),
-                             this);
-    intro->setFont(Typography::font(TextStyle::caption));
-    intro->setWordWrap(true);
-    Typography::setTextColor(intro, Typography::secondaryText());
-    header->addWidget(intro);
-    column->addLayout(header);
+    column->addWidget(new SheetHeader(QStringLiteral("Cleanup styles"),
+                                      QStringLiteral("A style tells the on-device model how to shape your dictation. "
+                                                     "Your words never leave this computer."),
+                                      this));
 
     auto *scroll = new ScrollColumn({}, 6, this);
     scroll->setObjectName(QStringLiteral("styleList"));
