@@ -1,4 +1,4 @@
-#include "App/Shell/QuilletApplication.h"
+#include "Shell/QuilletApplication.h"
 
 int main(int argc, char **argv)
 {

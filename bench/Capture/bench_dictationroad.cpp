@@ -3,9 +3,9 @@
 // (no language model), paste into a Qt text field, and storing in the background.
 // Run under scripts/with-test-services:  scripts/with-test-services build/bench/bench_dictationroad
 #include "App/Base/Settings.h"
-#include "App/Shell/AppServices.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Store/SessionNotifications.h"
+#include "Shell/AppServices.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "support/TestMicrophone.h"
 #include "support/XTestKeyboard.h"

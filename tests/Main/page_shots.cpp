@@ -4,9 +4,9 @@
 
 #include "App/Base/Settings.h"
 #include "App/Style/Theme.h"
+#include "Main/Page/Page.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
-#include "Main/Window/Page.h"
 #include "support/PageRig.h"
 
 #include <QDir>

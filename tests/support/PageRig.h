@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Window/PageContext.h"
+#include "Main/Page/PageContext.h"
 #include "support/FakeDialogs.h"
 
 #include "App/Base/Settings.h"

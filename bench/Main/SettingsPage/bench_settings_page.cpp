@@ -9,10 +9,10 @@
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Store/SessionNotifications.h"
 #include "Data/Store/SessionStore.h"
+#include "Main/Page/PageContext.h"
 #include "Main/SettingsPage/SettingsV2View.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
-#include "Main/Window/PageContext.h"
 #include "support/Dictations.h"
 #include "support/FakeDialogs.h"
 

@@ -7,20 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-/// The user's integer formatting with digit grouping. The C/POSIX locale (no locale chosen at all)
-/// has no grouping, so it reads as US English, the platform default.
-QString groupedInteger(qint64 value)
-{
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(value);
-}
-
-} // namespace
-
 QString DashboardData::insight() const
 {
     if (current.sessions < 5)
@@ -41,7 +27,7 @@ QString DashboardData::insight() const
             return QStringLiteral("Filler crept up this period. A brief pause instead of um goes a long way.");
         return QStringLiteral("Steady period. Consistency is what the score rewards most.");
     }
-    return QStringLiteral("You are speaking more, ") + groupedInteger(current.words)
+    return QStringLiteral("You are speaking more, ") + InsightNumbers::grouped(current.words)
            + QStringLiteral(" words this period.");
 }
 

@@ -44,4 +44,17 @@ QString fixed(double value, int decimals)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+QLocale userLocale()
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString grouped(qint64 value)
+{
+    return userLocale().toString(value);
+}
+
 } // namespace InsightNumbers

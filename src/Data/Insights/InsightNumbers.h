@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 /// Number conversions for insight texts and scores. Every conversion to an integer goes through
@@ -14,5 +15,10 @@ qint64 truncated(double value);
 /// printf's "%.<decimals>f" with a full stop as the decimal mark whatever the locale ("0" decimals
 /// included); a value that is not finite is written as 0.
 QString fixed(double value, int decimals);
+/// The user's locale for numbers and dates. The C/POSIX locale (no locale chosen at all) has no digit
+/// grouping, so it reads as US English, the platform default.
+QLocale userLocale();
+/// An integer with the user's digit grouping ("12,345").
+QString grouped(qint64 value);
 
 } // namespace InsightNumbers

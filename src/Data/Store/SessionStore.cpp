@@ -4,9 +4,9 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
-#include "Data/Insights/FigurePipeline.h"
 #include "Data/Records/StoredDate.h"
 #include "Data/Store/DatabaseMigrator.h"
+#include "Data/Store/FigurePipeline.h"
 #include "Data/Store/LocalizedCollation.h"
 #include "Data/Store/RecordRows.h"
 #include "Data/Store/SqliteErrors.h"
@@ -345,18 +345,33 @@ void SessionStore::deleteSession(const QString &id)
 
 void SessionStore::deleteAllSessions()
 {
-    write([this](SQLite::Database &db) {
-        if (!m_searchIndexed) {
-            db.exec("DELETE FROM sessions");
-            return;
-        }
-        // The index emptied at once rather than row by row (seconds for a long history); all in
-        // this transaction, so the trigger is back whatever happens.
-        db.exec(std::string("INSERT INTO sessions_search(sessions_search) VALUES ('delete-all');"
-                            "DROP TRIGGER ")
-                + DatabaseMigrator::searchDeleteTrigger + ";DELETE FROM sessions;"
-                + DatabaseMigrator::searchDeleteTriggerSql());
+    write([this](SQLite::Database &db) { deleteEveryRow(db); });
+}
+
+QStringList SessionStore::deleteAllSessionsListingIds()
+{
+    QStringList ids;
+    write([this, &ids](SQLite::Database &db) {
+        SQLite::Statement query(db, "SELECT id FROM sessions");
+        while (query.executeStep())
+            ids.append(QString::fromUtf8(query.getColumn(0).getText()));
+        deleteEveryRow(db);
     });
+    return ids;
+}
+
+void SessionStore::deleteEveryRow(SQLite::Database &db)
+{
+    if (!m_searchIndexed) {
+        db.exec("DELETE FROM sessions");
+        return;
+    }
+    // The index emptied at once rather than row by row (seconds for a long history); all in
+    // this transaction, so the trigger is back whatever happens.
+    db.exec(std::string("INSERT INTO sessions_search(sessions_search) VALUES ('delete-all');"
+                        "DROP TRIGGER ")
+            + DatabaseMigrator::searchDeleteTrigger + ";DELETE FROM sessions;"
+            + DatabaseMigrator::searchDeleteTriggerSql());
 }
 
 void SessionStore::setStarred(const QString &id, bool starred)

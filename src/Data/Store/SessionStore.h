@@ -75,6 +75,9 @@ public:
     void save(const DictationSession &session);
     void deleteSession(const QString &id);
     void deleteAllSessions();
+    /// The same, giving the ids of the rows it deleted (read in the same transaction), so their
+    /// recordings can go and nothing else.
+    QStringList deleteAllSessionsListingIds();
     void setStarred(const QString &id, bool starred);
     void setTopic(const QString &id, const QString &topic);
     /// Overwrites the cleaned text and ratio and marks cleanup applied; an unknown id is no error.
@@ -152,6 +155,8 @@ private:
     void openIfDue(int waitMs);
     template <typename Fn>
     void write(Fn &&fn);
+    /// Empties the sessions table and its search index inside the caller's write transaction.
+    void deleteEveryRow(SQLite::Database &db);
     template <typename Result, typename Fn>
     Result read(Fn &&fn);
     void readFailed(const QString &description);

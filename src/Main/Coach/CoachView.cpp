@@ -12,8 +12,8 @@
 #include "Main/Coach/ProgressCard.h"
 #include "Main/Coach/SummaryTiles.h"
 #include "Main/Coach/WhereYouAreCard.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Widgets/PageHeader.h"
-#include "Main/Window/PageContext.h"
 
 #include <QFuture>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Capture/Practice/PracticeExercise.h"
 #include "Main/Coach/CoachLoad.h"
 #include "Main/Coach/PracticeSheet.h"
-#include "Main/Window/Page.h"
+#include "Main/Page/Page.h"
 
 #include "App/Async/LatestRequest.h"
 

@@ -1,5 +1,7 @@
 #include "Main/Dashboard/DashboardFigures.h"
 
+#include "Data/Insights/InsightNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,19 +66,6 @@ QString activityTitle(DashboardPeriod period)
 {
     return period == DashboardPeriod::today ? QStringLiteral("Activity per hour")
                                             : QStringLiteral("Activity over time");
-}
-
-QLocale numberLocale()
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-QString integerText(qint64 value)
-{
-    return numberLocale().toString(value);
 }
 
 QString wholeText(double value)
@@ -190,8 +179,8 @@ double heatOpacity(qint64 words, qint64 peak)
 
 QString heatTooltip(const QDate &day, qint64 words)
 {
-    return numberLocale().toString(day, QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") + QString::number(words)
-           + QStringLiteral(" words");
+    return InsightNumbers::userLocale().toString(day, QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
+           + QString::number(words) + QStringLiteral(" words");
 }
 
 QString scoreRowCaption(double kept, double of, double weight)
@@ -232,7 +221,7 @@ TimeUnit timeUnit(DashboardPeriod period)
 
 QString unitLabel(const QDateTime &date, TimeUnit unit, bool withYear)
 {
-    const QLocale locale = numberLocale();
+    const QLocale locale = InsightNumbers::userLocale();
     switch (unit) {
     case TimeUnit::hour: return locale.toString(date, QStringLiteral("h AP"));
     case TimeUnit::day: return locale.toString(date, QStringLiteral("MMM d"));

@@ -34,10 +34,6 @@ QString periodLabel(DashboardPeriod period);
 /// "Activity per hour" for today, "Activity over time" for every other period.
 QString activityTitle(DashboardPeriod period);
 
-/// The user's integer format with grouping; the C locale (no locale chosen) reads as US English.
-QLocale numberLocale();
-/// `value` with the locale's grouping ("12,345").
-QString integerText(qint64 value);
 /// A rate cut toward zero to plain digits, no grouping; not a number or negative gives "0".
 QString wholeText(double value);
 /// One decimal, a point as separator ("2.5"); not a number gives "0.0".

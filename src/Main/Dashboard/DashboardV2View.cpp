@@ -2,17 +2,18 @@
 
 #include "App/Base/Settings.h"
 #include "App/Style/Typography.h"
-#include "Data/Insights/TopicTagger.h"
+#include "Data/Insights/InsightNumbers.h"
 #include "Data/Store/SessionStore.h"
+#include "Data/Topics/TopicTagger.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
 #include "Main/Dashboard/SegmentedPicker.h"
 #include "Main/Dashboard/TextButton.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/Tile.h"
-#include "Main/Window/PageContext.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
@@ -247,10 +248,10 @@ void DashboardV2View::applyTiles()
             return std::nullopt;
         return double((*previous).*field);
     };
-    m_wordsTile->setValue(integerText(current.words));
+    m_wordsTile->setValue(InsightNumbers::grouped(current.words));
     m_wordsTile->setTrend(asTrend(tileTrend(double(current.words), before(&PeriodStats::words))));
     m_wordsTile->setSpark(wordsSpark(m_data.buckets));
-    m_sessionsTile->setValue(integerText(current.sessions));
+    m_sessionsTile->setValue(InsightNumbers::grouped(current.sessions));
     m_sessionsTile->setTrend(asTrend(tileTrend(double(current.sessions), before(&PeriodStats::sessions))));
     m_sessionsTile->setSpark(sessionsSpark(m_data.buckets));
     m_durationTile->setValue(m_data.totalDurationText());

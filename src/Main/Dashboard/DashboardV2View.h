@@ -5,7 +5,7 @@
 #include "Data/Insights/DashboardData.h"
 #include "Data/Insights/DashboardPeriod.h"
 #include "Main/Dashboard/DashboardFigures.h"
-#include "Main/Window/Page.h"
+#include "Main/Page/Page.h"
 
 #include <QFuture>
 #include <QHash>

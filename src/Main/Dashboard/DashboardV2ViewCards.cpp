@@ -3,6 +3,7 @@
 #include "Main/Dashboard/DashboardV2View.h"
 
 #include "App/Style/Typography.h"
+#include "Data/Insights/InsightNumbers.h"
 #include "Main/Charts/BarChart.h"
 #include "Main/Charts/ChartGeometry.h"
 #include "Main/Charts/HeatmapLayout.h"
@@ -11,10 +12,10 @@
 #include "Main/Charts/LineChart.h"
 #include "Main/Dashboard/CapsuleBar.h"
 #include "Main/Dashboard/TextButton.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Widgets/CapsuleLabel.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SymbolLabel.h"
-#include "Main/Window/PageContext.h"
 #include "Platform/AppCatalog.h"
 
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ void DashboardV2View::applyHeatmap()
             ++active;
     }
     const HeatmapLayout::Grid grid =
-        HeatmapLayout::grid(now.date(), DashboardFigures::numberLocale().firstDayOfWeek(), heatmapDays);
+        HeatmapLayout::grid(now.date(), InsightNumbers::userLocale().firstDayOfWeek(), heatmapDays);
     m_heatmap->setGrid(grid, [&words, peak](const QDate &day) {
         const qint64 count = words.value(day, 0);
         HeatmapView::Cell cell;
@@ -156,7 +157,7 @@ void DashboardV2View::applyWordsChart()
     QStringList tooltips;
     for (qsizetype i = 0; i < m_data.buckets.size(); ++i) {
         tooltips.append(DashboardFigures::unitLabel(m_data.buckets[i].date, unit, manyYears) + QStringLiteral(", ")
-                        + DashboardFigures::integerText(qint64(values[i])) + QLatin1Char(' ')
+                        + InsightNumbers::grouped(qint64(values[i])) + QLatin1Char(' ')
                         + DashboardFigures::rawValue(m_metric).toLower());
     }
     m_wordsChart->setBars(values, tooltips);
@@ -236,7 +237,7 @@ void DashboardV2View::applyPeak()
     for (int hour = 0; hour < 24; ++hour) {
         const qint64 words = m_data.hourHistogram.value(hour, 0);
         values.append(double(words));
-        tooltips.append(QString::number(hour) + QStringLiteral("h, ") + DashboardFigures::integerText(words)
+        tooltips.append(QString::number(hour) + QStringLiteral("h, ") + InsightNumbers::grouped(words)
                         + QStringLiteral(" words"));
     }
     m_peakChart->setBars(values, tooltips);
@@ -354,8 +355,8 @@ void DashboardV2View::applyApps()
         auto *bar = new CapsuleBar(Theme::chartLime(), 6, 7, row);
         bar->setProportion(double(app.words), double(top));
         layout->addWidget(bar, 1);
-        auto *words = fixedWidthText(DashboardFigures::integerText(app.words), 44, TextStyle::caption2, Qt::AlignRight,
-                                     row, true);
+        auto *words =
+            fixedWidthText(InsightNumbers::grouped(app.words), 44, TextStyle::caption2, Qt::AlignRight, row, true);
         words->setObjectName(QStringLiteral("appWords"));
         layout->addWidget(words);
         m_appRows->addWidget(row);

@@ -1,6 +1,7 @@
 #include "Main/Dashboard/ScoreDetail.h"
 
 #include "App/Style/Typography.h"
+#include "Data/Insights/InsightNumbers.h"
 #include "Main/Charts/ChartGeometry.h"
 #include "Main/Charts/LineChart.h"
 #include "Main/Dashboard/DashboardFigures.h"
@@ -178,7 +179,7 @@ void ScoreDetail::setData(const DashboardData &data)
         for (const int index : ChartGeometry::labelIndices(int(data.scoreSeries.size()), 4)) {
             const double at = ChartScale::fraction(xs[index], xs.first(), xs[last]);
             labels.append(
-                {at, DashboardFigures::numberLocale().toString(data.scoreSeries[index].date, QStringLiteral("d MMM"))});
+                {at, InsightNumbers::userLocale().toString(data.scoreSeries[index].date, QStringLiteral("d MMM"))});
         }
         m_best->setText(QStringLiteral("Best this period, ") + QString::number(best)
                         + QStringLiteral(". Every dictation moves it."));

@@ -3,17 +3,17 @@
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Typography.h"
+#include "Data/Insights/InsightNumbers.h"
 #include "Data/Insights/TextMeasures.h"
 #include "Main/Dictionary/DictionaryTermDelegate.h"
 #include "Main/Dictionary/DictionaryTermModel.h"
 #include "Main/Dictionary/DictionaryTile.h"
-#include "Main/Topics/TopicFigures.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SearchField.h"
 #include "Main/Widgets/SegmentedControl.h"
-#include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -284,10 +284,10 @@ void DictionaryV2View::refresh()
     const int rowHeight = m_delegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).height() + rowGap;
     m_list->setFixedHeight(int(std::min<qsizetype>(visible.size() * rowHeight + rowGap, QWIDGETSIZE_MAX)));
 
-    m_tiles.value(termsLabel)->setValue(TopicFigures::groupedInteger(all.size()));
-    m_tiles.value(correctionsLabel)->setValue(TopicFigures::groupedInteger(DictionaryFigures::correctionsMade(all)));
-    m_tiles.value(usedLabel)->setValue(TopicFigures::groupedInteger(DictionaryFigures::usedThisWeek(all, now)));
-    m_tiles.value(waitingLabel)->setValue(TopicFigures::groupedInteger(m_suggestions.size()));
+    m_tiles.value(termsLabel)->setValue(InsightNumbers::grouped(all.size()));
+    m_tiles.value(correctionsLabel)->setValue(InsightNumbers::grouped(DictionaryFigures::correctionsMade(all)));
+    m_tiles.value(usedLabel)->setValue(InsightNumbers::grouped(DictionaryFigures::usedThisWeek(all, now)));
+    m_tiles.value(waitingLabel)->setValue(InsightNumbers::grouped(m_suggestions.size()));
 
     const std::optional<DictionaryTerm> entry = selected();
     m_editor->setVisible(entry.has_value());

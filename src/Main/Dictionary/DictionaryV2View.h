@@ -2,7 +2,7 @@
 
 #include "Data/Store/DictionaryStore.h"
 #include "Main/Dictionary/DictionaryFigures.h"
-#include "Main/Window/Page.h"
+#include "Main/Page/Page.h"
 
 #include <optional>
 

@@ -1,5 +1,6 @@
 #include "Main/History/HistoryFigures.h"
 
+#include "Data/Insights/InsightNumbers.h"
 #include "Data/Insights/TextMeasures.h"
 #include "Refine/RefinerSupport.h"
 
@@ -33,12 +34,12 @@ double HistoryFigures::fillersPer100Words() const
 
 QString HistoryFigures::dictationsText() const
 {
-    return QLocale::system().toString(dictations);
+    return InsightNumbers::grouped(dictations);
 }
 
 QString HistoryFigures::wordsText() const
 {
-    return QLocale::system().toString(words);
+    return InsightNumbers::grouped(words);
 }
 
 QString HistoryFigures::averageWpmText() const

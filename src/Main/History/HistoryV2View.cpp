@@ -16,11 +16,11 @@
 #include "Main/History/HistoryListModel.h"
 #include "Main/History/HistoryRowDelegate.h"
 #include "Main/History/HistoryTexts.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/SearchField.h"
 #include "Main/Widgets/Tile.h"
-#include "Main/Window/PageContext.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "Main/History/FillerTrend.h"
 #include "Main/History/HistoryFilter.h"
 #include "Main/History/HistoryRow.h"
-#include "Main/Window/Page.h"
+#include "Main/Page/Page.h"
 
 #include <QFuture>
 #include <QHash>

@@ -4,10 +4,6 @@
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Store/SessionStore.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -20,14 +16,7 @@ void eraseAll(SessionStore *store, const QDateTime &now)
     bool rowsDeleted = false;
     if (store) {
         try {
-            store->withConnection([&ids](SQLite::Database &db) {
-                SQLite::Transaction transaction(db);
-                SQLite::Statement query(db, "SELECT id FROM sessions");
-                while (query.executeStep())
-                    ids.append(QString::fromUtf8(query.getColumn(0).getText()));
-                db.exec("DELETE FROM sessions");
-                transaction.commit();
-            });
+            ids = store->deleteAllSessionsListingIds();
             rowsDeleted = true;
         } catch (const std::exception &) {
             // The rows stay; the recordings go all the same, below.

@@ -10,7 +10,10 @@
 #include "Capture/Audio/AudioInputDevice.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Main/Page/MainSection.h"
+#include "Main/Page/PageContext.h"
 #include "Main/SettingsPage/AcknowledgementsView.h"
+#include "Main/SettingsPage/AppRulesView.h"
 #include "Main/SettingsPage/ByteCountText.h"
 #include "Main/SettingsPage/CleanupStyleEditor.h"
 #include "Main/SettingsPage/HotkeyRecorder.h"
@@ -23,10 +26,7 @@
 #include "Main/Widgets/SettingsRow.h"
 #include "Main/Widgets/SheetOverlay.h"
 #include "Main/Widgets/ToggleSwitch.h"
-#include "Main/Window/MainSection.h"
-#include "Main/Window/PageContext.h"
 #include "Platform/LoginItem.h"
-#include "Settings/AppRulesView.h"
 #include "Transcription/SupportedLanguages.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "App/Async/LatestRequest.h"
 #include "Capture/Hotkey/Hotkey.h"
-#include "Main/Window/Page.h"
+#include "Main/Page/Page.h"
 #include "Refine/CleanupStyle.h"
 #include "Transcription/LanguageOption.h"
 

@@ -10,6 +10,7 @@
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Recordings/RecordingPlayer.h"
 #include "Data/Store/SessionNotifications.h"
+#include "Main/Page/PageContext.h"
 #include "Main/SettingsPage/AllDataEraser.h"
 #include "Main/SettingsPage/ByteCountText.h"
 #include "Main/SettingsPage/DeleteAllButton.h"
@@ -17,7 +18,6 @@
 #include "Main/Widgets/SettingsCard.h"
 #include "Main/Widgets/SettingsRow.h"
 #include "Main/Widgets/ToggleSwitch.h"
-#include "Main/Window/PageContext.h"
 #include "Platform/Dialogs.h"
 
 #include <QLabel>

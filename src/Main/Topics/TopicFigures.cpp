@@ -1,6 +1,7 @@
 #include "Main/Topics/TopicFigures.h"
 
 #include "Data/Insights/Calendar.h"
+#include "Data/Insights/InsightNumbers.h"
 #include "Data/Insights/SpeechPatterns.h"
 #include "Data/Insights/TextMeasures.h"
 
@@ -59,17 +60,9 @@ int share(qint64 words, qint64 totalWords)
     return int(std::clamp(percent, 0.0, 100.0));
 }
 
-QString groupedInteger(qint64 value)
-{
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(value);
-}
-
 QString shareText(qint64 words, qint64 totalWords)
 {
-    return groupedInteger(words) + QStringLiteral(" words, ") + QString::number(share(words, totalWords))
+    return InsightNumbers::grouped(words) + QStringLiteral(" words, ") + QString::number(share(words, totalWords))
            + QLatin1Char('%');
 }
 

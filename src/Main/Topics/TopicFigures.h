@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/Insights/DashboardPeriod.h"
-#include "Data/Insights/TopicRows.h"
+#include "Data/Store/TopicRows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -47,8 +47,6 @@ qint64 totalWords(const QList<Total> &totals);
 /// `words` as a whole percentage of `totalWords`, cut toward zero and kept within 0 to 100.
 /// Multiplying before dividing keeps exact cases exact: 29 of 50 is 58, not 57.
 int share(qint64 words, qint64 totalWords);
-/// A count in the user's locale with its grouping ("1,234"); the C locale reads as US English.
-QString groupedInteger(qint64 value);
 /// A bar row's note: "1,234 words, 58%".
 QString shareText(qint64 words, qint64 totalWords);
 /// The length of a topic's bar on a track `trackWidth` long: its part of the track, at least 8.

@@ -3,9 +3,10 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Data/Insights/Calendar.h"
-#include "Data/Insights/TopicRows.h"
-#include "Data/Insights/TopicTagger.h"
 #include "Data/Store/SessionStore.h"
+#include "Data/Store/TopicRows.h"
+#include "Data/Topics/TopicTagger.h"
+#include "Main/Page/PageContext.h"
 #include "Main/Topics/RelatedWordsCard.h"
 #include "Main/Topics/TopicTrendsCard.h"
 #include "Main/Topics/TopicsBanner.h"
@@ -14,7 +15,6 @@
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SegmentedControl.h"
-#include "Main/Window/PageContext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "App/Async/LatestRequest.h"
 #include "Data/Insights/DashboardPeriod.h"
+#include "Main/Page/Page.h"
 #include "Main/Topics/TopicFigures.h"
-#include "Main/Window/Page.h"
 
 #include <QFuture>
 

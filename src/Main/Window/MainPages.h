@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main/Window/MainSection.h"
+#include "Main/Page/MainSection.h"
 
 class Page;
 class QWidget;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Main/Window/MainSection.h"
-#include "Main/Window/PageContext.h"
+#include "Main/Page/MainSection.h"
+#include "Main/Page/PageContext.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,3 +1,4 @@
+#include "Data/Insights/InsightNumbers.h"
 #include "Main/Charts/ChartGeometry.h"
 #include "Main/Charts/HeatmapLayout.h"
 #include "Main/Dashboard/DashboardFigures.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
 
     void texts()
     {
-        QCOMPARE(DashboardFigures::integerText(12345), QStringLiteral("12,345"));
+        QCOMPARE(InsightNumbers::grouped(12345), QStringLiteral("12,345"));
         QCOMPARE(DashboardFigures::wholeText(139.9), QStringLiteral("139"));
         QCOMPARE(DashboardFigures::wholeText(12345.6), QStringLiteral("12345")); // never grouped
         QCOMPARE(DashboardFigures::wholeText(notANumber), QStringLiteral("0"));
@@ -200,4 +201,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDashboardFigures)
+#include "Data/Insights/InsightNumbers.h"
 #include "tst_dashboard_figures.moc"

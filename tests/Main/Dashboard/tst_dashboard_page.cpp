@@ -1,7 +1,7 @@
 #include "App/Base/Settings.h"
 #include "Data/Insights/Calendar.h"
-#include "Data/Insights/TopicTagger.h"
 #include "Data/Store/SessionStore.h"
+#include "Data/Topics/TopicTagger.h"
 #include "Main/Charts/BarChart.h"
 #include "Main/Charts/HeatmapView.h"
 #include "Main/Charts/Sparkline.h"

@@ -1,5 +1,5 @@
-#include "Data/Insights/TopicTagger.h"
 #include "Data/Store/SessionStore.h"
+#include "Data/Topics/TopicTagger.h"
 #include "Main/Topics/RelatedWordsCard.h"
 #include "Main/Topics/TopicShareBar.h"
 #include "Main/Topics/TopicTrendsCard.h"

@@ -1,11 +1,11 @@
 #include "App/Async/LatestRequest.h"
 #include "App/Base/Settings.h"
 #include "Data/Store/SessionStore.h"
+#include "Main/Page/Page.h"
 #include "Main/Window/MainPages.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
-#include "Main/Window/Page.h"
 #include "support/PageRig.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,174 @@
+#include "Main/SettingsPage/RunningAppPicker.h"
+
+#include "App/Style/QuietButtonStyle.h"
+#include "App/Style/Symbols.h"
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
+
+#include <QAbstractButton>
+#include <QCollator>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int listHeight = 280;
+
+/// One application of the list: the whole row takes the click.
+class AppRowButton : public QAbstractButton
+{
+public:
+    AppRowButton(const RunningAppPicker::RunningApp &app, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("runningApp"));
+        setText(app.name);
+        setAccessibleName(app.name);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 7, 10, 7);
+        row->setSpacing(10);
+        if (!app.iconPath.isEmpty()) {
+            const QPixmap pixmap = QIcon(app.iconPath).pixmap(QSize(22, 22), devicePixelRatioF());
+            if (!pixmap.isNull()) {
+                auto *icon = new QLabel(this);
+                icon->setFixedSize(22, 22);
+                icon->setPixmap(pixmap);
+                row->addWidget(icon);
+            }
+        }
+        auto *name = new QLabel(this);
+        // Names come from other programs: shown as plain text, never as markup.
+        name->setTextFormat(Qt::PlainText);
+        name->setText(app.name);
+        name->setFont(Typography::font(TextStyle::callout));
+        Typography::setTextColor(name, Typography::primaryText());
+        row->addWidget(name, 1);
+        auto *plus = new QLabel(this);
+        plus->setAccessibleName(QStringLiteral("plus.circle"));
+        plus->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, Theme::lime(), devicePixelRatioF()));
+        row->addWidget(plus);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::subtleFill().resolve(palette()));
+        if (isDown())
+            painter.setOpacity(0.75);
+        painter.drawRoundedRect(rect(), 9, 9);
+    }
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+bool isSelf(const RunningApplication &app)
+{
+    if (app.pid != 0 && app.pid == QCoreApplication::applicationPid())
+        return true;
+    const QString id = app.app.bundleId.value_or(QString());
+    return id.compare(QStringLiteral("quillet"), Qt::CaseInsensitive) == 0
+           || id.compare(QCoreApplication::applicationName(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool RunningAppPicker::isWellFormedId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 255 || id.startsWith(u'.') || id.startsWith(u'-'))
+        return false;
+    return std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+               || c == u'_' || c == u'-' || c == u'+';
+    });
+}
+
+QList<RunningAppPicker::RunningApp> RunningAppPicker::apps(AppCatalog *catalog)
+{
+    QList<RunningApp> found;
+    if (!catalog)
+        return found;
+    QSet<QString> taken;
+    for (const RunningApplication &running : catalog->runningApplications()) {
+        const QString id = running.app.bundleId.value_or(QString());
+        const QString name = running.app.name.value_or(QString());
+        if (!isWellFormedId(id) || isSelf(running) || taken.contains(id) || name.isEmpty())
+            continue;
+        taken.insert(id);
+        found.append({id, name, running.app.iconPath});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(found.begin(), found.end(), [&collator](const RunningApp &a, const RunningApp &b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return found;
+}
+
+RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<void(const RunningApp &)> onPick,
+                                   std::function<void()> onCancel, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("runningAppPicker"));
+    setFixedWidth(sheetWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("Choose an application"), this);
+    title->setFont(Typography::font(TextStyle::headline));
+    title->setAlignment(Qt::AlignCenter);
+    Typography::setTextColor(title, Typography::primaryText());
+    column->addWidget(title);
+    auto *caption = new QLabel(QStringLiteral("The rule applies whenever you dictate into it."), this);
+    caption->setFont(Typography::font(TextStyle::caption));
+    caption->setAlignment(Qt::AlignCenter);
+    Typography::setTextColor(caption, Typography::secondaryText());
+    column->addWidget(caption);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("runningAppList"));
+    scroll->setFixedHeight(listHeight);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(4);
+    for (const RunningApp &app : apps) {
+        auto *row = new AppRowButton(app, list);
+        connect(row, &QAbstractButton::clicked, this, [onPick, app] {
+            if (onPick)
+                onPick(app);
+        });
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    column->addWidget(scroll);
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    QuietButtonStyle::apply(cancel);
+    connect(cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
+        if (onCancel)
+            onCancel();
+    });
+    column->addWidget(cancel, 0, Qt::AlignHCenter);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/Permissions.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+/// Owns the onboarding window (created on the first `show()`, then reused for the whole run) and
+/// the one `Permissions` object it shows. GUI thread only.
+class OnboardingWindowController
+{
+public:
+    /// `checks` must outlive the controller.
+    explicit OnboardingWindowController(PermissionChecks &checks);
+    ~OnboardingWindowController();
+
+    /// The application's live controller (owned by its composition root); fatal when none is alive.
+    static OnboardingWindowController &shared();
+    static bool hasShared();
+
+    /// Refreshes the permissions, polls them once a second until `close()`, and brings the window
+    /// to the front (creating it the first time).
+    void show();
+    /// Shows the window only when a permission is missing.
+    void showIfNeeded();
+    /// Stops the polling and hides the window; it stays for the next `show()`.
+    void close();
+
+    Permissions &permissions() { return m_permissions; }
+    /// The window, once shown; for tests.
+    QWidget *window() const { return m_window; }
+    OnboardingView *view() const { return m_view; }
+
+private:
+    Permissions m_permissions;
+    QPointer<QWidget> m_window;
+    QPointer<OnboardingView> m_view;
+};

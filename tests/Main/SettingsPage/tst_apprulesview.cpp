@@ -1,0 +1,242 @@
+#include "Data/Store/AppRuleStore.h"
+#include "Data/Store/SessionStore.h"
+#include "Main/SettingsPage/AppRulesView.h"
+#include "Main/SettingsPage/RunningAppPicker.h"
+#include "Platform/AppCatalog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QtConcurrent>
+
+#include <memory>
+
+namespace {
+
+/// Running applications laid out by the test.
+class FakeCatalog : public AppCatalog
+{
+public:
+    QList<RunningApplication> running;
+
+    std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+    QList<RunningApplication> runningApplications() override { return running; }
+    AppIdentity application(const QString &) override { return {}; }
+};
+
+RunningApplication app(const QString &id, const QString &name, qint64 pid = 100)
+{
+    RunningApplication running;
+    if (!id.isNull())
+        running.app.bundleId = id;
+    if (!name.isNull())
+        running.app.name = name;
+    running.pid = pid;
+    return running;
+}
+
+} // namespace
+
+/// The per-application rules card over a real rule store in a temporary database.
+class TestAppRulesView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<SessionStore>(m_dir->filePath(QStringLiteral("quillet.sqlite")));
+        m_rules = std::make_unique<AppRuleStore>(m_db.get());
+        m_sheet = nullptr;
+    }
+
+    void cleanup()
+    {
+        delete m_sheet;
+        m_rules.reset();
+        m_db.reset();
+    }
+
+    void pickerOffersEachOtherApplicationOnceByName()
+    {
+        FakeCatalog catalog;
+        catalog.running = {
+            app(QStringLiteral("org.gnome.Terminal"), QStringLiteral("terminal")),
+            app(QStringLiteral("firefox"), QStringLiteral("Firefox")),
+            app(QStringLiteral("firefox"), QStringLiteral("Firefox")), // a second window
+            app(QStringLiteral("quillet"), QStringLiteral("Quillet")), // this application
+            app(QStringLiteral("other"), QStringLiteral("Me"), QCoreApplication::applicationPid()),
+            app(QString(), QStringLiteral("No identifier")),
+            app(QStringLiteral("nameless"), QString()),
+            app(QStringLiteral("../../etc/passwd"), QStringLiteral("Sneaky")),
+            app(QStringLiteral("code"), QStringLiteral("Code")),
+        };
+        QStringList names;
+        for (const RunningAppPicker::RunningApp &entry : RunningAppPicker::apps(&catalog))
+            names.append(entry.name + u'=' + entry.bundleId);
+        QCOMPARE(names, (QStringList{"Code=code", "Firefox=firefox", "terminal=org.gnome.Terminal"}));
+        QVERIFY(RunningAppPicker::apps(nullptr).isEmpty());
+    }
+
+    void addEditAndRemoveARule()
+    {
+        FakeCatalog catalog;
+        catalog.running = {app(QStringLiteral("code"), QStringLiteral("<b>Code</b>"))};
+        AppRulesView view(services(&catalog));
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("noRules")));
+
+        clickAddApp(view);
+        QVERIFY(m_sheet);
+        const QList<QAbstractButton *> rows = rowsOf(m_sheet);
+        QCOMPARE(rows.size(), 1);
+        QTest::mouseClick(rows.first(), Qt::LeftButton);
+        QVERIFY(!m_sheet);
+        QCOMPARE(m_rules->rules().size(), 1);
+        QCOMPARE(m_rules->rules().first().bundleId, QStringLiteral("code"));
+
+        // Picking an application that has a rule already changes nothing.
+        clickAddApp(view);
+        QTest::mouseClick(rowsOf(m_sheet).first(), Qt::LeftButton);
+        QCOMPARE(m_rules->rules().size(), 1);
+
+        QTRY_VERIFY(view.findChild<QLabel *>(QStringLiteral("ruleAppName")));
+        auto *name = view.findChild<QLabel *>(QStringLiteral("ruleAppName"));
+        QCOMPARE(name->textFormat(), Qt::PlainText); // another program's name is never markup
+        QCOMPARE(name->text(), QStringLiteral("<b>Code</b>"));
+    }
+
+    void pickersWriteTheirOverride_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored"); // "absent" for no override
+        QTest::newRow("cleanup on") << "ruleCleanup"
+                                    << "on"
+                                    << "true";
+        QTest::newRow("cleanup off") << "ruleCleanup"
+                                     << "off"
+                                     << "false";
+        QTest::newRow("cleanup default") << "ruleCleanup"
+                                         << "default"
+                                         << "absent";
+        QTest::newRow("language auto") << "ruleLanguage"
+                                       << "auto"
+                                       << "auto";
+        QTest::newRow("language default") << "ruleLanguage"
+                                          << "default"
+                                          << "absent";
+        QTest::newRow("style email") << "ruleStyle"
+                                     << "email"
+                                     << "email";
+        QTest::newRow("style default") << "ruleStyle"
+                                       << "default"
+                                       << "absent";
+    }
+
+    void pickersWriteTheirOverride()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        m_rules->add(QStringLiteral("code"), QStringLiteral("Code"));
+        AppRule rule = m_rules->rules().first();
+        rule.cleanupOverride = false;
+        rule.languageOverride = QStringLiteral("en-US");
+        rule.styleOverride = QStringLiteral("concise");
+        m_rules->save(rule);
+        AppRulesView view(services(nullptr));
+        view.refresh();
+        QTRY_VERIFY(view.findChild<QComboBox *>(QStringLiteral("ruleLanguage"))
+                    && view.findChild<QComboBox *>(QStringLiteral("ruleLanguage"))->count() == 3);
+        auto *box = view.findChild<QComboBox *>(picker);
+        const int index = box->findData(value);
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+        const AppRule saved = m_rules->rules().first();
+        QString actual;
+        if (picker == QStringLiteral("ruleCleanup"))
+            actual = saved.cleanupOverride ? (*saved.cleanupOverride ? "true" : "false") : "absent";
+        else if (picker == QStringLiteral("ruleLanguage"))
+            actual = saved.languageOverride.value_or(QStringLiteral("absent"));
+        else
+            actual = saved.styleOverride.value_or(QStringLiteral("absent"));
+        QCOMPARE(actual, stored);
+        // Only that override changed.
+        if (picker != QStringLiteral("ruleCleanup"))
+            QCOMPARE(saved.cleanupOverride, std::optional<bool>(false));
+        if (picker != QStringLiteral("ruleStyle"))
+            QCOMPARE(saved.styleOverride, std::optional<QString>(QStringLiteral("concise")));
+    }
+
+    void trashRemovesTheRuleAtOnce()
+    {
+        m_rules->add(QStringLiteral("code"), QStringLiteral("Code"));
+        AppRulesView view(services(nullptr));
+        QTest::mouseClick(view.findChild<QToolButton *>(QStringLiteral("removeRule")), Qt::LeftButton);
+        QVERIFY(m_rules->rules().isEmpty());
+        QTRY_VERIFY(view.findChild<QLabel *>(QStringLiteral("noRules")));
+    }
+
+    void aStoredValueNoLongerOfferedSelectsNothing()
+    {
+        m_rules->add(QStringLiteral("code"), QStringLiteral("Code"));
+        AppRule rule = m_rules->rules().first();
+        rule.styleOverride = QStringLiteral("deleted-custom-style");
+        m_rules->save(rule);
+        AppRulesView view(services(nullptr));
+        QTRY_VERIFY(view.findChild<QComboBox *>(QStringLiteral("ruleStyle")));
+        QCOMPARE(view.findChild<QComboBox *>(QStringLiteral("ruleStyle"))->currentIndex(), -1);
+        QCOMPARE(m_rules->rules().first().styleOverride, rule.styleOverride);
+    }
+
+private:
+    AppRulesView::Services services(AppCatalog *catalog)
+    {
+        AppRulesView::Services services;
+        services.store = m_rules.get();
+        services.catalog = catalog;
+        services.languages = [] {
+            return QtConcurrent::run([] {
+                return QList<LanguageOption>{{QStringLiteral("auto"), QStringLiteral("Automatic")},
+                                             {QStringLiteral("en-US"), QStringLiteral("English (United States)")}};
+            });
+        };
+        services.presentSheet = [this](QWidget *sheet) { m_sheet = sheet; };
+        services.closeSheet = [this] {
+            // The sheet's own button is still in its click: delete it later, as the window does.
+            m_sheet->deleteLater();
+            m_sheet = nullptr;
+        };
+        return services;
+    }
+
+    void clickAddApp(AppRulesView &view)
+    {
+        QTRY_VERIFY(view.findChild<QPushButton *>(QStringLiteral("addApp")));
+        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("addApp")), Qt::LeftButton);
+    }
+
+    static QList<QAbstractButton *> rowsOf(QWidget *sheet)
+    {
+        QList<QAbstractButton *> rows;
+        for (QAbstractButton *button : sheet->findChildren<QAbstractButton *>()) {
+            if (button->objectName() == QStringLiteral("runningApp"))
+                rows.append(button);
+        }
+        return rows;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SessionStore> m_db;
+    std::unique_ptr<AppRuleStore> m_rules;
+    QWidget *m_sheet = nullptr;
+};
+
+QTEST_MAIN(TestAppRulesView)
+#include "tst_apprulesview.moc"

@@ -1,0 +1,97 @@
+#include "Onboarding/Permissions.h"
+#include "support/FakePermissionChecks.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(MicrophoneAuthorization)
+
+class TestPermissions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void allGrantedOnlyWithMicrophoneAuthorisedAndTrust_data()
+    {
+        QTest::addColumn<MicrophoneAuthorization>("microphone");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("allGranted");
+        QTest::newRow("authorised, trusted") << MicrophoneAuthorization::authorized << true << true;
+        QTest::newRow("authorised, not trusted") << MicrophoneAuthorization::authorized << false << false;
+        QTest::newRow("not determined") << MicrophoneAuthorization::notDetermined << true << false;
+        QTest::newRow("restricted") << MicrophoneAuthorization::restricted << true << false;
+        QTest::newRow("denied") << MicrophoneAuthorization::denied << true << false;
+    }
+
+    void allGrantedOnlyWithMicrophoneAuthorisedAndTrust()
+    {
+        QFETCH(MicrophoneAuthorization, microphone);
+        QFETCH(bool, trusted);
+        QFETCH(bool, allGranted);
+        FakePermissionChecks checks;
+        checks.microphone = microphone;
+        checks.trusted = trusted;
+        Permissions permissions(checks); // reads once at creation
+        QCOMPARE(permissions.microphoneStatus(), microphone);
+        QCOMPARE(permissions.accessibilityGranted(), trusted);
+        QCOMPARE(permissions.allGranted(), allGranted);
+        QVERIFY(!permissions.isPolling());
+    }
+
+    void everyRefreshNotifiesEvenWithoutChange()
+    {
+        FakePermissionChecks checks;
+        Permissions permissions(checks);
+        QSignalSpy mic(&permissions, &Permissions::microphoneStatusChanged);
+        QSignalSpy ax(&permissions, &Permissions::accessibilityGrantedChanged);
+        permissions.refresh();
+        permissions.refresh();
+        QCOMPARE(mic.count(), 2);
+        QCOMPARE(ax.count(), 2);
+    }
+
+    void pollingFollowsTheSystemAndRestartsWithOneTimer()
+    {
+        FakePermissionChecks checks;
+        checks.trusted = false;
+        Permissions permissions(checks);
+        permissions.startPolling();
+        permissions.startPolling();
+        QVERIFY(permissions.isPolling());
+        const int readsBefore = checks.accessibilityReads;
+        checks.trusted = true; // granted in the settings while the window is up
+        QTRY_VERIFY_WITH_TIMEOUT(permissions.accessibilityGranted(), 1500);
+        // One timer: about one read per second, not two.
+        QTest::qWait(1100);
+        QVERIFY2(checks.accessibilityReads - readsBefore <= 3,
+                 qPrintable(QString::number(checks.accessibilityReads - readsBefore)));
+        permissions.stopPolling();
+        QVERIFY(!permissions.isPolling());
+        const int readsAtStop = checks.accessibilityReads;
+        QTest::qWait(1200);
+        QCOMPARE(checks.accessibilityReads, readsAtStop);
+    }
+
+    void microphoneRequestShowsAFreshRead()
+    {
+        FakePermissionChecks checks;
+        checks.microphone = MicrophoneAuthorization::notDetermined;
+        checks.microphoneAfterRequest = MicrophoneAuthorization::denied;
+        Permissions permissions(checks);
+        permissions.requestMicrophone();
+        QTRY_COMPARE(permissions.microphoneStatus(), MicrophoneAuthorization::denied);
+    }
+
+    void settingsActionsOpenTheirPanes()
+    {
+        FakePermissionChecks checks;
+        Permissions permissions(checks);
+        permissions.openMicrophoneSettings();
+        permissions.requestAccessibility();
+        QCOMPARE(checks.accessibilityPrompts, 1);
+        QCOMPARE(checks.openedPanes,
+                 QStringList({QStringLiteral("Privacy_Microphone"), QStringLiteral("Privacy_Accessibility")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPermissions)
+#include "tst_permissions.moc"
