@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,36 @@ QLabel *secondaryLabel(const QString &text, TextStyle style)
     Typography::setTextColor(label, Typography::secondaryText());
     return label;
 }
+
+// What each row checks on this desktop, and what the user can do about it from here.
+const QString microphoneDetail = QStringLiteral(
+    "So Quillet can hear you while you dictate. It listens only while your shortcut is active. It needs a "
+    "microphone on the sound server (PulseAudio or PipeWire).");
+const QString noMicrophoneWithSettings =
+    QStringLiteral("The sound server offers no microphone. Plug one in, or switch it on in your sound settings.");
+const QString noMicrophoneWithoutSettings = QStringLiteral(
+    "The sound server offers no microphone. Plug one in, or switch it on with a sound mixer such as pavucontrol.");
+const QString noSoundServer =
+    QStringLiteral("No sound server answers. Start PulseAudio or PipeWire, and Quillet finds your microphone.");
+const QString typingDetail =
+    QStringLiteral("So Quillet can place the finished text at your cursor in the app you are using. It needs an X11 "
+                   "session whose X server offers the XTEST extension.");
+const QString noTyping = QStringLiteral("This session does not offer it, and nothing here can switch it on. Go on "
+                                        "without it, and Quillet copies each dictation to the clipboard for you to "
+                                        "paste with Ctrl+V.");
+const QString clipboardChosen =
+    QStringLiteral("Quillet copies each dictation to the clipboard for you to paste with Ctrl+V.");
+
+// What a row's controls were last built for; a poll that changes none of it rebuilds nothing.
+enum RowKind {
+    granted,
+    allow,
+    soundSettings,
+    microphoneMissing,
+    soundServerMissing,
+    typingMissing,
+    clipboard,
+};
 
 } // namespace
 
@@ -91,33 +122,35 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
     rows->addWidget(permissionRow(QStringLiteral("mic.fill"), Theme::lime(), QStringLiteral("Microphone"),
-                                  QStringLiteral("So Quillet can hear you while you dictate. It listens only while "
-                                                 "your shortcut is active."),
-                                  &m_microphoneSlot));
-    rows->addWidget(permissionRow(QStringLiteral("keyboard.fill"), Theme::purple(), QStringLiteral("Accessibility"),
-                                  QStringLiteral("So Quillet can place the finished text at your cursor in the app "
-                                                 "you are using. Switch Quillet on in the list."),
-                                  &m_accessibilitySlot));
+                                  microphoneDetail, m_microphone));
+    rows->addWidget(permissionRow(QStringLiteral("keyboard.fill"), Theme::purple(),
+                                  QStringLiteral("Typing and pasting"), typingDetail, m_accessibility));
     column->addLayout(rows);
 
-    m_done = button(QStringLiteral("Done"), true, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
-    m_done->setDefault(true);
-    m_done->setAutoDefault(true);
+    m_done = button(QStringLiteral("Done"), true, [this] { finish(); });
     column->addWidget(m_done, 0, Qt::AlignHCenter);
+    // Return is the window's default action wherever the focus is; a plain widget window has no
+    // default button of its own, so without this Return reached "Done" only once Tab had focused it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (!m_done->isHidden())
+                finish();
+        });
+    }
 
     connect(&m_permissions, &Permissions::microphoneStatusChanged, this, &OnboardingView::refresh);
     connect(&m_permissions, &Permissions::accessibilityGrantedChanged, this, &OnboardingView::refresh);
+    connect(&m_permissions, &Permissions::usesClipboardChanged, this, &OnboardingView::refresh);
     refresh();
 }
 
 QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip, const QString &title,
-                                       const QString &detail, QHBoxLayout **trailingSlot)
+                                       const QString &detail, Row &row)
 {
-    auto *row = new RoundedPanel(Theme::cardFill().resolve(palette()), 16);
-    auto *layout = new QHBoxLayout(row);
+    auto *panel = new RoundedPanel(Theme::cardFill().resolve(palette()), 16);
+    auto *layout = new QHBoxLayout(panel);
     layout->setSpacing(14);
     layout->setContentsMargins(14, 14, 14, 14);
 
@@ -142,33 +175,54 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
     heading->setFont(Typography::font(TextStyle::headline, QFont::DemiBold));
     texts->addWidget(heading);
     texts->addWidget(secondaryLabel(detail, TextStyle::caption));
+    row.note = new QLabel;
+    row.note->setObjectName(QStringLiteral("PermissionNote"));
+    row.note->setFont(Typography::font(TextStyle::caption));
+    row.note->setWordWrap(true);
+    Typography::setTextColor(row.note, Typography::primaryText());
+    row.note->hide();
+    texts->addWidget(row.note);
     layout->addLayout(texts, 1);
 
-    auto *slot = new QHBoxLayout;
-    slot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(slot);
-    *trailingSlot = slot;
-    return row;
+    row.slot = new QHBoxLayout;
+    row.slot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(row.slot);
+    return panel;
 }
 
-void OnboardingView::setTrailing(QHBoxLayout *slot, QWidget **current, QWidget *control)
+void OnboardingView::setRow(Row &row, QWidget *control, const QString &note)
 {
-    if (*current) {
-        slot->removeWidget(*current);
-        (*current)->deleteLater();
+    if (row.trailing) {
+        row.slot->removeWidget(row.trailing);
+        row.trailing->deleteLater();
     }
-    *current = control;
-    slot->addWidget(control, 0, Qt::AlignVCenter);
+    row.trailing = control;
+    if (control)
+        row.slot->addWidget(control, 0, Qt::AlignVCenter);
+    row.note->setText(note);
+    row.note->setHidden(note.isEmpty());
 }
 
-QWidget *OnboardingView::grantedBadge()
+QWidget *OnboardingView::badge(const QString &symbol, const QString &text)
 {
-    auto *badge = new QLabel(QStringLiteral("✓ Granted"));
-    badge->setObjectName(QStringLiteral("GrantedBadge"));
-    badge->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));
-    badge->setContentsMargins(12, 5, 12, 5);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 11px; }")
-                             .arg(Theme::lime().name(), Theme::ink().name()));
+    auto *badge = new QFrame;
+    badge->setObjectName(QStringLiteral("StateBadge"));
+    badge->setAccessibleName(text);
+    badge->setStyleSheet(
+        QStringLiteral("QFrame#StateBadge { background: %1; border-radius: 11px; } QLabel { color: %2; }")
+            .arg(Theme::lime().name(), Theme::ink().name()));
+    auto *layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(12, 5, 12, 5);
+    layout->setSpacing(5);
+    const QFont font = Typography::font(TextStyle::callout, QFont::DemiBold);
+    auto *mark = new QLabel(badge);
+    const int side = QFontMetrics(font).height();
+    mark->setPixmap(Symbols::pixmap(symbol, side, Theme::ink(), devicePixelRatioF()));
+    layout->addWidget(mark);
+    auto *label = new QLabel(text, badge);
+    label->setObjectName(QStringLiteral("StateBadgeText"));
+    label->setFont(font);
+    layout->addWidget(label);
     return badge;
 }
 
@@ -185,40 +239,74 @@ QPushButton *OnboardingView::button(const QString &text, bool primary, std::func
     return b;
 }
 
+void OnboardingView::finish()
+{
+    if (m_onClose)
+        m_onClose();
+}
+
 void OnboardingView::refresh()
 {
-    // Controls are rebuilt only when what they stand for changes, not on every poll.
-    Permissions *permissions = &m_permissions;
-    const MicrophoneAuthorization microphone = m_permissions.microphoneStatus();
-    const bool microphoneDenied =
-        microphone == MicrophoneAuthorization::denied || microphone == MicrophoneAuthorization::restricted;
-    const int microphoneKind = microphoneDenied ? int(MicrophoneAuthorization::denied) : int(microphone);
-    if (microphoneKind != m_microphoneKind) {
-        m_microphoneKind = microphoneKind;
-        if (microphone == MicrophoneAuthorization::authorized)
-            setTrailing(m_microphoneSlot, &m_microphoneTrailing, grantedBadge());
-        else if (microphone == MicrophoneAuthorization::notDetermined)
-            setTrailing(m_microphoneSlot, &m_microphoneTrailing,
-                        button(QStringLiteral("Allow"), true, [permissions] { permissions->requestMicrophone(); }));
-        else
-            setTrailing(m_microphoneSlot, &m_microphoneTrailing,
-                        button(QStringLiteral("Open Settings"), false,
-                               [permissions] { permissions->openMicrophoneSettings(); }));
-    }
-    const int accessibilityKind = m_permissions.accessibilityGranted() ? 1 : 0;
-    if (accessibilityKind != m_accessibilityKind) {
-        m_accessibilityKind = accessibilityKind;
-        if (accessibilityKind == 1)
-            setTrailing(m_accessibilitySlot, &m_accessibilityTrailing, grantedBadge());
-        else
-            setTrailing(
-                m_accessibilitySlot, &m_accessibilityTrailing,
-                button(QStringLiteral("Open Settings"), true, [permissions] { permissions->requestAccessibility(); }));
-    }
+    refreshMicrophone();
+    refreshAccessibility();
     const bool doneWasVisible = !m_done->isHidden();
-    m_done->setHidden(!m_permissions.allGranted());
+    m_done->setHidden(!m_permissions.readyToFinish());
     if (doneWasVisible != !m_done->isHidden()) {
         if (QWidget *top = window(); top && top != this)
             top->adjustSize();
     }
+}
+
+void OnboardingView::refreshMicrophone()
+{
+    Permissions *permissions = &m_permissions;
+    RowKind kind = granted;
+    switch (m_permissions.microphoneStatus()) {
+    case MicrophoneAuthorization::authorized: kind = granted; break;
+    case MicrophoneAuthorization::notDetermined: kind = allow; break;
+    case MicrophoneAuthorization::denied:
+        // Asked on each poll while it matters: a mixer installed meanwhile shows its button.
+        kind = m_permissions.canOpenMicrophoneSettings() ? soundSettings : microphoneMissing;
+        break;
+    case MicrophoneAuthorization::restricted:
+        // Without a sound server no settings program can offer a microphone.
+        kind = soundServerMissing;
+        break;
+    }
+    if (kind == m_microphone.kind)
+        return;
+    m_microphone.kind = kind;
+    switch (kind) {
+    case allow:
+        setRow(m_microphone, button(QStringLiteral("Allow"), true, [permissions] { permissions->requestMicrophone(); }),
+               {});
+        break;
+    case soundSettings:
+        setRow(m_microphone,
+               button(QStringLiteral("Open Sound Settings"), false,
+                      [permissions] { permissions->openMicrophoneSettings(); }),
+               noMicrophoneWithSettings);
+        break;
+    case microphoneMissing: setRow(m_microphone, nullptr, noMicrophoneWithoutSettings); break;
+    case soundServerMissing: setRow(m_microphone, nullptr, noSoundServer); break;
+    default: setRow(m_microphone, badge(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted")), {}); break;
+    }
+}
+
+void OnboardingView::refreshAccessibility()
+{
+    Permissions *permissions = &m_permissions;
+    const RowKind kind =
+        m_permissions.accessibilityGranted() ? granted : (m_permissions.usesClipboard() ? clipboard : typingMissing);
+    if (kind == m_accessibility.kind)
+        return;
+    m_accessibility.kind = kind;
+    if (kind == granted)
+        setRow(m_accessibility, badge(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Granted")), {});
+    else if (kind == clipboard)
+        setRow(m_accessibility, badge(QStringLiteral("doc.on.doc"), QStringLiteral("Clipboard")), clipboardChosen);
+    else
+        setRow(m_accessibility,
+               button(QStringLiteral("Use Clipboard"), true, [permissions] { permissions->useClipboardInstead(); }),
+               noTyping);
 }

@@ -33,8 +33,10 @@ void OnboardingWindowController::show()
     m_permissions.refresh();
     m_permissions.startPolling();
     if (!m_window) {
-        // Titled and closable, neither resizable nor minimisable; closing only hides it.
-        auto *window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        // Titled and closable, neither resizable, minimisable nor maximisable; closing only hides it.
+        // A dialog as well as the hints: a window manager that reads only the window type still
+        // offers neither minimise nor maximise.
+        auto *window = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
         window->setWindowTitle(QStringLiteral("Quillet"));
         window->setObjectName(QStringLiteral("OnboardingWindow"));
@@ -60,7 +62,7 @@ void OnboardingWindowController::show()
 void OnboardingWindowController::showIfNeeded()
 {
     m_permissions.refresh();
-    if (!m_permissions.allGranted())
+    if (!m_permissions.readyToFinish())
         show();
 }
 

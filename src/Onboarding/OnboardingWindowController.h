@@ -24,7 +24,8 @@ public:
     /// Refreshes the permissions, polls them once a second until `close()`, and brings the window
     /// to the front (creating it the first time).
     void show();
-    /// Shows the window only when a permission is missing.
+    /// Shows the window only when something is left to do: a permission is missing and, for
+    /// accessibility, the user has not chosen the clipboard instead during this run.
     void showIfNeeded();
     /// Stops the polling and hides the window; it stays for the next `show()`.
     void close();

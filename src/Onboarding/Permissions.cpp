@@ -17,6 +17,11 @@ bool Permissions::allGranted() const
     return m_microphoneStatus == MicrophoneAuthorization::authorized && m_accessibilityGranted;
 }
 
+bool Permissions::readyToFinish() const
+{
+    return m_microphoneStatus == MicrophoneAuthorization::authorized && (m_accessibilityGranted || m_usesClipboard);
+}
+
 void Permissions::refresh()
 {
     m_microphoneStatus = m_checks.microphoneAuthorization();
@@ -52,18 +57,18 @@ void Permissions::requestMicrophone()
     });
 }
 
+bool Permissions::canOpenMicrophoneSettings()
+{
+    return m_checks.canOpenSettingsPane(SettingsPane::microphone);
+}
+
 void Permissions::openMicrophoneSettings()
 {
-    openSettings(QStringLiteral("Privacy_Microphone"));
+    m_checks.openSettingsPane(SettingsPane::microphone);
 }
 
-void Permissions::requestAccessibility()
+void Permissions::useClipboardInstead()
 {
-    m_checks.promptAccessibilityTrust();
-    openSettings(QStringLiteral("Privacy_Accessibility"));
-}
-
-void Permissions::openSettings(const QString &pane)
-{
-    m_checks.openSettingsPane(pane);
+    m_usesClipboard = true;
+    Q_EMIT usesClipboardChanged();
 }

@@ -21,6 +21,12 @@ public:
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     /// Microphone authorised and accessibility trusted.
     bool allGranted() const;
+    /// Whether the user chose, for this run, to go on without typing into other programs: dictated
+    /// text then lands on the clipboard.
+    bool usesClipboard() const { return m_usesClipboard; }
+    /// Nothing is left to do: the microphone is authorised, and accessibility is trusted or the
+    /// user chose the clipboard instead.
+    bool readyToFinish() const;
     bool isPolling() const { return m_timer.isActive(); }
 
     /// Re-reads both permissions, the microphone first.
@@ -31,19 +37,21 @@ public:
 
     /// Asks the system for microphone access and refreshes once it has answered.
     void requestMicrophone();
+    /// Whether the desktop has sound settings to open, found now.
+    bool canOpenMicrophoneSettings();
     void openMicrophoneSettings();
-    /// Has the system prompt for accessibility trust, then opens the accessibility settings.
-    void requestAccessibility();
+    /// Goes on without typing into other programs; lasts for the run.
+    void useClipboardInstead();
 
 Q_SIGNALS:
     void microphoneStatusChanged();
     void accessibilityGrantedChanged();
+    void usesClipboardChanged();
 
 private:
-    void openSettings(const QString &pane);
-
     PermissionChecks &m_checks;
     MicrophoneAuthorization m_microphoneStatus = MicrophoneAuthorization::notDetermined;
     bool m_accessibilityGranted = false;
+    bool m_usesClipboard = false;
     QTimer m_timer;
 };

@@ -14,26 +14,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<MicrophoneAuthorization>("microphone");
         QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("clipboard");
         QTest::addColumn<bool>("allGranted");
-        QTest::newRow("authorised, trusted") << MicrophoneAuthorization::authorized << true << true;
-        QTest::newRow("authorised, not trusted") << MicrophoneAuthorization::authorized << false << false;
-        QTest::newRow("not determined") << MicrophoneAuthorization::notDetermined << true << false;
-        QTest::newRow("restricted") << MicrophoneAuthorization::restricted << true << false;
-        QTest::newRow("denied") << MicrophoneAuthorization::denied << true << false;
+        QTest::addColumn<bool>("readyToFinish");
+        const auto authorised = MicrophoneAuthorization::authorized;
+        QTest::newRow("authorised, trusted") << authorised << true << false << true << true;
+        QTest::newRow("authorised, not trusted") << authorised << false << false << false << false;
+        QTest::newRow("authorised, clipboard instead") << authorised << false << true << false << true;
+        QTest::newRow("not determined") << MicrophoneAuthorization::notDetermined << true << false << false << false;
+        QTest::newRow("restricted") << MicrophoneAuthorization::restricted << true << false << false << false;
+        QTest::newRow("denied") << MicrophoneAuthorization::denied << true << false << false << false;
+        QTest::newRow("denied, clipboard instead")
+            << MicrophoneAuthorization::denied << false << true << false << false;
     }
 
     void allGrantedOnlyWithMicrophoneAuthorisedAndTrust()
     {
         QFETCH(MicrophoneAuthorization, microphone);
         QFETCH(bool, trusted);
+        QFETCH(bool, clipboard);
         QFETCH(bool, allGranted);
+        QFETCH(bool, readyToFinish);
         FakePermissionChecks checks;
         checks.microphone = microphone;
         checks.trusted = trusted;
         Permissions permissions(checks); // reads once at creation
+        if (clipboard) {
+            QSignalSpy chosen(&permissions, &Permissions::usesClipboardChanged);
+            permissions.useClipboardInstead();
+            QCOMPARE(chosen.count(), 1);
+        }
         QCOMPARE(permissions.microphoneStatus(), microphone);
         QCOMPARE(permissions.accessibilityGranted(), trusted);
+        QCOMPARE(permissions.usesClipboard(), clipboard);
         QCOMPARE(permissions.allGranted(), allGranted);
+        QCOMPARE(permissions.readyToFinish(), readyToFinish);
         QVERIFY(!permissions.isPolling());
     }
 
@@ -81,15 +96,16 @@ private Q_SLOTS:
         QTRY_COMPARE(permissions.microphoneStatus(), MicrophoneAuthorization::denied);
     }
 
-    void settingsActionsOpenTheirPanes()
+    void microphoneSettingsOpenOnlyWhereInstalled()
     {
         FakePermissionChecks checks;
         Permissions permissions(checks);
+        QVERIFY(permissions.canOpenMicrophoneSettings());
         permissions.openMicrophoneSettings();
-        permissions.requestAccessibility();
-        QCOMPARE(checks.accessibilityPrompts, 1);
-        QCOMPARE(checks.openedPanes,
-                 QStringList({QStringLiteral("Privacy_Microphone"), QStringLiteral("Privacy_Accessibility")}));
+        QCOMPARE(checks.openedPanes, QList<SettingsPane>{SettingsPane::microphone});
+
+        checks.installedPanes.clear();
+        QVERIFY(!permissions.canOpenMicrophoneSettings());
     }
 };
 

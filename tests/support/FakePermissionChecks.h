@@ -2,7 +2,7 @@
 
 #include "Platform/PermissionChecks.h"
 
-#include <QStringList>
+#include <QList>
 
 #include <optional>
 
@@ -14,10 +14,11 @@ public:
     bool trusted = true;
     /// The state the microphone has once the system has answered a request (none: unchanged).
     std::optional<MicrophoneAuthorization> microphoneAfterRequest;
+    /// The panes this desktop has a program for.
+    QList<SettingsPane> installedPanes{SettingsPane::microphone};
     int microphoneReads = 0;
     int accessibilityReads = 0;
-    int accessibilityPrompts = 0;
-    QStringList openedPanes;
+    QList<SettingsPane> openedPanes;
 
     MicrophoneAuthorization microphoneAuthorization() override
     {
@@ -35,6 +36,12 @@ public:
             microphone = *microphoneAfterRequest;
         answered();
     }
-    void promptAccessibilityTrust() override { ++accessibilityPrompts; }
-    void openSettingsPane(const QString &pane) override { openedPanes << pane; }
+    bool canOpenSettingsPane(SettingsPane pane) override { return installedPanes.contains(pane); }
+    bool openSettingsPane(SettingsPane pane) override
+    {
+        if (!installedPanes.contains(pane))
+            return false;
+        openedPanes << pane;
+        return true;
+    }
 };

@@ -194,7 +194,7 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
         env->copyToClipboard(finalText);
         Log::shared().append(QStringLiteral("controller: accessibility not granted, paste blocked, text copied"));
         env->showOnboarding();
-        env->showIndicator(QStringLiteral("Turn on Accessibility to paste. Text copied."), IndicatorTone::purple);
+        env->showIndicator(QStringLiteral("Quillet can't type or paste here. Text copied."), IndicatorTone::purple);
         c->hideIndicatorLaterIfIdle(5000);
     }
 
@@ -221,7 +221,7 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
         c->setSummary(m_inputs.appName + QStringLiteral(", ") + QString::number(m_inputs.recording.duration, 'f', 1)
                       + QStringLiteral("s, ") + preview(finalText));
     else
-        c->setSummary(QStringLiteral("Accessibility is off. Text copied, paste with Ctrl+V."));
+        c->setSummary(QStringLiteral("Quillet can't type or paste here. Text copied, paste with Ctrl+V."));
 
     c->m_lastTimings.idle = elapsedMs();
     c->setState(DictationController::State::idle);

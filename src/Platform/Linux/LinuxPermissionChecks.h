@@ -2,6 +2,8 @@
 
 #include "Platform/PermissionChecks.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class AudioHardware;
@@ -20,11 +22,14 @@ public:
     bool accessibilityTrusted() override;
     /// Nothing asks the user on Linux: answers at once.
     void requestMicrophoneAccess(std::function<void()> answered) override;
-    /// There is no trust prompt on X11: XTEST is either offered by the server or not.
-    void promptAccessibilityTrust() override;
-    /// Microphone: the desktop's sound settings (pavucontrol's input tab, else GNOME's sound panel).
-    /// Accessibility has no settings program on X11; nothing opens.
-    void openSettingsPane(const QString &pane) override;
+    /// The microphone pane is the sound settings of the desktop in use when it has one installed,
+    /// else a sound mixer (pavucontrol opens at its input devices).
+    bool canOpenSettingsPane(SettingsPane pane) override;
+    bool openSettingsPane(SettingsPane pane) override;
+
+    /// The installed program that shows the sound settings, found on PATH, with its arguments:
+    /// the program's absolute path first. Empty when none is installed.
+    static QStringList soundSettingsCommand();
 
 private:
     std::shared_ptr<const AudioHardware> m_hardware;

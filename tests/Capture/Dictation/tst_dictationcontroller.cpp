@@ -357,9 +357,9 @@ private Q_SLOTS:
         QVERIFY(rig.env.inserted.isEmpty());
         QCOMPARE(rig.env.clipboard, QStringList{QStringLiteral("Hello world.")});
         QCOMPARE(rig.env.onboardingShown, 1);
-        QCOMPARE(rig.env.lastIndicatorText(), QStringLiteral("Turn on Accessibility to paste. Text copied."));
+        QCOMPARE(rig.env.lastIndicatorText(), QStringLiteral("Quillet can't type or paste here. Text copied."));
         QCOMPARE(rig.controller->lastSummaryText(),
-                 QStringLiteral("Accessibility is off. Text copied, paste with Ctrl+V."));
+                 QStringLiteral("Quillet can't type or paste here. Text copied, paste with Ctrl+V."));
         QVERIFY(
             mark.since().contains(QStringLiteral("controller: accessibility not granted, paste blocked, text copied")));
         const auto row = storedSession();
