@@ -7,8 +7,12 @@
 #include "Platform/LanguageModel.h"
 #include "Refine/Graphemes.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QtConcurrent>
+
+#include <atomic>
 
 namespace {
 
@@ -24,10 +28,44 @@ const QString TopicTagger::topicInstructions = QStringLiteral(
     "Development, School, Health, Travel, Shopping, Planning. If the text is about this very app or dictation "
     "itself, respond Dictation. If nothing fits, respond Other.");
 
-TopicTagger::TopicTagger(std::shared_ptr<LanguageModel> model, std::function<SessionStore *()> store)
-    : m_model(std::move(model))
-    , m_store(std::move(store))
+const QString TopicTagger::modelNeeded =
+    QStringLiteral("Topics need a local language model, and none answers. Point Quillet at one with "
+                   "QUILLET_MODEL_URL, as the README says.");
+
+struct TopicTagger::Shared
 {
+    std::shared_ptr<LanguageModel> model;
+    std::function<SessionStore *()> store;
+    std::atomic<bool> running = false;
+    std::atomic<ModelState> modelState = ModelState::unknown;
+    std::atomic<bool> unavailableLogged = false;
+    /// Guards `owner`, which the tagger clears as it goes, so no signal is sent from a gone object.
+    QMutex ownerLock;
+    TopicTagger *owner = nullptr;
+    /// Set when the tagger goes: a pass then stops after its request in flight, so quitting does not
+    /// wait for the rest of the batch.
+    std::atomic<bool> abandoned = false;
+};
+
+TopicTagger::TopicTagger(std::shared_ptr<LanguageModel> model, std::function<SessionStore *()> store, QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->model = std::move(model);
+    m_shared->store = std::move(store);
+    m_shared->owner = this;
+}
+
+TopicTagger::~TopicTagger()
+{
+    m_shared->abandoned = true;
+    QMutexLocker lock(&m_shared->ownerLock);
+    m_shared->owner = nullptr;
+}
+
+TopicTagger::ModelState TopicTagger::modelState() const
+{
+    return m_shared->modelState.load();
 }
 
 TopicTagger &TopicTagger::shared()
@@ -70,25 +108,43 @@ QString TopicTagger::sanitise(const QString &reply)
 
 QFuture<void> TopicTagger::tagPending()
 {
-    return QtConcurrent::run([this] { pass(); });
+    return QtConcurrent::run([shared = m_shared] { pass(shared); });
 }
 
-void TopicTagger::pass()
+void TopicTagger::setModelState(Shared &shared, ModelState state)
+{
+    if (shared.modelState.exchange(state) == state)
+        return;
+    QMutexLocker lock(&shared.ownerLock);
+    if (shared.owner)
+        Q_EMIT shared.owner->modelStateChanged(state);
+}
+
+void TopicTagger::pass(const std::shared_ptr<Shared> &shared)
 {
     // Claimed before anything is awaited, so two callers can never both run a pass.
-    if (m_running.exchange(true))
+    if (shared->running.exchange(true))
         return;
-    const auto release = qScopeGuard([this] { m_running = false; });
-    if (!m_model || !m_model->availability().result())
+    const auto release = qScopeGuard([&shared] { shared->running = false; });
+    const bool available = shared->model && shared->model->availability().result();
+    setModelState(*shared, available ? ModelState::available : ModelState::unavailable);
+    if (!available) {
+        if (!shared->unavailableLogged.exchange(true))
+            Log::shared().append(
+                QStringLiteral("topics: no local language model answers, so no dictation gets a topic"));
         return;
-    SessionStore *store = m_store ? m_store() : nullptr;
+    }
+    SessionStore *store = shared->store ? shared->store() : nullptr;
     if (!store)
         return;
     const QList<DictationSession> pending = store->fetchUntaggedSessions(batch);
     int tagged = 0;
     for (const DictationSession &session : pending) {
+        if (shared->abandoned)
+            break;
         // A fresh conversation for each dictation: no earlier turns.
-        const LanguageModelReply reply = m_model->respond(topicInstructions, {}, prompt(session.cleanedText)).result();
+        const LanguageModelReply reply =
+            shared->model->respond(topicInstructions, {}, prompt(session.cleanedText)).result();
         if (!reply.succeeded) {
             Log::shared().append(QStringLiteral("topics: tagging skipped one, ") + reply.error);
             continue;

@@ -4,6 +4,7 @@
 
 #include "App/Style/Typography.h"
 #include "Data/Insights/InsightNumbers.h"
+#include "Data/Topics/TopicTagger.h"
 #include "Main/Charts/BarChart.h"
 #include "Main/Charts/ChartGeometry.h"
 #include "Main/Charts/HeatmapLayout.h"
@@ -372,6 +373,14 @@ Card *DashboardV2View::buildTopicsCard()
                       TextStyle::caption, card, true);
     m_topicsEmpty->setObjectName(QStringLiteral("topicsEmpty"));
     card->content()->addWidget(m_topicsEmpty);
+    // Without a model that answers no topic is ever named: say what it needs instead.
+    if (TopicTagger *tagger = context().topicTagger) {
+        const auto explain = [label = m_topicsEmpty, shortly = m_topicsEmpty->text()](TopicTagger::ModelState state) {
+            label->setText(state == TopicTagger::ModelState::unavailable ? TopicTagger::modelNeeded : shortly);
+        };
+        explain(tagger->modelState());
+        connect(tagger, &TopicTagger::modelStateChanged, m_topicsEmpty, explain);
+    }
     m_topicRows = new QVBoxLayout;
     m_topicRows->setSpacing(7);
     card->content()->addLayout(m_topicRows);

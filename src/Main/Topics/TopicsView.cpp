@@ -59,10 +59,19 @@ TopicsView::TopicsView(PageContext &context, QWidget *parent)
         new QLabel(QStringLiteral("Quillet tags each dictation with a topic in the background. Dictate, come back, and "
                                   "this page fills itself. Nothing leaves your computer."),
                    m_empty);
+    explanation->setObjectName(QStringLiteral("topicsExplanation"));
     explanation->setFont(Typography::font(TextStyle::callout));
     explanation->setWordWrap(true);
     Typography::setTextColor(explanation, Typography::secondaryText());
     m_empty->content()->addWidget(explanation);
+    // Without a model that answers the page never fills itself: say what it needs instead.
+    if (TopicTagger *tagger = context.topicTagger) {
+        const auto explain = [explanation, fills = explanation->text()](TopicTagger::ModelState state) {
+            explanation->setText(state == TopicTagger::ModelState::unavailable ? TopicTagger::modelNeeded : fills);
+        };
+        explain(tagger->modelState());
+        connect(tagger, &TopicTagger::modelStateChanged, explanation, explain);
+    }
     column->addWidget(m_empty);
 
     m_cards = new QWidget(body);

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -237,6 +238,64 @@ private Q_SLOTS:
         TopicTagger bare(nullptr, [] { return SessionStore::shared(); });
         runPass(bare);
         QCOMPARE(topics(), QStringList{QStringLiteral("-")});
+    }
+
+    // Without a model that answers no topic is ever written: each pass tells the pages, and the log
+    // hears it once for the tagger's life (one run).
+    void anUnavailableModelIsReportedAndLoggedOnce_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("none set up") << false;
+        QTest::newRow("does not answer") << true;
+    }
+
+    void anUnavailableModelIsReportedAndLoggedOnce()
+    {
+        QFETCH(bool, configured);
+        store().save(session(12, 1, QStringLiteral("item")));
+        if (configured)
+            m_server->handler = [](const FakeModelServer::Request &) { return FakeModelServer::hanging(); };
+        else
+            qunsetenv("QUILLET_MODEL_URL");
+        OpenAICompatibleModel::Limits limits;
+        limits.availability = std::chrono::milliseconds(300);
+        TopicTagger tagger(std::make_shared<OpenAICompatibleModel>(limits), [] { return SessionStore::shared(); });
+        QCOMPARE(tagger.modelState(), TopicTagger::ModelState::unknown);
+        QSignalSpy states(&tagger, &TopicTagger::modelStateChanged);
+        const QString line = QStringLiteral("topics: no local language model answers, so no dictation gets a topic\n");
+        const int before = logCount(line);
+
+        for (int pass = 0; pass < 3; ++pass)
+            runPass(tagger);
+        QCOMPARE(tagger.modelState(), TopicTagger::ModelState::unavailable);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(logCount(line), before + 1);
+        QVERIFY(m_server->chatRequests().isEmpty());
+        QCOMPARE(topics(), QStringList{QStringLiteral("-")});
+
+        // Once a model answers, the pages hear it, and a later loss is not logged again.
+        qputenv("QUILLET_MODEL_URL", m_server->baseUrl().toString().toUtf8());
+        m_server->handler = FakeModelServer::chat(
+            [](const FakeModelServer::Request &) { return FakeModelServer::chatAnswer(QStringLiteral("Travel")); });
+        runPass(tagger);
+        QCOMPARE(tagger.modelState(), TopicTagger::ModelState::available);
+        QCOMPARE(states.count(), 2);
+        QCOMPARE(topics(), QStringList{QStringLiteral("Travel")});
+        qunsetenv("QUILLET_MODEL_URL");
+        runPass(tagger);
+        QCOMPARE(tagger.modelState(), TopicTagger::ModelState::unavailable);
+        QCOMPARE(states.count(), 3);
+        QCOMPARE(logCount(line), before + 1);
+    }
+
+    // The pages and the README say what topics need in the same words.
+    void modelNeededSpeaksAsTheReadme()
+    {
+        const QString readme = TestSupport::readText(qEnvironmentVariable("QUILLET_SOURCE_DIR") + "/README.md");
+        const QString words = QStringLiteral("Topics need a local language model");
+        QVERIFY(readme.contains(words));
+        QVERIFY(TopicTagger::modelNeeded.startsWith(words));
+        QVERIFY(TopicTagger::modelNeeded.contains(QStringLiteral("QUILLET_MODEL_URL")));
     }
 };
 

@@ -17,7 +17,9 @@
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
 #include "Platform/LanguageModel.h"
+#include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "support/Dictations.h"
+#include "support/FakeModelServer.h"
 #include "support/PageRig.h"
 
 #include <QLabel>
@@ -353,6 +355,41 @@ private Q_SLOTS:
             QCOMPARE(applied.count(), 1);
         }
         QCOMPARE(rig.store()->fetchSessions(std::nullopt, std::nullopt).value(0).topic, "Budget Review");
+    }
+
+    // Without a model that answers no topic is ever named: the topics card says what topics need
+    // instead of promising them shortly.
+    void withoutAModelTheTopicsCardSaysWhatItNeeds_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("none set up") << false;
+        QTest::newRow("does not answer") << true;
+    }
+
+    void withoutAModelTheTopicsCardSaysWhatItNeeds()
+    {
+        QFETCH(bool, configured);
+        FakeModelServer server;
+        server.handler = [](const FakeModelServer::Request &) { return FakeModelServer::hanging(); };
+        if (configured)
+            qputenv("QUILLET_MODEL_URL", server.baseUrl().toString().toUtf8());
+        else
+            qunsetenv("QUILLET_MODEL_URL");
+        PageRig rig;
+        save(*rig.store(), {rig.now().addSecs(-600), 12, 5000, 140});
+        OpenAICompatibleModel::Limits limits;
+        limits.availability = std::chrono::milliseconds(300);
+        TopicTagger tagger(std::make_shared<OpenAICompatibleModel>(limits), rig.context().store);
+        rig.context().topicTagger = &tagger;
+        DashboardV2View page(rig.context());
+        const QLabel *empty = child<QLabel>(page, "topicsEmpty");
+        QCOMPARE(empty->text(), "Quillet is reading your sessions and will name your topics here shortly.");
+        QVERIFY(loaded(page));
+        QTRY_COMPARE(empty->text(), "Topics need a local language model, and none answers. Point Quillet at one with "
+                                    "QUILLET_MODEL_URL, as the README says.");
+        QVERIFY(empty->isVisibleTo(&page));
+        QVERIFY(server.chatRequests().isEmpty());
+        qunsetenv("QUILLET_MODEL_URL");
     }
 
     void scoreCardStaysAsLeft()

@@ -251,8 +251,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.store()->fetchUntaggedSessions(10).size(), 10000);
         QVERIFY(reloadAndWait(view));
         QCOMPARE(view.summaryCard()->statValue("Top topic")->text(), QStringLiteral("Planning"));
+        QVERIFY(view.findChild<QLabel *>("topicsExplanation")->text().contains(QStringLiteral("fills itself")));
         qunsetenv("QUILLET_MODEL_URL");
         qunsetenv("QUILLET_MODEL_NAME");
+    }
+
+    // Without a model that answers the page would never fill itself: it says what topics need.
+    void withoutAModelSaysWhatTopicsNeed_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("none set up") << false;
+        QTest::newRow("does not answer") << true;
+    }
+
+    void withoutAModelSaysWhatTopicsNeed()
+    {
+        QFETCH(bool, configured);
+        FakeModelServer server;
+        server.handler = [](const FakeModelServer::Request &) { return FakeModelServer::hanging(); };
+        if (configured)
+            qputenv("QUILLET_MODEL_URL", server.baseUrl().toString().toUtf8());
+        else
+            qunsetenv("QUILLET_MODEL_URL");
+        PageRig rig;
+        OpenAICompatibleModel::Limits limits;
+        limits.availability = std::chrono::milliseconds(300);
+        TopicTagger tagger(std::make_shared<OpenAICompatibleModel>(limits), [&rig] { return rig.store(); });
+        rig.context().topicTagger = &tagger;
+        save(rig, {"", 9, 0, "we planned the budget for the next quarter today"});
+
+        TopicsView view(rig.context());
+        const QLabel *explanation = view.findChild<QLabel *>("topicsExplanation");
+        QVERIFY(explanation->text().contains(QStringLiteral("fills itself"))); // nothing known yet
+        QVERIFY(reloadAndWait(view));
+        QTRY_COMPARE(explanation->text(),
+                     QStringLiteral("Topics need a local language model, and none answers. Point Quillet at one "
+                                    "with QUILLET_MODEL_URL, as the README says."));
+        QVERIFY(view.emptyCard()->isVisibleTo(&view));
+        QVERIFY(server.chatRequests().isEmpty());
+        qunsetenv("QUILLET_MODEL_URL");
     }
 };
 
