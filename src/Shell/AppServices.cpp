@@ -38,6 +38,7 @@
 #include "Updater/AppUpdater.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 
 AppServices::AppServices(Backends backends)
     : m_backends(std::move(backends))
@@ -85,6 +86,7 @@ AppServices::AppServices(Backends backends)
             .loginItem = m_backends.loginItem.get(),
             .languages = [speech = m_backends.speech.speech] { return SupportedLanguages::available(speech); },
             .relaunch = [] { return BackupManager::relaunch(); },
+            .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
         },
         MainWindowState::shared(), m_backends.desktopAppearance.get()));
 }

@@ -67,4 +67,6 @@ struct PageContext
     /// Starts a new copy of Quillet after a restore, which then takes over from this one; false
     /// when it could not start. Empty where nothing may relaunch (tests).
     std::function<bool()> relaunch = {};
+    /// Whether the desktop shows a system tray, where Quillet's item lives; empty counts as shown.
+    std::function<bool()> trayAvailable = {};
 };

@@ -174,9 +174,14 @@ QWidget *SettingsV2View::buildGeneralCard()
     card->content()->addWidget(new SettingsRow(QStringLiteral("Start at login"),
                                                QStringLiteral("Launch Quillet when you log in."), m_loginSwitch, card));
 
-    card->content()->addWidget(new SettingsRow(QStringLiteral("Show in menu bar"),
-                                               QStringLiteral("Hidden, you reopen Quillet from your application menu."),
-                                               boundSwitch(settings, Settings::showMenuBar, card), card));
+    // The menu-bar item is the system-tray item here, and some desktops show no tray at all.
+    const bool tray = !context().trayAvailable || context().trayAvailable();
+    card->content()->addWidget(new SettingsRow(
+        QStringLiteral("Show in system tray"),
+        tray ? QStringLiteral("Hidden, you reopen Quillet by starting it again.")
+             : QStringLiteral("This desktop shows no system tray. Quillet opens its window when it starts; start "
+                              "it again to bring the window back."),
+        boundSwitch(settings, Settings::showMenuBar, card), card));
 
     auto *pages = picker(170, card);
     pages->setObjectName(QStringLiteral("defaultPagePicker"));

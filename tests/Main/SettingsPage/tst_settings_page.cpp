@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -196,7 +197,7 @@ private Q_SLOTS:
                                  << stored;
         };
         row("Dictation language", "auto", Settings::dictationLanguage, QStringLiteral("auto"));
-        row("Show in menu bar", "", Settings::showMenuBar, false);
+        row("Show in system tray", "", Settings::showMenuBar, false);
         row("Default page", "coach", Settings::defaultPage, QStringLiteral("coach"));
         row("Microphone", "desk", Settings::inputDeviceUID, QStringLiteral("desk"));
         row("Clean up text", "", Settings::cleanupEnabled, false);
@@ -246,6 +247,37 @@ private Q_SLOTS:
             QCOMPARE(rig.settings().boolValue(name.constData()), stored.toBool());
         else
             QCOMPARE(rig.settings().stringValue(name.constData()), stored.toString());
+    }
+
+    // The menu-bar item is the tray item here; the row says when the desktop shows no tray.
+    void trayRowSaysWhetherATrayIsShown_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("tray") << true << "Hidden, you reopen Quillet by starting it again.";
+        QTest::newRow("no tray") << false
+                                 << "This desktop shows no system tray. Quillet opens its window when it starts; "
+                                    "start it again to bring the window back.";
+    }
+
+    void trayRowSaysWhetherATrayIsShown()
+    {
+        QFETCH(bool, tray);
+        QFETCH(QString, caption);
+        PageRig rig;
+        rig.context().trayAvailable = [tray] { return tray; };
+        SettingsV2View page(rig.context());
+        const QList<SettingsRow *> rows = page.findChildren<SettingsRow *>();
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [](const SettingsRow *r) {
+            return r->label()->text() == QStringLiteral("Show in system tray");
+        });
+        QVERIFY(row != rows.cend());
+        QVERIFY((*row)->caption());
+        QCOMPARE((*row)->caption()->text(), caption);
+        // The switch still keeps the setting, for a tray that appears later.
+        QVERIFY((*row)->control()->isEnabled());
+        for (const QLabel *label : page.findChildren<QLabel *>())
+            QVERIFY2(!label->text().contains(QStringLiteral("menu bar")), qPrintable(label->text()));
     }
 
     void refillingKeepsAStoredValueThatIsNoLongerOffered()
