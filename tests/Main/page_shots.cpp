@@ -77,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->isDark(), appearance == QLatin1String("dark"));
         m_state->setSection(section);
         QCOMPARE(m_view->currentPage(), m_view->page(section));
-        QTest::qWait(50); // let layouts and queued loads settle
+        QTRY_VERIFY(m_view->page(section)->isLoaded()); // every read of the page is back and on it
 
         const QImage image = m_view->grab().toImage();
         const QString file =

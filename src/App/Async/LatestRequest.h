@@ -7,16 +7,14 @@
 ///
 /// ```
 /// const LatestRequest::Ticket ticket = m_latest.next();
-/// QtConcurrent::run([store] { return store->count(); })
-///     .then(this, [this, ticket](qint64 count) {
-///         if (!m_latest.isCurrent(ticket))
-///             return; // a newer load is on its way
-///         show(count);
-///     });
+/// // … later, on the owner's thread, with the result:
+/// if (!m_latest.isCurrent(ticket))
+///     return; // a newer request is on its way
+/// show(result);
 /// ```
-/// The continuation's context object (`this`) brings the result back to the owner's thread and
-/// drops it when the owner is gone. Use one LatestRequest per kind of result; it belongs to the
-/// thread of its owner and is not locked.
+/// A page does not use it by hand: `Page::load()` takes the ticket, brings the result back to the
+/// GUI thread and checks it. Use one LatestRequest per kind of result; it belongs to the thread of
+/// its owner and is not locked.
 class LatestRequest
 {
 public:

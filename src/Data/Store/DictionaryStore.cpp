@@ -32,6 +32,8 @@ constexpr int kRecentDictations = 200;
 constexpr int kMinimumCount = 3;
 constexpr int kMaximumSuggestions = 6;
 
+QList<DictionaryStore::Suggestion> collectSuggestions(SessionStore *store, const QList<DictionaryTerm> &terms);
+
 } // namespace
 
 DictionaryStore::DictionaryStore(SessionStore *store, QObject *parent)
@@ -121,10 +123,23 @@ void DictionaryStore::remove(const DictionaryTerm &term)
 
 QList<DictionaryStore::Suggestion> DictionaryStore::suggestions() const
 {
-    if (!m_store)
+    return suggestionsRead()();
+}
+
+std::function<QList<DictionaryStore::Suggestion>()> DictionaryStore::suggestionsRead() const
+{
+    return [store = m_store, terms = m_terms] { return collectSuggestions(store, terms); };
+}
+
+namespace {
+
+QList<DictionaryStore::Suggestion> collectSuggestions(SessionStore *store, const QList<DictionaryTerm> &terms)
+{
+    using Suggestion = DictionaryStore::Suggestion;
+    if (!store)
         return {};
     QSet<QString> known;
-    for (const DictionaryTerm &t : m_terms) {
+    for (const DictionaryTerm &t : terms) {
         for (const QString &word : t.term.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             known.insert(word);
     }
@@ -136,7 +151,7 @@ QList<DictionaryStore::Suggestion> DictionaryStore::suggestions() const
     QList<Suggestion> counted; // in order of first sighting, so equal counts keep a fixed order
     QHash<QString, qsizetype> position;
     const QList<DictationSession> recent =
-        m_store->fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, kRecentDictations);
+        store->fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, kRecentDictations);
     for (const DictationSession &s : recent) {
         const icu::UnicodeString text = IcuRegex::toIcu(s.rawText);
         const std::unique_ptr<icu::RegexMatcher> m = word.matcher(text);
@@ -168,3 +183,5 @@ QList<DictionaryStore::Suggestion> DictionaryStore::suggestions() const
         kept.resize(kMaximumSuggestions);
     return kept;
 }
+
+} // namespace

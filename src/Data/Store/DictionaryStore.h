@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class SessionStore;
@@ -16,7 +18,8 @@ class SessionStore;
 /// term (localized, case ignored), reloaded after each of this store's own writes and at no other
 /// time. Uses that dictations record directly in the database show up at the next reload.
 ///
-/// Lives on the GUI thread; every member is called there. Failed writes are logged, never reported.
+/// Lives on the GUI thread; every member is called there (the read suggestionsRead() gives runs
+/// anywhere). Failed writes are logged, never reported.
 class DictionaryStore : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ public:
     /// At most six capitalised words said at least 3 times in the 200 newest dictations that the
     /// dictionary does not know yet, most frequent first (equal counts: first seen first).
     QList<Suggestion> suggestions() const;
+    /// suggestions() as a read for another thread: it holds the store and the entries known now.
+    std::function<QList<Suggestion>()> suggestionsRead() const;
 
 Q_SIGNALS:
     /// After every assignment of `terms()`, also of an equal list.

@@ -15,11 +15,9 @@
 #include "Main/Page/PageContext.h"
 #include "Main/Widgets/PageHeader.h"
 
-#include <QFuture>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 CoachView::CoachView(PageContext &context, QWidget *parent)
     : Page(MainSection::coach, context, parent)
@@ -65,13 +63,6 @@ CoachView::~CoachView()
     // microphone before anything else of the page is torn down.
     if (m_sheet)
         m_sheet->done(QDialog::Rejected);
-    // A load holds the store, which is only promised to outlive the page: the page does not go
-    // while one of its loads still reads it. This waits at most for one load, and only when the
-    // window closes mid-load. A load not started yet runs right here, and its result must not be
-    // applied to a page being torn down.
-    m_latest.invalidate();
-    for (QFuture<CoachLoad> &load : m_running)
-        load.waitForFinished();
 }
 
 QWidget *CoachView::buildHeader()
@@ -111,23 +102,17 @@ void CoachView::setPeriod(CoachPeriod period)
     reload();
 }
 
-void CoachView::reload()
+void CoachView::startReload()
 {
     SessionStore *store = context().store ? context().store() : nullptr;
     if (!store)
         return;
-    const LatestRequest::Ticket ticket = m_latest.next();
     const CoachPeriod period = m_period;
     const QDateTime now = context().now ? context().now() : QDateTime::currentDateTime();
-    m_running.removeIf([](const QFuture<CoachLoad> &load) { return load.isFinished(); });
-    QFuture<CoachLoad> load =
-        QtConcurrent::run([store, period, now] { return CoachLoad::run(*store, period, now, Calendar::current()); });
-    m_running.append(load);
-    load.then(this, [this, ticket](const CoachLoad &result) {
-        if (!m_latest.isCurrent(ticket))
-            return; // an older period's or an older state's result: a newer load is on its way
-        apply(result);
-    });
+    // An older period's or an older state's result is dropped: a newer load is on its way.
+    load(
+        m_latest, [store, period, now] { return CoachLoad::run(*store, period, now, Calendar::current()); },
+        [this](const CoachLoad &result) { apply(result); });
 }
 
 void CoachView::apply(const CoachLoad &load)
@@ -135,7 +120,6 @@ void CoachView::apply(const CoachLoad &load)
     m_shown = load;
     ++m_loadsApplied;
     showScore();
-    Q_EMIT loaded();
 }
 
 void CoachView::showScore()

@@ -7,7 +7,6 @@
 
 #include "App/Async/LatestRequest.h"
 
-#include <QFuture>
 #include <QList>
 #include <QPointer>
 
@@ -34,8 +33,6 @@ public:
     explicit CoachView(PageContext &context, QWidget *parent = nullptr);
     ~CoachView() override;
 
-    void reload() override;
-
     CoachPeriod period() const { return m_period; }
     /// Chooses a period as the picker does, and loads it.
     void setPeriod(CoachPeriod period);
@@ -50,9 +47,8 @@ public:
     void openPractice(const PracticeExercise &exercise);
     PracticeSheet *practiceSheet() const { return m_sheet; }
 
-Q_SIGNALS:
-    /// A load was applied to the page.
-    void loaded();
+protected:
+    void startReload() override;
 
 private:
     QWidget *buildHeader();
@@ -64,8 +60,6 @@ private:
     CoachLoad m_shown;
     int m_loadsApplied = 0;
     LatestRequest m_latest;
-    /// Loads still reading the store; the page waits for them before it goes (see the destructor).
-    QList<QFuture<CoachLoad>> m_running;
     std::optional<PracticeExercise> m_activeExercise;
     QPointer<PracticeSheet> m_sheet;
 

@@ -15,13 +15,10 @@
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/Tile.h"
 
-#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace {
@@ -97,16 +94,9 @@ DashboardV2View::DashboardV2View(PageContext &context, QWidget *parent)
         if (key == QLatin1StringView(Settings::quillDetailOpen))
             setQuillOpen(this->context().settings.boolValue(Settings::quillDetailOpen));
     });
+    connect(this, &DashboardV2View::viewAllRequested, this, [this] { Q_EMIT sectionRequested(MainSection::coach); });
     // The first drawing shows the empty page until the first load lands.
     apply(DashboardData());
-}
-
-DashboardV2View::~DashboardV2View()
-{
-    // A load reads the store through a plain pointer; the store's owner may delete it as soon as
-    // the page is gone, so no read may outlive the page. Only at the end of the page's life.
-    for (QFuture<void> &load : m_loads)
-        load.waitForFinished();
 }
 
 void DashboardV2View::setCalendar(const Calendar &calendar)
@@ -114,26 +104,21 @@ void DashboardV2View::setCalendar(const Calendar &calendar)
     m_calendar = calendar;
 }
 
-void DashboardV2View::reload()
+void DashboardV2View::startReload()
 {
     const DashboardPeriod period = m_period;
-    const LatestRequest::Ticket ticket = m_latest.next();
     SessionStore *store = context().store ? context().store() : nullptr;
     const QDateTime now = context().now();
     const Calendar calendar = m_calendar;
     // The whole period is read and measured off the GUI thread; only the finished value comes back,
     // and only if no newer load was asked for meanwhile (a slow load of an earlier period must not
     // land over the chosen one).
-    m_loads.removeIf([](const QFuture<void> &load) { return load.isFinished(); });
-    QFuture<DashboardData> load = QtConcurrent::run([store, period, calendar, now] {
-        return store ? store->dashboardData(period, calendar, now) : DashboardData();
-    });
-    m_loads.append(QFuture<void>(load));
-    load.then(this, [this, ticket](const DashboardData &data) {
-        if (!m_latest.isCurrent(ticket))
-            return;
-        apply(data);
-    });
+    load(
+        m_latest,
+        [store, period, calendar, now] {
+            return store ? store->dashboardData(period, calendar, now) : DashboardData();
+        },
+        [this](const DashboardData &data) { apply(data); });
     // Names the topics of new dictations; nothing waits for it and its end reloads nothing.
     if (TopicTagger *tagger = context().topicTagger)
         tagger->tagPending();

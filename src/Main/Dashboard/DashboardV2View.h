@@ -7,7 +7,6 @@
 #include "Main/Dashboard/DashboardFigures.h"
 #include "Main/Page/Page.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QPixmap>
 
@@ -34,11 +33,6 @@ class DashboardV2View : public Page
     Q_OBJECT
 public:
     explicit DashboardV2View(PageContext &context, QWidget *parent = nullptr);
-    /// Waits for loads still reading the store, which may go right after the page.
-    ~DashboardV2View() override;
-
-    /// Loads the chosen period again, and starts a topic tagging pass when a tagger is at hand.
-    void reload() override;
 
     DashboardPeriod period() const { return m_period; }
     /// Chooses a period as the picker does: the page shows it and loads it.
@@ -52,10 +46,14 @@ public:
     void setCalendar(const Calendar &calendar);
 
 Q_SIGNALS:
-    /// The habits card's "View all": the window should show the coach page.
+    /// The habits card's "View all", which leads on to the coach page.
     void viewAllRequested();
     /// A load's result was put on the page.
     void dataApplied();
+
+protected:
+    /// Loads the chosen period again, and starts a topic tagging pass when a tagger is at hand.
+    void startReload() override;
 
 private:
     QWidget *buildHeader();
@@ -88,8 +86,6 @@ private:
     DashboardData m_data;
     Calendar m_calendar;
     LatestRequest m_latest;
-    /// Loads not finished yet.
-    QList<QFuture<void>> m_loads;
     QHash<QString, QPixmap> m_icons;
 
     SegmentedPicker *m_picker = nullptr;

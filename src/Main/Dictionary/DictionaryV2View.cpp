@@ -257,15 +257,26 @@ std::optional<DictionaryTerm> DictionaryV2View::selected() const
     return std::nullopt;
 }
 
-void DictionaryV2View::reload()
+void DictionaryV2View::startReload()
 {
     if (!m_appeared) {
         m_appeared = true;
-        m_suggestions =
-            context().dictionary ? context().dictionary->suggestions() : QList<DictionaryStore::Suggestion>{};
-        showSuggestions();
+        loadSuggestions();
     }
     refresh();
+}
+
+void DictionaryV2View::loadSuggestions()
+{
+    // Up to 200 dictations are read and scanned: never on the GUI thread.
+    const DictionaryStore *dictionary = context().dictionary;
+    std::function<QList<DictionaryStore::Suggestion>()> read =
+        dictionary ? dictionary->suggestionsRead() : [] { return QList<DictionaryStore::Suggestion>{}; };
+    load(m_suggestionLoad, std::move(read), [this](const QList<DictionaryStore::Suggestion> &suggestions) {
+        m_suggestions = suggestions;
+        showSuggestions();
+        refresh();
+    });
 }
 
 void DictionaryV2View::refresh()
@@ -353,12 +364,10 @@ void DictionaryV2View::addNew()
     const QString replacement = m_newReplacement->text();
     m_newTerm->clear();
     m_newReplacement->clear();
-    if (DictionaryStore *dictionary = context().dictionary) {
+    if (DictionaryStore *dictionary = context().dictionary)
         dictionary->add(term, replacement);
-        m_suggestions = dictionary->suggestions();
-    }
-    showSuggestions();
     refresh();
+    loadSuggestions();
 }
 
 void DictionaryV2View::save()
@@ -386,10 +395,12 @@ void DictionaryV2View::remove(const DictionaryTerm &term)
 
 void DictionaryV2View::addSuggestion(const QString &word)
 {
-    if (DictionaryStore *dictionary = context().dictionary) {
+    if (DictionaryStore *dictionary = context().dictionary)
         dictionary->add(word, std::nullopt);
-        m_suggestions = dictionary->suggestions();
-    }
+    // The word leaves the list at once, so a second click cannot add it twice; the rest follows
+    // with the new read.
+    m_suggestions.removeIf([&word](const DictionaryStore::Suggestion &s) { return s.word == word; });
     showSuggestions();
     refresh();
+    loadSuggestions();
 }

@@ -27,9 +27,6 @@ class DictionaryV2View : public Page
 public:
     explicit DictionaryV2View(PageContext &context, QWidget *parent = nullptr);
 
-    /// The first load also looks for suggestions; later loads only redraw the list.
-    void reload() override;
-
     QListView *list() const { return m_list; }
     DictionaryTermModel *model() const { return m_model; }
     DictionaryTermDelegate *delegate() const { return m_delegate; }
@@ -48,6 +45,10 @@ public:
     Card *suggestionsCard() const { return m_suggestionsCard; }
     std::optional<QString> selectedId() const { return m_selectedId; }
 
+protected:
+    /// The first load also looks for suggestions; later loads only redraw the list.
+    void startReload() override;
+
 private:
     QWidget *buildControls();
     QWidget *buildTiles();
@@ -59,6 +60,8 @@ private:
     QList<DictionaryTerm> terms() const;
     std::optional<DictionaryTerm> selected() const;
     void refresh();
+    /// Looks for suggestions in the recent dictations, off the GUI thread.
+    void loadSuggestions();
     void showSuggestions();
     void select(int row);
     void addNew();
@@ -70,6 +73,7 @@ private:
     DictionaryFilter m_filterValue = DictionaryFilter::all;
     std::optional<QString> m_selectedId;
     QList<DictionaryStore::Suggestion> m_suggestions;
+    LatestRequest m_suggestionLoad;
     bool m_appeared = false;
 
     SearchField *m_search = nullptr;

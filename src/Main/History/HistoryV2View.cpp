@@ -26,7 +26,6 @@
 
 #include <QClipboard>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +38,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrent>
 
 namespace {
 
@@ -70,19 +68,6 @@ ListRead readList(SessionStore *store, const QString &query, const std::optional
     }
     out.figures = HistoryFigures::of(sessions);
     return out;
-}
-
-// Calls `apply` with the result on the GUI thread. A QFutureWatcher rather than QFuture::then(this, …):
-// Qt 6.4 can lose a continuation attached while the task finishes on another thread.
-template <typename T, typename F>
-void whenDone(QObject *owner, const QFuture<T> &future, F apply)
-{
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)] {
-        apply(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(future);
 }
 
 } // namespace
@@ -127,18 +112,6 @@ void HistoryV2View::applyColours()
     QPalette field = m_search->palette();
     field.setColor(QPalette::PlaceholderText, secondary);
     m_search->setPalette(field);
-}
-
-HistoryV2View::~HistoryV2View()
-{
-    for (QFuture<void> &read : m_reads)
-        read.waitForFinished();
-}
-
-void HistoryV2View::track(const QFuture<void> &read)
-{
-    m_reads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
-    m_reads.append(read);
 }
 
 QWidget *HistoryV2View::buildControls()
@@ -277,19 +250,17 @@ QWidget *HistoryV2View::buildContent()
     return content;
 }
 
-void HistoryV2View::reload()
+void HistoryV2View::startReload()
 {
     SessionStore *store = context().store ? context().store() : nullptr;
     const std::optional<QDateTime> since = HistoryFilters::since(m_filter, Calendar::current(), context().now());
     const bool favouritesOnly = HistoryFilters::favouritesOnly(m_filter);
-    const LatestRequest::Ticket ticket = m_listRequests.next();
-    const QFuture<ListRead> read = QtConcurrent::run(readList, store, m_query, since, favouritesOnly, m_sort);
-    track(QFuture<void>(read));
-    whenDone(this, read, [this, ticket](const ListRead &result) {
-        if (!m_listRequests.isCurrent(ticket))
-            return; // a newer read is on its way
-        apply(result.rows, result.figures);
-    });
+    load(
+        m_listRequests,
+        [store, query = m_query, since, favouritesOnly, sort = m_sort] {
+            return readList(store, query, since, favouritesOnly, sort);
+        },
+        [this](const ListRead &result) { apply(result.rows, result.figures); });
     if (!m_trendStarted) {
         // The trend shows what was stored when the page first appeared.
         m_trendStarted = true;
@@ -301,19 +272,18 @@ void HistoryV2View::loadTrend()
 {
     SessionStore *store = context().store ? context().store() : nullptr;
     const QDateTime now = context().now();
-    const LatestRequest::Ticket ticket = m_trendRequests.next();
-    const QFuture<QList<ActivityBucket>> read = QtConcurrent::run([store, now] {
-        if (!store)
-            return QList<ActivityBucket>();
-        return FillerTrend::lastDays(store->dashboardData(DashboardPeriod::month, Calendar::current(), now).buckets);
-    });
-    track(QFuture<void>(read));
-    whenDone(this, read, [this, ticket](const QList<ActivityBucket> &buckets) {
-        if (!m_trendRequests.isCurrent(ticket))
-            return;
-        m_detail->setTrend(FillerTrend::points(buckets));
-        Q_EMIT trendShown();
-    });
+    load(
+        m_trendRequests,
+        [store, now] {
+            if (!store)
+                return QList<ActivityBucket>();
+            return FillerTrend::lastDays(
+                store->dashboardData(DashboardPeriod::month, Calendar::current(), now).buckets);
+        },
+        [this](const QList<ActivityBucket> &buckets) {
+            m_detail->setTrend(FillerTrend::points(buckets));
+            Q_EMIT trendShown();
+        });
 }
 
 void HistoryV2View::apply(const QList<HistoryRow> &rows, const HistoryFigures &figures)

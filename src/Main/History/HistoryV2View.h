@@ -7,7 +7,6 @@
 #include "Main/History/HistoryRow.h"
 #include "Main/Page/Page.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -38,10 +37,6 @@ public:
     static constexpr int listLimit = 300;
 
     explicit HistoryV2View(PageContext &context, QWidget *parent = nullptr);
-    /// Waits for reads still under way: they use the store, which may go right after the page.
-    ~HistoryV2View() override;
-
-    void reload() override;
 
     QLineEdit *searchField() const { return m_search; }
     HistoryFilterControl *filterControl() const { return m_filterControl; }
@@ -68,6 +63,7 @@ Q_SIGNALS:
     void trendShown();
 
 protected:
+    void startReload() override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -78,7 +74,6 @@ private:
     QWidget *buildContent();
 
     void loadTrend();
-    void track(const QFuture<void> &read);
     void apply(const QList<HistoryRow> &rows, const HistoryFigures &figures);
     void select(const QString &id);
     void showSelected();
@@ -102,7 +97,6 @@ private:
     LatestRequest m_listRequests;
     LatestRequest m_trendRequests;
     QHash<QString, QPixmap> m_icons;
-    QList<QFuture<void>> m_reads;
 
     QLineEdit *m_search = nullptr;
     HistoryFilterControl *m_filterControl = nullptr;

@@ -82,15 +82,14 @@ void AppRulesView::refresh()
 {
     m_styles = CleanupStyle::builtIns() + CleanupStyle::customs();
     rebuild();
-    if (!m_services.languages)
+}
+
+void AppRulesView::setLanguages(const QList<LanguageOption> &languages)
+{
+    if (languages.isEmpty())
         return;
-    m_services.languages().then(this, [this](const QList<LanguageOption> &languages) {
-        // Each load applies its own list; an empty one leaves the pickers as they are.
-        if (languages.isEmpty())
-            return;
-        m_languages = languages;
-        rebuild();
-    });
+    m_languages = languages;
+    rebuild();
 }
 
 void AppRulesView::showPicker()

@@ -4,7 +4,6 @@
 #include "Refine/CleanupStyle.h"
 #include "Transcription/LanguageOption.h"
 
-#include <QFuture>
 #include <QList>
 #include <QWidget>
 
@@ -29,7 +28,6 @@ public:
     {
         AppRuleStore *store = nullptr; ///< null: no rules, and none can be added
         AppCatalog *catalog = nullptr; ///< the running applications
-        std::function<QFuture<QList<LanguageOption>>()> languages;
         /// Makes the icon view of an application.
         std::function<QWidget *(const std::optional<QString> &bundleId, QWidget *parent)> iconView;
         /// Shows a sheet over the window (taking it over) and closes it again.
@@ -39,8 +37,11 @@ public:
 
     explicit AppRulesView(Services services, QWidget *parent = nullptr);
 
-    /// Re-reads the styles (the style editor may have changed them) and loads the languages.
+    /// Re-reads the styles (the style editor may have changed them).
     void refresh();
+    /// The language pickers' items; an empty list leaves them as they are. The settings page loads
+    /// the list once for its own picker and this card.
+    void setLanguages(const QList<LanguageOption> &languages);
     /// Opens the running-application sheet ("Add App").
     void showPicker();
 

@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -128,8 +127,6 @@ SettingsV2View::SettingsV2View(PageContext &context, QWidget *parent)
     fillLanguages();
     followPalette();
 }
-
-SettingsV2View::~SettingsV2View() = default;
 
 void SettingsV2View::changeEvent(QEvent *event)
 {
@@ -299,7 +296,6 @@ QWidget *SettingsV2View::buildRulesCard()
     AppRulesView::Services services;
     services.store = context().appRules;
     services.catalog = context().appCatalog;
-    services.languages = context().languages;
     AppCatalog *catalog = context().appCatalog;
     services.iconView = [catalog](const std::optional<QString> &bundleId, QWidget *parent) -> QWidget * {
         return new AppIconView(bundleId, catalog, parent);
@@ -364,41 +360,41 @@ QWidget *SettingsV2View::buildAboutCard()
     return card;
 }
 
-void SettingsV2View::reload()
+void SettingsV2View::startReload()
 {
     fillLanguages();
     m_rules->refresh();
-    const LatestRequest::Ticket ticket = m_refresh.next();
     m_sizeLoad.invalidate(); // this refresh brings a newer size
     std::shared_ptr<AudioHardware> hardware = context().audioHardware;
     LoginItem *login = context().loginItem;
     Settings *settings = &context().settings;
-    QtConcurrent::run([hardware, login, settings] {
-        Refresh refresh;
-        if (hardware) {
-            for (const AudioInputDevice::Choice &choice : AudioInputDevice(*hardware, *settings).realInputDevices())
-                refresh.microphones.append({choice.uid, choice.name});
-        }
-        refresh.launchAtLogin = login && login->isEnabled();
-        refresh.recordingsBytes = AudioArchive::totalBytes();
-        return refresh;
-    }).then(this, [this, ticket](const Refresh &refresh) {
-        if (!m_refresh.isCurrent(ticket))
-            return;
-        fillMicrophones(refresh.microphones);
-        showLoginStatus(refresh.launchAtLogin);
-        m_recordingsSize->setText(ByteCountText::fileSize(refresh.recordingsBytes));
-    });
+    load(
+        m_refresh,
+        [hardware, login, settings] {
+            Refresh refresh;
+            if (hardware) {
+                for (const AudioInputDevice::Choice &choice : AudioInputDevice(*hardware, *settings).realInputDevices())
+                    refresh.microphones.append({choice.uid, choice.name});
+            }
+            refresh.launchAtLogin = login && login->isEnabled();
+            refresh.recordingsBytes = AudioArchive::totalBytes();
+            return refresh;
+        },
+        [this](const Refresh &refresh) {
+            fillMicrophones(refresh.microphones);
+            showLoginStatus(refresh.launchAtLogin);
+            m_recordingsSize->setText(ByteCountText::fileSize(refresh.recordingsBytes));
+        });
 
     if (!context().languages)
         return;
-    const LatestRequest::Ticket languageTicket = m_languageLoad.next();
-    context().languages().then(this, [this, languageTicket](const QList<LanguageOption> &languages) {
-        // An empty answer never replaces the list shown.
-        if (!m_languageLoad.isCurrent(languageTicket) || languages.isEmpty())
+    // One list for the page's picker and the rules card's; an empty answer never replaces it.
+    load(m_languageLoad, context().languages(), [this](const QList<LanguageOption> &languages) {
+        if (languages.isEmpty())
             return;
         m_languages = languages;
         fillLanguages();
+        m_rules->setLanguages(languages);
     });
 }
 

@@ -27,16 +27,13 @@ class AppearanceSwatch;
 /// the About card with the acknowledgements.
 ///
 /// `reload()` runs the page's refresh: microphones, the start-at-login status and the recordings
-/// size are read off the GUI thread, then the language list is loaded. Loading never writes a
-/// setting.
+/// size are read off the GUI thread, then the language list is loaded, for the page's picker and
+/// the rules card's alike. Loading never writes a setting.
 class SettingsV2View : public Page
 {
     Q_OBJECT
 public:
     explicit SettingsV2View(PageContext &context, QWidget *parent = nullptr);
-    ~SettingsV2View() override;
-
-    void reload() override;
 
     /// True while a backup, restore or delete-all runs in the background.
     bool isBusy() const { return m_busy; }
@@ -48,6 +45,7 @@ Q_SIGNALS:
     void dataActionFinished();
 
 protected:
+    void startReload() override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <optional>
 
@@ -37,6 +36,13 @@ QString describe(const std::exception &error)
     if (const auto *backup = dynamic_cast<const BackupError *>(&error))
         return backup->description();
     return QString::fromUtf8(error.what());
+}
+
+/// What a backup or restore leaves to report: nothing when it succeeded, else the alert's text. A
+/// work that threw past its own handler (the page logs it) failed too.
+std::optional<QString> failureOf(const std::optional<std::optional<QString>> &outcome)
+{
+    return outcome ? *outcome : std::optional<QString>(QStringLiteral("unknown error"));
 }
 
 } // namespace
@@ -103,11 +109,9 @@ QWidget *SettingsV2View::buildPrivacyCard()
 
 void SettingsV2View::refreshRecordingsSize()
 {
-    const LatestRequest::Ticket ticket = m_sizeLoad.next();
-    QtConcurrent::run([] { return AudioArchive::totalBytes(); }).then(this, [this, ticket](qint64 bytes) {
-        if (m_sizeLoad.isCurrent(ticket))
-            m_recordingsSize->setText(ByteCountText::fileSize(bytes));
-    });
+    load(
+        m_sizeLoad, [] { return AudioArchive::totalBytes(); },
+        [this](qint64 bytes) { m_recordingsSize->setText(ByteCountText::fileSize(bytes)); });
 }
 
 void SettingsV2View::setBusy(bool busy, const QString &what)
@@ -128,15 +132,19 @@ void SettingsV2View::deleteRecordings()
     if (context().player)
         context().player->stop();
     setBusy(true, QStringLiteral("Deleting recordings…"));
-    QtConcurrent::run([] {
-        AudioArchive::deleteAll();
-        return AudioArchive::totalBytes();
-    }).then(this, [this](qint64 bytes) {
-        m_sizeLoad.invalidate();
-        m_recordingsSize->setText(ByteCountText::fileSize(bytes));
-        setBusy(false);
-        Q_EMIT dataActionFinished();
-    });
+    runInBackground(
+        [] {
+            AudioArchive::deleteAll();
+            return AudioArchive::totalBytes();
+        },
+        [this](std::optional<qint64> bytes) {
+            if (bytes) {
+                m_sizeLoad.invalidate();
+                m_recordingsSize->setText(ByteCountText::fileSize(*bytes));
+            }
+            setBusy(false);
+            Q_EMIT dataActionFinished();
+        });
 }
 
 void SettingsV2View::confirmDeleteAll()
@@ -156,17 +164,21 @@ void SettingsV2View::deleteAll()
         context().player->stop();
     setBusy(true, QStringLiteral("Deleting all data…"));
     SessionStore *store = context().store ? context().store() : nullptr;
-    QtConcurrent::run([store] {
-        AllDataEraser::eraseAll(store);
-        return AudioArchive::totalBytes();
-    }).then(this, [this](qint64 bytes) {
-        m_sizeLoad.invalidate();
-        m_recordingsSize->setText(ByteCountText::fileSize(bytes));
-        setBusy(false);
-        // Every page reloads: their dictations are gone.
-        context().notifications.postSessionSaved();
-        Q_EMIT dataActionFinished();
-    });
+    runInBackground(
+        [store] {
+            AllDataEraser::eraseAll(store);
+            return AudioArchive::totalBytes();
+        },
+        [this](std::optional<qint64> bytes) {
+            if (bytes) {
+                m_sizeLoad.invalidate();
+                m_recordingsSize->setText(ByteCountText::fileSize(*bytes));
+            }
+            setBusy(false);
+            // Every page reloads: their dictations are gone, or as much of them as could go.
+            context().notifications.postSessionSaved();
+            Q_EMIT dataActionFinished();
+        });
 }
 
 void SettingsV2View::backupData()
@@ -176,19 +188,22 @@ void SettingsV2View::backupData()
     if (destination.isEmpty())
         return;
     setBusy(true, QStringLiteral("Backing up…"));
-    QtConcurrent::run([destination] {
-        try {
-            BackupManager::backup(destination);
-            return std::optional<QString>();
-        } catch (const std::exception &error) {
-            return std::optional<QString>(describe(error));
-        }
-    }).then(this, [this](const std::optional<QString> &failure) {
-        setBusy(false);
-        if (failure)
-            presentError(*failure);
-        Q_EMIT dataActionFinished();
-    });
+    runInBackground(
+        [destination] {
+            try {
+                BackupManager::backup(destination);
+                return std::optional<QString>();
+            } catch (const std::exception &error) {
+                return std::optional<QString>(describe(error));
+            }
+        },
+        [this](const std::optional<std::optional<QString>> &outcome) {
+            setBusy(false);
+            const std::optional<QString> failure = failureOf(outcome);
+            if (failure)
+                presentError(*failure);
+            Q_EMIT dataActionFinished();
+        });
 }
 
 void SettingsV2View::restoreData()
@@ -208,22 +223,26 @@ void SettingsV2View::restoreData()
     setBusy(true, QStringLiteral("Restoring…"));
     // The restore itself stages the archive and swaps it in only once it is whole; nothing is
     // deleted here before it succeeds.
-    QtConcurrent::run([archive] {
-        try {
-            BackupManager::restore(archive);
-            return std::optional<QString>();
-        } catch (const std::exception &error) {
-            return std::optional<QString>(describe(error));
-        }
-    }).then(this, [this](const std::optional<QString> &failure) {
-        setBusy(false);
-        if (failure) {
-            presentError(*failure);
-        } else if (context().relaunch && !context().relaunch()) {
-            presentError(QStringLiteral("Quillet could not restart. Quit and open it again to use the restored data."));
-        }
-        Q_EMIT dataActionFinished();
-    });
+    runInBackground(
+        [archive] {
+            try {
+                BackupManager::restore(archive);
+                return std::optional<QString>();
+            } catch (const std::exception &error) {
+                return std::optional<QString>(describe(error));
+            }
+        },
+        [this](const std::optional<std::optional<QString>> &outcome) {
+            setBusy(false);
+            const std::optional<QString> failure = failureOf(outcome);
+            if (failure) {
+                presentError(*failure);
+            } else if (context().relaunch && !context().relaunch()) {
+                presentError(
+                    QStringLiteral("Quillet could not restart. Quit and open it again to use the restored data."));
+            }
+            Q_EMIT dataActionFinished();
+        });
 }
 
 void SettingsV2View::presentError(const QString &description)

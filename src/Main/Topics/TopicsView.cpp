@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -97,18 +96,6 @@ TopicsView::TopicsView(PageContext &context, QWidget *parent)
     connect(m_related, &RelatedWordsCard::topicPicked, this, &TopicsView::selectTopic);
 }
 
-TopicsView::~TopicsView()
-{
-    for (QFuture<void> &read : m_reads)
-        read.waitForFinished();
-}
-
-void TopicsView::track(const QFuture<void> &read)
-{
-    m_reads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
-    m_reads.append(read);
-}
-
 void TopicsView::setPeriod(DashboardPeriod period)
 {
     if (period == m_period)
@@ -157,23 +144,18 @@ TopicsView::Load TopicsView::read(SessionStore &store, DashboardPeriod period, c
     return load;
 }
 
-void TopicsView::reload()
+void TopicsView::startReload()
 {
     SessionStore *store = context().store();
     if (!store)
         return;
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_relatedLoads.invalidate();
+    m_relatedLoads.invalidate(); // the load brings the chosen topic's words too
     const DashboardPeriod period = m_period;
     const QDateTime now = context().now();
     const QString selected = m_selected;
-    QFuture<Load> loading =
-        QtConcurrent::run([store, period, now, selected] { return read(*store, period, now, selected); });
-    track(QFuture<void>(loading));
-    loading.then(this, [this, ticket](const Load &load) {
-        if (m_loads.isCurrent(ticket))
-            apply(load);
-    });
+    load(
+        m_loads, [store, period, now, selected] { return read(*store, period, now, selected); },
+        [this](const Load &result) { apply(result); });
     // Topics the pass stores show at the next reload; nothing waits for it.
     if (TopicTagger *tagger = context().topicTagger)
         tagger->tagPending();
@@ -204,15 +186,12 @@ void TopicsView::selectTopic(const QString &topic)
     m_selected = topic;
     if (!store)
         return;
-    const LatestRequest::Ticket ticket = m_relatedLoads.next();
     const QList<qint64> rowIds = m_rowIds.value(topic);
-    QFuture<QStringList> reading = QtConcurrent::run(
-        [store, topic, rowIds] { return TopicFigures::relatedWords(topic, TopicRows::cleanedTexts(*store, rowIds)); });
-    track(QFuture<void>(reading));
-    reading.then(this, [this, ticket, topic](const QStringList &words) {
-        if (!m_relatedLoads.isCurrent(ticket))
-            return;
-        m_related->setWords(topic, words, colorOf(topic));
-        Q_EMIT relatedShown();
-    });
+    load(
+        m_relatedLoads,
+        [store, topic, rowIds] { return TopicFigures::relatedWords(topic, TopicRows::cleanedTexts(*store, rowIds)); },
+        [this, topic](const QStringList &words) {
+            m_related->setWords(topic, words, colorOf(topic));
+            Q_EMIT relatedShown();
+        });
 }

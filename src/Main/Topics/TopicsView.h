@@ -5,8 +5,6 @@
 #include "Main/Page/Page.h"
 #include "Main/Topics/TopicFigures.h"
 
-#include <QFuture>
-
 #include <optional>
 
 class Card;
@@ -25,10 +23,6 @@ class TopicsView : public Page
     Q_OBJECT
 public:
     explicit TopicsView(PageContext &context, QWidget *parent = nullptr);
-    /// Waits for reads still running: they use the store, which may go once the page has gone.
-    ~TopicsView() override;
-
-    void reload() override;
 
     /// What one load found; everything the cards show.
     struct Load
@@ -68,9 +62,11 @@ Q_SIGNALS:
     /// A chosen topic's words are on the screen.
     void relatedShown();
 
+protected:
+    void startReload() override;
+
 private:
     void apply(const Load &load);
-    void track(const QFuture<void> &read);
 
     DashboardPeriod m_period = DashboardPeriod::all;
     QHash<QString, int> m_colorSlots;
@@ -78,7 +74,6 @@ private:
     QHash<QString, QList<qint64>> m_rowIds;
     LatestRequest m_loads;
     LatestRequest m_relatedLoads;
-    QList<QFuture<void>> m_reads;
 
     SegmentedControl *m_picker = nullptr;
     Card *m_empty = nullptr;

@@ -6,7 +6,6 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Data/Store/SessionNotifications.h"
-#include "Main/Dashboard/DashboardV2View.h"
 #include "Main/Page/Page.h"
 #include "Main/Page/PageContext.h"
 #include "Main/Window/MainPages.h"
@@ -77,11 +76,9 @@ MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearan
         Page *page = MainPages::make(section, m_context, m_stack);
         m_pages.insert(section, page);
         m_stack->addWidget(page);
+        // A page that leads on to another (the dashboard's "View all") goes there as a sidebar row would.
+        connect(page, &Page::sectionRequested, this, [this](MainSection next) { m_state.setSection(next); });
     }
-    // The dashboard's habits card leads on to the coach.
-    if (auto *dashboard = qobject_cast<DashboardV2View *>(m_pages.value(MainSection::dashboard)))
-        connect(dashboard, &DashboardV2View::viewAllRequested, this,
-                [this] { m_state.setSection(MainSection::coach); });
 
     m_splash = new SplashOverlay(this);
     m_splash->raise();

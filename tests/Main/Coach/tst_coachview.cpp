@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -131,8 +130,7 @@ class TestCoachView : public QObject
 {
     Q_OBJECT
 private:
-    /// A load that finished before its continuation was attached is applied within the call that
-    /// started it; one still running arrives later. Either way the spy counts it.
+    /// Waits until none of the page's reads is out (its newest result is on the page).
     static void waitForLoad(QSignalSpy &loaded)
     {
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
@@ -307,16 +305,15 @@ private Q_SLOTS:
         auto page = loadedPage(rig);
         QList<CoachPeriod> applied;
         connect(page.get(), &CoachView::loaded, page.get(), [&] { applied.append(page->shown().period); });
+        const int appliedBefore = page->loadsApplied();
         // Three loads started before the event loop runs again: once the last has been asked for,
         // only its own result may land, however the others finish.
         page->setPeriod(CoachPeriod::week);
         page->setPeriod(CoachPeriod::quarter);
         page->setPeriod(CoachPeriod::all);
-        applied.clear();
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(100);
-        // Empty when the newest load was applied as it was started.
-        QVERIFY(applied.isEmpty() || applied == QList<CoachPeriod>{CoachPeriod::all});
+        QCOMPARE(page->loadsApplied(), appliedBefore); // results come from the event loop, never at once
+        QTRY_COMPARE_WITH_TIMEOUT(applied, QList<CoachPeriod>{CoachPeriod::all}, 20000);
+        QCOMPARE(page->loadsApplied(), appliedBefore + 1);
         QCOMPARE(page->shown().period, CoachPeriod::all);
         QCOMPARE(page->shown().sessions, 30);
         QCOMPARE(page->findChild<Tile *>(QStringLiteral("sessionsTile"))->valueLabel()->text(), QStringLiteral("30"));
@@ -341,7 +338,7 @@ private Q_SLOTS:
         PageRig rig;
         rig.closeStore();
         auto page = loadedPage(rig);
-        QTest::qWait(50);
+        QTRY_VERIFY(page->isLoaded()); // a reload without a read still ends
         QCOMPARE(page->loadsApplied(), 0);
         QCOMPARE(page->findChild<Tile *>(QStringLiteral("sessionsTile"))->valueLabel()->text(), QStringLiteral("0"));
         page->setPeriod(CoachPeriod::week); // no crash, no load

@@ -107,18 +107,18 @@ public:
     void prewarm(const QString &) override {}
 };
 
-/// True once `applied` caught a result; a load that finished before its result was asked for
-/// puts it on the page at once.
-bool arrived(QSignalSpy &applied)
+/// True once `loaded` caught the end of the reads under way: a result only ever comes from the
+/// event loop, never within the call that starts its read.
+bool arrived(QSignalSpy &loaded)
 {
-    return !applied.isEmpty() || applied.wait(10000);
+    return loaded.wait(10000);
 }
 
 bool loaded(DashboardV2View &page)
 {
-    QSignalSpy applied(&page, &DashboardV2View::dataApplied);
+    QSignalSpy done(&page, &Page::loaded);
     page.reload();
-    return arrived(applied);
+    return arrived(done);
 }
 
 } // namespace
@@ -195,10 +195,10 @@ private Q_SLOTS:
         DashboardV2View page(rig.context());
         page.resize(1200, 900);
         page.setCalendar(Calendar(QTimeZone(zone)));
-        QSignalSpy applied(&page, &DashboardV2View::dataApplied);
+        QSignalSpy done(&page, &Page::loaded);
         page.setPeriod(period);
         page.reload(); // the week is chosen already: choosing it again loads nothing
-        QVERIFY(arrived(applied));
+        QVERIFY(arrived(done));
         QCOMPARE(page.period(), period);
 
         QCOMPARE(tile(page, "Words dictated")->valueLabel()->text(), tiles[0]);
@@ -309,13 +309,15 @@ private Q_SLOTS:
         page.setCalendar(Calendar(QTimeZone("UTC")));
         auto *picker = page.findChild<SegmentedPicker *>();
         QCOMPARE(picker->labels(), (QStringList{"Today", "7D", "30D", "Year", "All"}));
+        QSignalSpy applied(&page, &DashboardV2View::dataApplied);
+        QSignalSpy done(&page, &Page::loaded);
         page.reload();
         for (const int index : {4, 3, 2, 4, 1, 3, 0})
             picker->setCurrentIndex(index);
         QCOMPARE(page.period(), DashboardPeriod::today);
-        QThreadPool::globalInstance()->waitForDone();
-        QTRY_COMPARE(child<BarChart>(page, "activityChart")->values().size(), 16);
-        QTest::qWait(50);
+        // One announcement once every load is back, and only the chosen period's result applied.
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(applied.count(), 1);
         QCOMPARE(child<BarChart>(page, "activityChart")->values().size(), 16);
         QCOMPARE(child<Card>(page, "activityCard")->titleLabel()->text(), "Activity per hour");
     }
@@ -331,10 +333,13 @@ private Q_SLOTS:
         view.show();
         auto *page = qobject_cast<DashboardV2View *>(view.page(MainSection::dashboard));
         QVERIFY(page && !page->isVisible());
-        QTRY_COMPARE(tile(*page, "Dictations")->valueLabel()->text(), "0");
+        QTRY_VERIFY(page->isLoaded());
+        QCOMPARE(tile(*page, "Dictations")->valueLabel()->text(), "0");
         save(*rig.store(), {rig.now().addSecs(-60), 1234, 60000, 120});
+        QSignalSpy done(page, &Page::loaded);
         rig.notifications().postSessionSaved();
-        QTRY_COMPARE(tile(*page, "Words dictated")->valueLabel()->text(), "1,234");
+        QVERIFY(arrived(done));
+        QCOMPARE(tile(*page, "Words dictated")->valueLabel()->text(), "1,234");
         QCOMPARE(tile(*page, "Dictations")->valueLabel()->text(), "1");
     }
 
@@ -435,15 +440,16 @@ private Q_SLOTS:
         metric->menu()->actions().at(1)->trigger();
         QCOMPARE(metric->text(), "Dictations");
         QCOMPARE(chart->values().last(), 2.0);
-        QSignalSpy applied(&page, &DashboardV2View::dataApplied);
+        QSignalSpy done(&page, &Page::loaded);
         page.setPeriod(DashboardPeriod::today);
-        QVERIFY(arrived(applied));
+        QVERIFY(arrived(done));
         QCOMPARE(page.chartMetric(), ChartMetric::dictations);
         QCOMPARE(chart->values().at(14), 2.0);
 
-        QSignalSpy viewAll(&page, &DashboardV2View::viewAllRequested);
+        QSignalSpy sectionRequested(&page, &Page::sectionRequested);
         child<QToolButton>(page, "viewAll")->click();
-        QCOMPARE(viewAll.count(), 1);
+        QCOMPARE(sectionRequested.count(), 1);
+        QCOMPARE(sectionRequested.first().first().value<MainSection>(), MainSection::coach);
     }
 };
 

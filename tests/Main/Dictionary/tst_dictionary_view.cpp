@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -98,7 +99,11 @@ private Q_SLOTS:
         view.resize(1200, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(&view, &Page::loaded);
         view.reload();
+        // The recent dictations are read off the GUI thread: nothing is counted before the read is back.
+        QCOMPARE(tileValue(view, "Suggestions waiting"), QStringLiteral("0"));
+        QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(tileValue(view, "Suggestions waiting"), QStringLiteral("1"));
 
         // Add: disabled for spaces and tabs only; the store trims what is typed.
@@ -154,6 +159,8 @@ private Q_SLOTS:
         QCOMPARE(tileValue(view, "Terms"), QStringLiteral("1"));
         QCOMPARE(tileValue(view, "Suggestions waiting"), QStringLiteral("0"));
         QTRY_VERIFY(view.suggestionsCard()->findChild<QLabel *>("noSuggestions"));
+        QTRY_VERIFY(view.isLoaded()); // and the new read finds nothing else
+        QCOMPARE(tileValue(view, "Suggestions waiting"), QStringLiteral("0"));
     }
 
     void withoutAStoreShowsAnEmptyDictionary()

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QtConcurrent>
 
 #include <memory>
 
@@ -150,7 +149,9 @@ private Q_SLOTS:
         rule.styleOverride = QStringLiteral("concise");
         m_rules->save(rule);
         AppRulesView view(services(nullptr));
-        view.refresh();
+        view.setLanguages({{QStringLiteral("auto"), QStringLiteral("Automatic")},
+                           {QStringLiteral("en-US"), QStringLiteral("English (United States)")}});
+        view.setLanguages({}); // an empty list leaves the pickers as they are
         QTRY_VERIFY(view.findChild<QComboBox *>(QStringLiteral("ruleLanguage"))
                     && view.findChild<QComboBox *>(QStringLiteral("ruleLanguage"))->count() == 3);
         auto *box = view.findChild<QComboBox *>(picker);
@@ -201,12 +202,6 @@ private:
         AppRulesView::Services services;
         services.store = m_rules.get();
         services.catalog = catalog;
-        services.languages = [] {
-            return QtConcurrent::run([] {
-                return QList<LanguageOption>{{QStringLiteral("auto"), QStringLiteral("Automatic")},
-                                             {QStringLiteral("en-US"), QStringLiteral("English (United States)")}};
-            });
-        };
         services.presentSheet = [this](QWidget *sheet) { m_sheet = sheet; };
         services.closeSheet = [this] {
             // The sheet's own button is still in its click: delete it later, as the window does.

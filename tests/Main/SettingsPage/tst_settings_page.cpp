@@ -22,6 +22,7 @@
 #include "support/FakeGlobalKeySource.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
+#include "support/PoolHold.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -160,12 +161,14 @@ private Q_SLOTS:
         // Before the languages load, the current language alone.
         QCOMPARE(language->count(), 1);
         QCOMPARE(language->currentData().toString(), QStringLiteral("en-US"));
+        QSignalSpy loaded(&page, &Page::loaded);
         page.reload();
-        QTRY_COMPARE(language->count(), 2);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(language->count(), 2);
         auto *microphone = qobject_cast<QComboBox *>(control(page, QStringLiteral("Microphone")));
-        QTRY_COMPARE(microphone->count(), 2);
+        QCOMPARE(microphone->count(), 2);
         page.reload();
-        QTest::qWait(50);
+        QVERIFY(loaded.wait(5000));
 
         QCOMPARE(language->currentData().toString(), QStringLiteral("en-US"));
         QCOMPARE(microphone->currentText(), QStringLiteral("Automatic"));
@@ -227,11 +230,13 @@ private Q_SLOTS:
             });
         };
         SettingsV2View page(rig.context());
+        QSignalSpy loaded(&page, &Page::loaded);
         page.reload();
-        QTRY_COMPARE(qobject_cast<QComboBox *>(control(page, QStringLiteral("Microphone")))->count(), 2);
-        QTRY_VERIFY(qobject_cast<QComboBox *>(control(page, QStringLiteral("Dictation language")))
-                        ->findData(QStringLiteral("auto"))
-                    >= 0);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(qobject_cast<QComboBox *>(control(page, QStringLiteral("Microphone")))->count(), 2);
+        QVERIFY(qobject_cast<QComboBox *>(control(page, QStringLiteral("Dictation language")))
+                    ->findData(QStringLiteral("auto"))
+                >= 0);
 
         QWidget *widget = control(page, label);
         if (label == QStringLiteral("Cleanup style"))
@@ -515,6 +520,29 @@ private Q_SLOTS:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(rig.store()->fetchTerms().size(), 1);
         QCOMPARE(page.findChild<QLabel *>(QStringLiteral("recordingsSize"))->text(), QStringLiteral("Zero KB"));
+    }
+
+    // The deletion uses the store and the recordings folder, which may go right after the page: a
+    // page that goes while it waits for a pool thread runs it as it goes, and shows nothing of it.
+    void aPageThatGoesWaitsForItsWork()
+    {
+        PageRig rig;
+        rig.seedHistory(10);
+        const QString id = rig.store()->fetchSessions({}, {}).first().id;
+        QVERIFY(!writeRecording(id, 5000).isEmpty());
+        rig.dialogs().confirmAnswer = true;
+        auto page = std::make_unique<SettingsV2View>(rig.context());
+        QSignalSpy saved(&rig.notifications(), &SessionNotifications::quilletSessionSaved);
+        {
+            PoolHold hold;
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("deleteAllData")), Qt::LeftButton);
+            QVERIFY(rig.store()->count() > 0);
+            page.reset();
+            QCOMPARE(rig.store()->count(), qint64(0));
+            QVERIFY(!QFile::exists(AudioArchive::fileURL(id)));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(saved.count(), 0);
     }
 
     void deleteRecordingsKeepsTheDictations()

@@ -51,19 +51,19 @@ QStringList texts(const QList<QLabel *> &labels)
     return out;
 }
 
-/// True once `spy` has caught its signal, waiting for it if it has not yet (a result that is
-/// ready at once is applied before the call that asked for it returns).
+/// True once `spy` has caught its signal, waiting for it if it has not yet (results come from the
+/// event loop, never within the call that asked for them).
 bool caught(QSignalSpy &spy)
 {
     return !spy.isEmpty() || spy.wait(5000);
 }
 
-/// Reloads and waits until the result is on the screen.
+/// Reloads and waits until every read is back and on the screen.
 bool reloadAndWait(TopicsView &view)
 {
-    QSignalSpy shown(&view, &TopicsView::shown);
+    QSignalSpy loaded(&view, &Page::loaded);
     view.reload();
-    return caught(shown);
+    return caught(loaded);
 }
 
 } // namespace
@@ -180,9 +180,11 @@ private Q_SLOTS:
         save(rig, {"Late", 3, 0, ""});
         rig.closeStore();
         QSignalSpy shown(&view, &TopicsView::shown);
+        QSignalSpy loaded(&view, &Page::loaded);
         view.reload();
         view.setPeriod(DashboardPeriod::week);
-        QVERIFY(!shown.wait(300));
+        QVERIFY(caught(loaded));
+        QCOMPARE(shown.count(), 0);
         QVERIFY(view.emptyCard()->isVisibleTo(&view));
     }
 
@@ -223,10 +225,11 @@ private Q_SLOTS:
         QCOMPARE(view.selectedTopic(), QString());
         // Quick switches end on the last period chosen.
         shown.clear();
+        QSignalSpy loaded(&view, &Page::loaded);
         view.setPeriod(DashboardPeriod::all);
         view.setPeriod(DashboardPeriod::month);
-        QTRY_COMPARE(view.trendsCard()->trailingChip()->text(), QStringLiteral("Words per day, top 2"));
-        QTest::qWait(100);
+        QVERIFY(caught(loaded));
+        QCOMPARE(shown.count(), 1); // the month's result only
         QCOMPARE(view.trendsCard()->trailingChip()->text(), QStringLiteral("Words per day, top 2"));
         QCOMPARE(view.selectedTopic(), QStringLiteral("Big"));
         QCOMPARE(view.summaryCard()->statValue("Total topics")->text(), QStringLiteral("2"));

@@ -1,4 +1,3 @@
-#include "App/Async/LatestRequest.h"
 #include "App/Base/Settings.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/Page/Page.h"
@@ -7,13 +6,12 @@
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
 #include "support/PageRig.h"
+#include "support/PoolHold.h"
 
 #include <QAbstractButton>
-#include <QFuture>
-#include <QPromise>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtConcurrent>
 
 #include <memory>
 
@@ -112,31 +110,63 @@ private Q_SLOTS:
         QTRY_COMPARE(reloads(*controller.view(), MainSection::settings), 1);
     }
 
-    // Results of loads that finish out of order: only the newest request's result is applied.
-    void newestResultWins()
+    // Every page says when its reads are back, with a store and without one.
+    void everyPageAnnouncesItsLoad_data()
     {
-        LatestRequest latest;
-        QList<int> applied;
-        QPromise<int> slow;
-        const LatestRequest::Ticket first = latest.next();
-        slow.future().then(this, [&, first](int value) {
-            if (latest.isCurrent(first))
-                applied.append(value);
-        });
-        const LatestRequest::Ticket second = latest.next();
-        QtConcurrent::run([] { return 2; }).then(this, [&, second](int value) {
-            if (latest.isCurrent(second))
-                applied.append(value);
-        });
-        QTRY_COMPARE(applied, QList<int>{2});
-        slow.start();
-        slow.addResult(1);
-        slow.finish();
-        QTest::qWait(20);
-        QCOMPARE(applied, QList<int>{2});
-        QVERIFY(latest.isCurrent(second));
-        latest.invalidate();
-        QVERIFY(!latest.isCurrent(second));
+        QTest::addColumn<MainSection>("section");
+        QTest::addColumn<bool>("withStore");
+        for (const MainSection section : MainSections::allCases()) {
+            for (const bool withStore : {true, false}) {
+                const QString name = MainSections::rawValue(section) + (withStore ? " with a store" : " without");
+                QTest::newRow(qPrintable(name)) << section << withStore;
+            }
+        }
+    }
+
+    void everyPageAnnouncesItsLoad()
+    {
+        QFETCH(MainSection, section);
+        QFETCH(bool, withStore);
+        PageRig rig;
+        if (withStore)
+            QVERIFY(rig.seedHistory(30) > 20);
+        else
+            rig.closeStore();
+        QWidget host;
+        std::unique_ptr<Page> page(MainPages::make(section, rig.context(), &host));
+        QSignalSpy loaded(page.get(), &Page::loaded);
+        page->reload();
+        QVERIFY(!page->isLoaded());
+        QVERIFY(loaded.wait(20000));
+        QVERIFY(page->isLoaded());
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    // A page that goes while its reads wait for a pool thread runs them as it goes and applies
+    // nothing; the store can go right after it, as at the end of a run, with no read left to use it.
+    void everyPageGoesMidLoad_data()
+    {
+        QTest::addColumn<MainSection>("section");
+        for (const MainSection section : MainSections::allCases())
+            QTest::newRow(qPrintable(MainSections::rawValue(section))) << section;
+    }
+
+    void everyPageGoesMidLoad()
+    {
+        QFETCH(MainSection, section);
+        auto rig = std::make_unique<PageRig>();
+        QVERIFY(rig->seedHistory(30) > 20);
+        QWidget host;
+        std::unique_ptr<Page> page(MainPages::make(section, rig->context(), &host));
+        QSignalSpy loaded(page.get(), &Page::loaded);
+        {
+            PoolHold hold;
+            page->reload();
+            page.reset();
+            rig.reset();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 0);
     }
 };
 
