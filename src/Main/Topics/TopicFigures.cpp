@@ -75,12 +75,32 @@ double barLength(qint64 words, qint64 totalWords, double trackWidth)
     return std::max(minimumBar, length);
 }
 
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Surrogates (U+D800 to U+DFFF) stand for code points above U+FFFF: lift them over
+        // U+E000 to U+FFFF, and move those down, so that units compare as code points do.
+        const auto lifted = [](char16_t u) -> char16_t {
+            if (u >= 0xE000)
+                return char16_t(u - 0x800);
+            if (u >= 0xD800)
+                return char16_t(u + 0x2000);
+            return u;
+        };
+        return lifted(x) < lifted(y);
+    }
+    return a.size() < b.size();
+}
+
 QHash<QString, int> colorSlots(QStringList names, int paletteSize)
 {
     names.removeDuplicates();
-    // QString's operator< compares UTF-16 units, which is code-point order below U+E000; topic
-    // names are letters and spaces.
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), codePointLess);
     QHash<QString, int> assigned;
     for (qsizetype i = 0; i < names.size(); ++i)
         assigned.insert(names[i], paletteSize > 0 ? int(i % paletteSize) : 0);

@@ -52,6 +52,9 @@ QString shareText(qint64 words, qint64 totalWords);
 /// The length of a topic's bar on a track `trackWidth` long: its part of the track, at least 8.
 double barLength(qint64 words, qint64 totalWords, double trackWidth);
 
+/// Whether `a` comes before `b` in Unicode code-point order. Comparing UTF-16 units instead would put
+/// a name starting above U+FFFF (a surrogate pair) before one starting at U+E000 to U+FFFF.
+bool codePointLess(const QString &a, const QString &b);
 /// Which of `paletteSize` topic colours each name takes: the names in code-point order, each at its
 /// position modulo the palette, so a topic keeps its colour whatever period is shown.
 QHash<QString, int> colorSlots(QStringList names, int paletteSize);

@@ -97,6 +97,39 @@ private Q_SLOTS:
         QCOMPARE(slots.value("b"), 0);
     }
 
+    // Names compare by code point: a name that starts above U+FFFF (a surrogate pair in UTF-16)
+    // comes after one that starts in U+E000 to U+FFFF, and so takes the later colour.
+    void codePointOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        const QString privateUse = QString(QChar(0xE000)) + QStringLiteral("notes");
+        const QString fullwidth = QString(QChar(0xFF21)) + QStringLiteral("pps"); // FULLWIDTH A
+        const QString replacement = QString(QChar(0xFFFD));
+        const QString emoji = QString::fromUcs4(U"\U0001F4DA books"); // 📚
+        const QString gothic = QString::fromUcs4(U"\U00010330");      // 𐌰
+        const QString hangul = QString(QChar(0xD7A3));                // last syllable below surrogates
+        QTest::newRow("private use before emoji") << privateUse << emoji;
+        QTest::newRow("fullwidth before emoji") << fullwidth << emoji;
+        QTest::newRow("U+FFFD before U+10330") << replacement << gothic;
+        QTest::newRow("below surrogates before above them") << hangul << gothic;
+        QTest::newRow("two above U+FFFF") << gothic << emoji;
+        QTest::newRow("capital before small") << QStringLiteral("Zebra") << QStringLiteral("apple");
+        QTest::newRow("prefix first") << QStringLiteral("Plan") << QStringLiteral("Planning");
+    }
+    void codePointOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QVERIFY(TopicFigures::codePointLess(first, second));
+        QVERIFY(!TopicFigures::codePointLess(second, first));
+        QVERIFY(!TopicFigures::codePointLess(first, first));
+        // The colours follow the same order, whichever order the names come in.
+        const QHash<QString, int> slots = TopicFigures::colorSlots({second, first}, 6);
+        QCOMPARE(slots.value(first), 0);
+        QCOMPARE(slots.value(second), 1);
+    }
+
     void trendPoints_data()
     {
         QTest::addColumn<QList<Row>>("rows");
