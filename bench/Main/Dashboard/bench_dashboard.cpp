@@ -7,7 +7,7 @@
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/Dashboard/DashboardV2View.h"
-#include "Main/Dashboard/SegmentedPicker.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "support/PageRig.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ void countResident(benchmark::State &state)
 }
 
 /// Chooses `index` in the picker and returns once the page shows that period's figures.
-void choose(DashboardV2View &page, SegmentedPicker &picker, int index)
+void choose(DashboardV2View &page, SegmentedControl &picker, int index)
 {
     bool shown = false;
     QEventLoop loop;
@@ -119,7 +119,7 @@ void choose(DashboardV2View &page, SegmentedPicker &picker, int index)
         shown = true;
         loop.quit();
     });
-    picker.setCurrentIndex(index);
+    picker.choose(index);
     // A load that finished before its result was asked for shows it at once.
     if (!shown)
         loop.exec();
@@ -134,7 +134,7 @@ void BM_PeriodChange(benchmark::State &state)
     DashboardV2View page(rig().context());
     page.resize(1360, 860);
     page.show();
-    auto *picker = page.findChild<SegmentedPicker *>();
+    auto *picker = page.findChild<SegmentedControl *>(QStringLiteral("periodPicker"));
     std::vector<double> ms;
     double worstStall = 0;
     double worstBusy = 0;

@@ -1,8 +1,8 @@
 #include "Main/Coach/CoachPanel.h"
 
 #include "Main/Coach/CoachStyle.h"
-#include "Main/Coach/RoundedBox.h"
 #include "Main/Widgets/Card.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@ CoachPanel::CoachPanel(const QString &symbol, const QString &title, const QStrin
 
     m_heading = new QHBoxLayout;
     m_heading->setSpacing(10);
-    auto *chip = new RoundedBox(this);
+    auto *chip = new RoundedPanel(this);
     chip->setFill(CoachStyle::lime(), 0.12);
     chip->setRadius(8);
     chip->setFixedSize(26, 26);

@@ -2,10 +2,10 @@
 
 #include "Data/Insights/Calendar.h"
 #include "Data/Store/SessionStore.h"
+#include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/FocusCard.h"
 #include "Main/Coach/InsightCard.h"
 #include "Main/Coach/LadderCard.h"
-#include "Main/Coach/PeriodPicker.h"
 #include "Main/Coach/PracticePlanCard.h"
 #include "Main/Coach/PracticeSheet.h"
 #include "Main/Coach/ProfileCard.h"
@@ -14,10 +14,15 @@
 #include "Main/Coach/WhereYouAreCard.h"
 #include "Main/Page/PageContext.h"
 #include "Main/Widgets/PageHeader.h"
+#include "Main/Widgets/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int pickerWidth = 320;
+}
 
 CoachView::CoachView(PageContext &context, QWidget *parent)
     : Page(MainSection::coach, context, parent)
@@ -71,9 +76,17 @@ QWidget *CoachView::buildHeader()
                                   QStringLiteral("A clear picture of how you communicate, what to improve, and how to "
                                                  "practise."),
                                   this);
-    m_picker = new PeriodPicker(m_period, header);
+    QStringList labels;
+    for (const CoachPeriod period : CoachPeriods::allCases())
+        labels.append(CoachTexts::periodLabel(period));
+    m_picker = new SegmentedControl(labels, header);
+    m_picker->setObjectName(QStringLiteral("periodPicker"));
+    m_picker->setAccessibleName(QStringLiteral("Period"));
+    m_picker->setFixedWidth(pickerWidth);
+    m_picker->setCurrentIndex(int(CoachPeriods::allCases().indexOf(m_period)));
     header->addTrailing(m_picker);
-    connect(m_picker, &PeriodPicker::periodChanged, this, &CoachView::setPeriod);
+    connect(m_picker, &SegmentedControl::currentIndexChanged, this,
+            [this](int index) { setPeriod(CoachPeriods::allCases().value(index, CoachPeriod::month)); });
     return header;
 }
 
@@ -92,8 +105,7 @@ QWidget *CoachView::buildRow(QWidget *left, QWidget *right)
 
 void CoachView::setPeriod(CoachPeriod period)
 {
-    if (m_picker->period() != period)
-        m_picker->choose(period); // comes back here through the picker's signal
+    m_picker->setCurrentIndex(int(CoachPeriods::allCases().indexOf(period)));
     if (period == m_period)
         return;
     m_period = period;

@@ -15,10 +15,10 @@
 class FocusCard;
 class InsightCard;
 class LadderCard;
-class PeriodPicker;
 class PracticePlanCard;
 class ProfileCard;
 class ProgressCard;
+class SegmentedControl;
 class SummaryTiles;
 class WhereYouAreCard;
 
@@ -63,7 +63,7 @@ private:
     std::optional<PracticeExercise> m_activeExercise;
     QPointer<PracticeSheet> m_sheet;
 
-    PeriodPicker *m_picker = nullptr;
+    SegmentedControl *m_picker = nullptr;
     SummaryTiles *m_tiles = nullptr;
     LadderCard *m_ladder = nullptr;
     WhereYouAreCard *m_whereYouAre = nullptr;

@@ -2,8 +2,8 @@
 
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
-#include "Main/Coach/RoundedBox.h"
 #include "Main/Widgets/CapsuleLabel.h"
+#include "Main/Widgets/RoundedPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +37,7 @@ void FocusCard::setScore(const CommunicationScore &score, const SpeechPatterns &
 QWidget *FocusCard::priorityRow(int index, const DimensionScore &dimension, const SpeechPatterns &patterns,
                                 QWidget *parent)
 {
-    auto *box = new RoundedBox(parent);
+    auto *box = new RoundedPanel(parent);
     box->setObjectName(QStringLiteral("priorityRow"));
     box->setAccessibleName(CommDimensions::label(dimension.dimension));
     box->setFill(Theme::subtleFill());

@@ -3,8 +3,8 @@
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/PersonaPortrait.h"
-#include "Main/Coach/RoundedBox.h"
 #include "Main/Widgets/CapsuleLabel.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ void LadderCard::setScore(const CommunicationScore &score)
     for (const LadderPersona &p : LadderPersona::all())
         column->addWidget(personaCard(p, LadderPersona::standing(p.level, level, score.sessions), body));
     if (footer) {
-        auto *box = new RoundedBox(body);
+        auto *box = new RoundedPanel(body);
         box->setObjectName(QStringLiteral("ladderFooter"));
         box->setFill(Theme::subtleFill());
         box->setRadius(10);
@@ -58,7 +58,7 @@ void LadderCard::setScore(const CommunicationScore &score)
 QWidget *LadderCard::personaCard(const LadderPersona &persona, LadderPersona::Standing standing, QWidget *parent)
 {
     using Standing = LadderPersona::Standing;
-    auto *card = new RoundedBox(parent);
+    auto *card = new RoundedPanel(parent);
     card->setObjectName(QStringLiteral("personaCard"));
     card->setAccessibleName(persona.title());
     card->setRadius(13);
@@ -132,7 +132,7 @@ QWidget *LadderCard::personaCard(const LadderPersona &persona, LadderPersona::St
     soundColumn->setSpacing(4);
     soundColumn->addWidget(CoachStyle::label(QStringLiteral("HOW THEY SOUND"), Typography::font(9, QFont::Bold),
                                              Typography::secondaryText(), sound));
-    auto *quote = new RoundedBox(sound);
+    auto *quote = new RoundedPanel(sound);
     quote->setFill(Theme::subtleFill());
     quote->setRadius(8);
     auto *quoteLayout = new QVBoxLayout(quote);

@@ -3,7 +3,7 @@
 #include "App/Style/QuietButtonStyle.h"
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/DrillCatalogue.h"
-#include "Main/Coach/RoundedBox.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ void PracticePlanCard::setScore(const CommunicationScore &score)
 
 QWidget *PracticePlanCard::practiceCell(const PracticeExercise &exercise, QWidget *parent)
 {
-    auto *cell = new RoundedBox(parent);
+    auto *cell = new RoundedPanel(parent);
     cell->setObjectName(QStringLiteral("practiceCell"));
     cell->setAccessibleName(exercise.title);
     cell->setFill(Theme::subtleFill());
@@ -47,7 +47,7 @@ QWidget *PracticePlanCard::practiceCell(const PracticeExercise &exercise, QWidge
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
 
-    auto *tile = new RoundedBox(cell);
+    auto *tile = new RoundedPanel(cell);
     tile->setFill(CoachStyle::lime(), 0.12);
     tile->setRadius(9);
     tile->setFixedSize(32, 32);

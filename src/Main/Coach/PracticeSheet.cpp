@@ -5,7 +5,7 @@
 #include "App/Style/Symbols.h"
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
-#include "Main/Coach/RoundedBox.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Transcription/TranscriptionEngine.h"
 
@@ -31,9 +31,9 @@ QPushButton *button(const QString &objectName, const QString &text, bool primary
 }
 
 /// A filled box; its layout sets the inner margin.
-RoundedBox *box(const DynamicColor &fill, qreal opacity, qreal radius, QWidget *parent)
+RoundedPanel *box(const DynamicColor &fill, qreal opacity, qreal radius, QWidget *parent)
 {
-    auto *b = new RoundedBox(parent);
+    auto *b = new RoundedPanel(parent);
     b->setFill(fill, opacity);
     b->setRadius(radius);
     return b;
@@ -116,7 +116,7 @@ void PracticeSheet::rebuild()
                                                Typography::font(TextStyle::callout), Typography::primaryText(),
                                                m_content, true));
     if (m_exercise.example) {
-        RoundedBox *example = box(Theme::subtleFill(), 1.0, 10, m_content);
+        RoundedPanel *example = box(Theme::subtleFill(), 1.0, 10, m_content);
         example->setObjectName(QStringLiteral("drillExample"));
         auto *layout = new QVBoxLayout(example);
         layout->setContentsMargins(12, 12, 12, 12);
@@ -146,7 +146,7 @@ QWidget *PracticeSheet::header(QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    RoundedBox *tile = box(CoachStyle::lime(), 0.12, 10, row);
+    RoundedPanel *tile = box(CoachStyle::lime(), 0.12, 10, row);
     tile->setFixedSize(40, 40);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
@@ -165,7 +165,7 @@ QWidget *PracticeSheet::header(QWidget *parent)
 QWidget *PracticeSheet::recordArea(QWidget *parent)
 {
     using Kind = PracticeController::Phase::Kind;
-    RoundedBox *area = box(Theme::subtleFill(), 1.0, 12, parent);
+    RoundedPanel *area = box(Theme::subtleFill(), 1.0, 12, parent);
     area->setObjectName(QStringLiteral("recordArea"));
     const PracticeController::Phase phase = m_controller->phase();
     const qsizetype attempts = m_controller->attempts().size();
@@ -204,7 +204,7 @@ QWidget *PracticeSheet::recordArea(QWidget *parent)
         }
         break;
     case Kind::recording: {
-        auto *dot = new RoundedBox(area);
+        auto *dot = new RoundedPanel(area);
         dot->setFill(CoachStyle::attention());
         dot->setRadius(5);
         dot->setFixedSize(10, 10);
@@ -237,7 +237,7 @@ QWidget *PracticeSheet::recordArea(QWidget *parent)
 
 QWidget *PracticeSheet::attemptCard(int index, const AttemptResult &attempt, QWidget *parent)
 {
-    auto *card = new RoundedBox(parent);
+    auto *card = new RoundedPanel(parent);
     card->setObjectName(QStringLiteral("attemptCard"));
     card->setAccessibleName(QStringLiteral("Attempt ") + QString::number(index + 1));
     card->setFill(Theme::cardFill());
@@ -281,7 +281,7 @@ QWidget *PracticeSheet::metric(const QString &value, const QString &label, QWidg
 
 QWidget *PracticeSheet::comparisonCard(const AttemptResult &first, const AttemptResult &second, QWidget *parent)
 {
-    RoundedBox *card = box(Theme::subtleFill(), 1.0, 12, parent);
+    RoundedPanel *card = box(Theme::subtleFill(), 1.0, 12, parent);
     card->setObjectName(QStringLiteral("comparisonCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
@@ -335,7 +335,7 @@ QWidget *PracticeSheet::comparisonRow(const QString &label, int first, int secon
 QWidget *PracticeSheet::noteBox(const QString &objectName, const QString &symbol, int symbolSize,
                                 const DynamicColor &tint, qreal opacity, const QString &text, QWidget *parent)
 {
-    RoundedBox *note = box(tint, opacity, 10, parent);
+    RoundedPanel *note = box(tint, opacity, 10, parent);
     note->setObjectName(objectName);
     auto *row = new QHBoxLayout(note);
     const int margin = objectName == QLatin1String("targetHint") ? 11 : 12;

@@ -1,8 +1,13 @@
 #include "Main/Coach/ProgressCard.h"
 
-#include "Main/Charts/ProgressChart.h"
+#include "Main/Charts/ChartGeometry.h"
+#include "Main/Charts/TimeSeriesChart.h"
 
 #include <QComboBox>
+
+namespace {
+constexpr int chartHeight = 170;
+}
 
 ProgressCard::ProgressCard(QWidget *parent)
     : CoachPanel(QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("Recent progress"),
@@ -46,16 +51,15 @@ void ProgressCard::rebuild()
         setBody(emptyState(QStringLiteral("Two or more points in this period draw the line. Keep dictating.")));
         return;
     }
-    QList<QDateTime> dates;
-    QList<int> values;
-    for (const ProgressPoint &p : points) {
-        dates.append(p.date);
-        values.append(p.value);
-    }
-    m_chart = new ProgressChart;
+    TimeSeriesChart::Series measure{ProgressMetrics::label(m_metric), Theme::chartLime(), {}};
+    for (const ProgressPoint &p : points)
+        measure.points.append({p.date, double(p.value), {}});
+    // A point of symbol area 40 is about 6 across.
+    m_chart = new TimeSeriesChart({2, 6.3, 0, 4});
     m_chart->setObjectName(QStringLiteral("progressChart"));
     m_chart->setAccessibleName(ProgressMetrics::label(m_metric));
-    m_chart->setSeries(dates, values,
-                       m_period == CoachPeriod::all ? QStringLiteral("MMM yyyy") : QStringLiteral("d MMM"));
+    m_chart->setFixedHeight(chartHeight);
+    m_chart->setFixedAxis(ChartGeometry::percentAxis());
+    m_chart->setSeries({measure}, ProgressMetrics::chartUnit(m_period));
     setBody(m_chart);
 }

@@ -4,7 +4,7 @@
 #include "Main/Coach/CoachPanel.h"
 #include "Main/Coach/ProgressMetric.h"
 
-class ProgressChart;
+class TimeSeriesChart;
 class QComboBox;
 
 /// "Recent progress": the chosen measure scored afresh for every day, week or month of the period,
@@ -20,13 +20,13 @@ public:
     void setMetric(ProgressMetric metric);
     QComboBox *metricPicker() const { return m_picker; }
     /// The chart while there are two points or more.
-    ProgressChart *chart() const { return m_chart; }
+    TimeSeriesChart *chart() const { return m_chart; }
 
 private:
     void rebuild();
 
     QComboBox *m_picker = nullptr;
-    ProgressChart *m_chart = nullptr;
+    TimeSeriesChart *m_chart = nullptr;
     QList<ProgressGroup> m_groups;
     CoachPeriod m_period = CoachPeriod::month;
     ProgressMetric m_metric = ProgressMetric::overall;

@@ -80,6 +80,17 @@ QDateTime intervalStart(CoachPeriod period, const QDateTime &when, const Calenda
     return {};
 }
 
+TimeSeriesGeometry::Unit chartUnit(CoachPeriod period)
+{
+    switch (period) {
+    case CoachPeriod::week:
+    case CoachPeriod::month: return TimeSeriesGeometry::Unit::day;
+    case CoachPeriod::quarter: return TimeSeriesGeometry::Unit::week;
+    case CoachPeriod::all: return TimeSeriesGeometry::Unit::month;
+    }
+    return TimeSeriesGeometry::Unit::day;
+}
+
 QList<ProgressGroup> groups(const QList<SessionFigures> &figures, CoachPeriod period, const Calendar &calendar)
 {
     // Keyed by the interval's instant, so the map's order is the chart's order.

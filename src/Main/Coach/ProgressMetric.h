@@ -3,6 +3,7 @@
 #include "Data/Insights/CoachPeriod.h"
 #include "Data/Insights/CommDimension.h"
 #include "Data/Insights/CommunicationScore.h"
+#include "Main/Charts/TimeSeriesGeometry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,6 +54,8 @@ int value(ProgressMetric metric, const CommunicationScore &score);
 /// the system locale starts weeks) for 90 days, the month for All time. Invalid when the calendar
 /// gives none.
 QDateTime intervalStart(CoachPeriod period, const QDateTime &when, const Calendar &calendar);
+/// The chart's bucket for a period's intervals: day, week or month.
+TimeSeriesGeometry::Unit chartUnit(CoachPeriod period);
 
 /// Groups measured dictations (oldest first) by interval and scores each group on its own.
 QList<ProgressGroup> groups(const QList<SessionFigures> &figures, CoachPeriod period, const Calendar &calendar);

@@ -2,8 +2,8 @@
 
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
-#include "Main/Coach/RoundedBox.h"
 #include "Main/Coach/ValueBar.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QFrame>
@@ -123,7 +123,7 @@ QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget 
 QWidget *WhereYouAreCard::qualitativeCard(const QString &symbol, const DynamicColor &tint, const QString &title,
                                           const QString &text, QWidget *parent)
 {
-    auto *box = new RoundedBox(parent);
+    auto *box = new RoundedPanel(parent);
     box->setObjectName(QStringLiteral("qualitativeCard"));
     box->setAccessibleName(title);
     box->setFill(tint, 0.08);

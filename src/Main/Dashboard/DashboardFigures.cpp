@@ -219,6 +219,16 @@ TimeUnit timeUnit(DashboardPeriod period)
     Q_UNREACHABLE();
 }
 
+TimeSeriesGeometry::Unit chartUnit(DashboardPeriod period)
+{
+    switch (timeUnit(period)) {
+    case TimeUnit::hour: return TimeSeriesGeometry::Unit::hour;
+    case TimeUnit::day: return TimeSeriesGeometry::Unit::day;
+    case TimeUnit::month: return TimeSeriesGeometry::Unit::month;
+    }
+    Q_UNREACHABLE();
+}
+
 QString unitLabel(const QDateTime &date, TimeUnit unit, bool withYear)
 {
     const QLocale locale = InsightNumbers::userLocale();

@@ -2,6 +2,7 @@
 
 #include "Data/Insights/ActivityBucket.h"
 #include "Data/Insights/DashboardPeriod.h"
+#include "Main/Charts/TimeSeriesGeometry.h"
 
 #include <QDate>
 #include <QList>
@@ -84,6 +85,8 @@ int sharePercent(qint64 words, qint64 total);
 /// The period's time unit: hour for today, day for week and month, month for year and all.
 enum class TimeUnit { hour, day, month };
 TimeUnit timeUnit(DashboardPeriod period);
+/// The same unit for the time-series charts.
+TimeSeriesGeometry::Unit chartUnit(DashboardPeriod period);
 /// An axis label of a bucket start in `unit` ("3 PM", "Mar 18", "Mar").
 QString unitLabel(const QDateTime &date, TimeUnit unit, bool withYear = false);
 

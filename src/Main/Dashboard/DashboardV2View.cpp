@@ -7,12 +7,12 @@
 #include "Data/Topics/TopicTagger.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
-#include "Main/Dashboard/SegmentedPicker.h"
 #include "Main/Dashboard/TextButton.h"
 #include "Main/Page/PageContext.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/ScrollColumn.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/Tile.h"
 
 #include <QHBoxLayout>
@@ -126,11 +126,7 @@ void DashboardV2View::startReload()
 
 void DashboardV2View::setPeriod(DashboardPeriod period)
 {
-    const int index = int(DashboardPeriods::allCases().indexOf(period));
-    if (m_picker->currentIndex() != index) {
-        m_picker->setCurrentIndex(index); // comes back through the picker's signal
-        return;
-    }
+    m_picker->setCurrentIndex(int(DashboardPeriods::allCases().indexOf(period)));
     if (period == m_period)
         return;
     m_period = period;
@@ -152,10 +148,12 @@ QWidget *DashboardV2View::buildHeader()
     QStringList labels;
     for (const DashboardPeriod period : DashboardPeriods::allCases())
         labels.append(DashboardFigures::periodLabel(period));
-    m_picker = new SegmentedPicker(labels, header);
+    m_picker = new SegmentedControl(labels, header);
+    m_picker->setObjectName(QStringLiteral("periodPicker"));
+    m_picker->setAccessibleName(QStringLiteral("Period"));
     m_picker->setFixedWidth(pickerWidth);
     m_picker->setCurrentIndex(int(DashboardPeriods::allCases().indexOf(m_period)));
-    connect(m_picker, &SegmentedPicker::currentIndexChanged, this,
+    connect(m_picker, &SegmentedControl::currentIndexChanged, this,
             [this](int index) { setPeriod(DashboardPeriods::allCases().value(index, DashboardPeriod::week)); });
     header->addTrailing(m_picker);
     return header;
@@ -202,7 +200,7 @@ void DashboardV2View::apply(const DashboardData &data)
 {
     const DashboardData before = std::exchange(m_data, data);
     m_scoreTile->setData(m_data);
-    m_scoreDetail->setData(m_data);
+    m_scoreDetail->setData(m_data, DashboardFigures::chartUnit(m_period));
     applyTiles();
     applyHeatmap();
     m_timeSaved->setText(QStringLiteral("About ") + m_data.timeSavedText()

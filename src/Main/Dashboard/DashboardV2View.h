@@ -13,14 +13,14 @@
 class BarChart;
 class Card;
 class HeatmapView;
-class LineChart;
 class QLabel;
 class QVBoxLayout;
 class ScoreDetail;
 class ScoreTile;
-class SegmentedPicker;
+class SegmentedControl;
 class TextButton;
 class Tile;
+class TimeSeriesChart;
 
 /// The dashboard: for the period chosen in its header, the stat tiles, the Quill Score (opened up
 /// on request), the last 120 days, the activity, filler and peak-hour charts, the habits, the
@@ -88,7 +88,7 @@ private:
     LatestRequest m_latest;
     QHash<QString, QPixmap> m_icons;
 
-    SegmentedPicker *m_picker = nullptr;
+    SegmentedControl *m_picker = nullptr;
     ScoreTile *m_scoreTile = nullptr;
     Tile *m_wordsTile = nullptr;
     Tile *m_sessionsTile = nullptr;
@@ -104,7 +104,7 @@ private:
     BarChart *m_wordsChart = nullptr;
     Card *m_fillerCard = nullptr;
     QLabel *m_fillerValue = nullptr;
-    LineChart *m_fillerChart = nullptr;
+    TimeSeriesChart *m_fillerChart = nullptr;
     BarChart *m_peakChart = nullptr;
     QVBoxLayout *m_habitRows = nullptr;
     QLabel *m_habitsEmpty = nullptr;

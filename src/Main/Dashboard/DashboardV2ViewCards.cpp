@@ -10,7 +10,7 @@
 #include "Main/Charts/HeatmapLayout.h"
 #include "Main/Charts/HeatmapLegend.h"
 #include "Main/Charts/HeatmapView.h"
-#include "Main/Charts/LineChart.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/Dashboard/CapsuleBar.h"
 #include "Main/Dashboard/TextButton.h"
 #include "Main/Page/PageContext.h"
@@ -182,7 +182,7 @@ Card *DashboardV2View::buildFillerCard()
     m_fillerValue->setFont(Typography::font(24, QFont::Bold));
     m_fillerCard->content()->addWidget(m_fillerValue);
     // A point of symbol area 50 is about 7 across.
-    m_fillerChart = new LineChart({Theme::chartPurple(), 2, 0, 7, true}, m_fillerCard);
+    m_fillerChart = new TimeSeriesChart({2, 7, 0, 4}, m_fillerCard);
     m_fillerChart->setObjectName(QStringLiteral("fillerChart"));
     m_fillerChart->setFixedHeight(95);
     m_fillerCard->content()->addWidget(m_fillerChart);
@@ -196,23 +196,11 @@ void DashboardV2View::applyFiller()
     m_fillerCard->setTrailingText(
         DashboardData::deltaText(m_data.current.fillerPer100, previous, true).value_or(QString()));
     m_fillerValue->setText(DashboardFigures::oneDecimalText(m_data.current.fillerPer100));
-    QList<double> xs;
-    QList<double> ys;
-    for (const DashboardFigures::FillerPoint &point : DashboardFigures::fillerPoints(m_data.buckets)) {
-        xs.append(double(point.date.toMSecsSinceEpoch()));
-        ys.append(point.rate);
-    }
-    m_fillerChart->setPoints(xs, ys);
-    QList<QPair<double, QString>> labels;
-    if (xs.size() >= 2) {
-        const DashboardFigures::TimeUnit unit = DashboardFigures::timeUnit(m_period);
-        const qsizetype last = xs.size() - 1;
-        for (const qsizetype index : {qsizetype(0), last})
-            labels.append({ChartScale::fraction(xs[index], xs.first(), xs[last]),
-                           DashboardFigures::unitLabel(
-                               QDateTime::fromMSecsSinceEpoch(qint64(xs[index]), m_calendar.timeZone()), unit)});
-    }
-    m_fillerChart->setBottomLabels(labels);
+    TimeSeriesChart::Series rates{QStringLiteral("Filler"), Theme::chartPurple(), {}};
+    for (const DashboardFigures::FillerPoint &point : DashboardFigures::fillerPoints(m_data.buckets))
+        rates.points.append({point.date, point.rate, {}});
+    m_fillerChart->setCalendar(m_calendar);
+    m_fillerChart->setSeries({rates}, DashboardFigures::chartUnit(m_period));
 }
 
 Card *DashboardV2View::buildPeakCard()

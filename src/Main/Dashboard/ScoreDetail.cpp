@@ -1,9 +1,8 @@
 #include "Main/Dashboard/ScoreDetail.h"
 
 #include "App/Style/Typography.h"
-#include "Data/Insights/InsightNumbers.h"
 #include "Main/Charts/ChartGeometry.h"
-#include "Main/Charts/LineChart.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/Dashboard/DashboardFigures.h"
 #include "Main/Dashboard/ScoreComponentRow.h"
 #include "Main/Widgets/SymbolLabel.h"
@@ -47,7 +46,7 @@ ScoreDetail::ScoreDetail(QWidget *parent)
     row->addWidget(buildExplained(), 1, Qt::AlignTop);
     row->addWidget(buildOverTime(), 0, Qt::AlignTop);
     column->addWidget(m_body);
-    setData(DashboardData());
+    setData(DashboardData(), TimeSeriesGeometry::Unit::day);
 }
 
 const QList<CommDimension> &ScoreDetail::dimensionOrder()
@@ -124,7 +123,7 @@ QWidget *ScoreDetail::buildOverTime()
         TextStyle::caption, right);
     m_waiting->setObjectName(QStringLiteral("scoreWaiting"));
     column->addWidget(m_waiting);
-    m_chart = new LineChart({Theme::chartLime(), 2, 0.2, 0, true}, right);
+    m_chart = new TimeSeriesChart({2, 0, 0.2, 4, 4}, right);
     m_chart->setObjectName(QStringLiteral("scoreChart"));
     m_chart->setFixedAxis(ChartGeometry::percentAxis());
     m_chart->setFixedHeight(130);
@@ -135,7 +134,7 @@ QWidget *ScoreDetail::buildOverTime()
     return right;
 }
 
-void ScoreDetail::setData(const DashboardData &data)
+void ScoreDetail::setData(const DashboardData &data, TimeSeriesGeometry::Unit unit)
 {
     const CommunicationScore &score = data.commScore;
     const bool scored = score.sessions > 0;
@@ -165,25 +164,14 @@ void ScoreDetail::setData(const DashboardData &data)
     m_waiting->setVisible(!drawn);
     m_chart->setVisible(drawn);
     m_best->setVisible(drawn);
-    QList<double> xs;
-    QList<double> ys;
+    TimeSeriesChart::Series scores{QStringLiteral("Score"), Theme::chartLime(), {}};
     int best = 0;
-    QList<QPair<double, QString>> labels;
     for (const DashboardData::ScorePoint &point : data.scoreSeries) {
-        xs.append(double(point.date.toMSecsSinceEpoch()));
-        ys.append(point.score);
+        scores.points.append({point.date, double(point.score), {}});
         best = std::max(best, point.score);
     }
-    if (drawn) {
-        const qsizetype last = data.scoreSeries.size() - 1;
-        for (const int index : ChartGeometry::labelIndices(int(data.scoreSeries.size()), 4)) {
-            const double at = ChartScale::fraction(xs[index], xs.first(), xs[last]);
-            labels.append(
-                {at, InsightNumbers::userLocale().toString(data.scoreSeries[index].date, QStringLiteral("d MMM"))});
-        }
+    if (drawn)
         m_best->setText(QStringLiteral("Best this period, ") + QString::number(best)
                         + QStringLiteral(". Every dictation moves it."));
-    }
-    m_chart->setPoints(xs, ys);
-    m_chart->setBottomLabels(labels);
+    m_chart->setSeries({scores}, unit);
 }

@@ -2,13 +2,14 @@
 
 #include "Data/Insights/CommDimension.h"
 #include "Data/Insights/DashboardData.h"
+#include "Main/Charts/TimeSeriesGeometry.h"
 
 #include <QMap>
 #include <QWidget>
 
-class LineChart;
 class QLabel;
 class ScoreComponentRow;
+class TimeSeriesChart;
 
 /// The content of the opened-up score card: how the period's Quill Score is made (one row per
 /// scored dimension with its weight, the evidence note, the streak) beside the score over time
@@ -19,7 +20,8 @@ class ScoreDetail : public QWidget
 public:
     explicit ScoreDetail(QWidget *parent = nullptr);
 
-    void setData(const DashboardData &data);
+    /// `unit` is the period's bucket, the unit of the score's points over time.
+    void setData(const DashboardData &data, TimeSeriesGeometry::Unit unit);
 
     /// The rows' order on the card.
     static const QList<CommDimension> &dimensionOrder();
@@ -30,7 +32,7 @@ public:
     QLabel *streakLabel() const { return m_streak; }
     QLabel *waitingLabel() const { return m_waiting; }
     QLabel *bestLabel() const { return m_best; }
-    LineChart *chart() const { return m_chart; }
+    TimeSeriesChart *chart() const { return m_chart; }
 
 private:
     QWidget *buildExplained();
@@ -44,6 +46,6 @@ private:
     QWidget *m_streakRow = nullptr;
     QLabel *m_streak = nullptr;
     QLabel *m_waiting = nullptr;
-    LineChart *m_chart = nullptr;
+    TimeSeriesChart *m_chart = nullptr;
     QLabel *m_best = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "Main/History/HistoryDetailPane.h"
 
 #include "App/Style/Typography.h"
-#include "Main/Charts/DayLineChart.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/History/FillerCache.h"
 #include "Main/History/HistoryIconButton.h"
 #include "Main/History/HistoryTextBox.h"
@@ -150,7 +150,8 @@ Card *HistoryDetailPane::buildMetricsCard()
 Card *HistoryDetailPane::buildTrendCard()
 {
     auto *card = new Card(QStringLiteral("Your filler trend, last 14 days"), this);
-    m_trendChart = new DayLineChart(card);
+    // A dot of about 45 square points.
+    m_trendChart = new TimeSeriesChart({2, 6.7, 0, 3}, card);
     m_trendChart->setObjectName(QStringLiteral("fillerTrend"));
     m_trendChart->setFixedHeight(90);
     card->content()->addWidget(m_trendChart);
@@ -213,10 +214,10 @@ void HistoryDetailPane::setCopiedId(const QString &id)
 
 void HistoryDetailPane::setTrend(const QList<FillerTrend::Point> &points)
 {
-    QList<DayLineGeometry::DayValue> values;
+    TimeSeriesChart::Series rates{QStringLiteral("Filler"), Theme::chartLime(), {}};
     for (const FillerTrend::Point &p : points)
-        values.append({p.day, p.fillersPer100Words});
-    m_trendChart->setValues(values);
+        rates.points.append({p.day, p.fillersPer100Words, {}});
+    m_trendChart->setSeries({rates}, TimeSeriesGeometry::Unit::day);
 }
 
 void HistoryDetailPane::updateButtons()

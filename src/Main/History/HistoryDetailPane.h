@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class Card;
-class DayLineChart;
+class TimeSeriesChart;
 class HistoryIconButton;
 class HistoryTextBox;
 class PlayerBar;
@@ -38,7 +38,7 @@ public:
     Card *recordingCard() const { return m_recordingCard; }
     Card *placeholder() const { return m_placeholder; }
     PlayerBar *playerBar() const { return m_playerBar; }
-    DayLineChart *trendChart() const { return m_trendChart; }
+    TimeSeriesChart *trendChart() const { return m_trendChart; }
 
 Q_SIGNALS:
     void playClicked(const QString &id);
@@ -76,5 +76,5 @@ private:
     PlayerBar *m_playerBar = nullptr;
     QHash<QString, QWidget *> m_metricRows;
     QHash<QString, QLabel *> m_metricValues;
-    DayLineChart *m_trendChart = nullptr;
+    TimeSeriesChart *m_trendChart = nullptr;
 };

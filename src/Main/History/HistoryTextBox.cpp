@@ -1,6 +1,7 @@
 #include "Main/History/HistoryTextBox.h"
 
 #include "App/Style/Typography.h"
+#include "Main/Widgets/RoundedPanel.h"
 
 #include <QPainter>
 
@@ -26,18 +27,14 @@ void HistoryTextBox::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(palette()));
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(box, radius, radius);
+        RoundedPanel::Look look;
+        look.fill = Theme::subtleFill();
+        look.radius = radius;
         if (m_outlined) {
-            QColor border = Theme::lime();
-            border.setAlphaF(0.4f);
-            painter.setPen(QPen(border, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box, radius, radius);
+            look.border = DynamicColor{Theme::lime(), Theme::lime()};
+            look.borderOpacity = 0.4;
         }
+        RoundedPanel::paint(painter, rect(), look, palette());
     }
     QLabel::paintEvent(event);
 }

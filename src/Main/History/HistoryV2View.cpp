@@ -12,7 +12,6 @@
 #include "Main/History/HistoryDetailPane.h"
 #include "Main/History/HistoryExport.h"
 #include "Main/History/HistoryFigures.h"
-#include "Main/History/HistoryFilterControl.h"
 #include "Main/History/HistoryListModel.h"
 #include "Main/History/HistoryRowDelegate.h"
 #include "Main/History/HistoryTexts.h"
@@ -20,6 +19,7 @@
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/PageHeader.h"
 #include "Main/Widgets/SearchField.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/Tile.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Dialogs.h"
@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int filterWidth = 260;
 
 constexpr int copyMarkMs = 1400;
 
@@ -132,9 +134,19 @@ QWidget *HistoryV2View::buildControls()
         reload();
     });
 
-    m_filterControl = new HistoryFilterControl(controls);
+    QStringList filters;
+    for (const HistoryFilter filter : HistoryFilters::allCases())
+        filters.append(HistoryFilters::label(filter));
+    m_filterControl = new SegmentedControl(filters, controls);
+    m_filterControl->setObjectName(QStringLiteral("historyFilter"));
+    m_filterControl->setAccessibleName(QStringLiteral("Filter"));
+    m_filterControl->setFixedWidth(filterWidth);
+    m_filterControl->setCurrentIndex(int(HistoryFilters::allCases().indexOf(m_filter)));
     row->addWidget(m_filterControl);
-    connect(m_filterControl, &HistoryFilterControl::filterChosen, this, [this](HistoryFilter filter) {
+    connect(m_filterControl, &SegmentedControl::currentIndexChanged, this, [this](int index) {
+        const HistoryFilter filter = HistoryFilters::allCases().value(index, HistoryFilter::all);
+        if (filter == m_filter)
+            return;
         m_filter = filter;
         reload();
     });

@@ -14,7 +14,6 @@
 class Card;
 struct HistoryFigures;
 class HistoryDetailPane;
-class HistoryFilterControl;
 class HistoryListModel;
 class HistoryRowDelegate;
 class QLabel;
@@ -22,6 +21,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QToolButton;
+class SegmentedControl;
 class Tile;
 
 /// Every stored dictation: search, filters, detail, playback and export.
@@ -39,7 +39,7 @@ public:
     explicit HistoryV2View(PageContext &context, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
-    HistoryFilterControl *filterControl() const { return m_filterControl; }
+    SegmentedControl *filterControl() const { return m_filterControl; }
     QToolButton *sortButton() const { return m_sortButton; }
     QPushButton *exportButton() const { return m_exportButton; }
     QListView *list() const { return m_list; }
@@ -99,7 +99,7 @@ private:
     QHash<QString, QPixmap> m_icons;
 
     QLineEdit *m_search = nullptr;
-    HistoryFilterControl *m_filterControl = nullptr;
+    SegmentedControl *m_filterControl = nullptr;
     QToolButton *m_sortButton = nullptr;
     QPushButton *m_exportButton = nullptr;
     QHash<QString, Tile *> m_tiles;

@@ -7,11 +7,11 @@
 #include "App/Style/Typography.h"
 #include "Data/Store/AppRuleStore.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
+#include "Main/Widgets/RoundedPanel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,23 +19,6 @@
 namespace {
 
 const QString defaultValue = QStringLiteral("default");
-
-/// A rule's row on the subtle fill.
-class RuleRowFrame : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(palette()));
-        painter.drawRoundedRect(rect(), 10, 10);
-    }
-};
 
 } // namespace
 
@@ -169,7 +152,7 @@ void AppRulesView::fillPicker(QComboBox *box, const QList<QPair<QString, QString
 
 QWidget *AppRulesView::ruleRow(const AppRule &rule)
 {
-    auto *row = new RuleRowFrame(this);
+    auto *row = new RoundedPanel(Theme::subtleFill(), 10, this);
     row->setObjectName(QStringLiteral("ruleRow"));
     row->setAccessibleName(rule.appName);
     row->setProperty("bundleId", rule.bundleId);

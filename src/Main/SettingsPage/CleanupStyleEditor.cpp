@@ -4,6 +4,7 @@
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SheetHeader.h"
 #include "Main/Widgets/SymbolLabel.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -23,23 +23,6 @@
 namespace {
 
 constexpr int listHeight = 170;
-
-/// A row panel on the subtle fill.
-class StyleRowFrame : public QFrame
-{
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(palette()));
-        painter.drawRoundedRect(rect(), 9, 9);
-    }
-};
 
 bool isTrimmable(QChar c)
 {
@@ -184,7 +167,7 @@ void CleanupStyleEditor::rebuildList()
 
 QWidget *CleanupStyleEditor::styleRow(const CleanupStyle &style, bool deletable)
 {
-    auto *row = new StyleRowFrame(m_list->parentWidget());
+    auto *row = new RoundedPanel(Theme::subtleFill(), 9, m_list->parentWidget());
     row->setObjectName(QStringLiteral("styleRow"));
     row->setAccessibleName(style.name);
     row->setProperty("styleId", style.id);

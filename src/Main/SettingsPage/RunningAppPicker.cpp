@@ -4,6 +4,7 @@
 #include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/RoundedPanel.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -67,12 +68,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(palette()));
         if (isDown())
             painter.setOpacity(0.75);
-        painter.drawRoundedRect(rect(), 9, 9);
+        RoundedPanel::paint(painter, rect(), {Theme::subtleFill(), 1.0, std::nullopt, 1.0, 1.0, 9}, palette());
     }
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };

@@ -19,9 +19,14 @@ RelatedWordsCard::RelatedWordsCard(QWidget *parent)
     m_picker = new QComboBox(this);
     m_picker->setObjectName(QStringLiteral("topicPicker"));
     m_picker->setAccessibleName(QStringLiteral("Topic"));
+    // As wide as its names, up to the card's width: a longer name is cut in the box, whole in the
+    // list and in the tooltip.
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { Q_EMIT topicPicked(m_picker->itemText(index)); });
+    m_picker->setMaximumWidth(width - 2 * inset);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_picker->setToolTip(m_picker->itemText(index));
+        Q_EMIT topicPicked(m_picker->itemText(index));
+    });
     content()->addWidget(m_picker, 0, Qt::AlignLeft);
 
     m_empty = new QLabel(QStringLiteral("Not enough text in this topic yet."), this);
@@ -59,6 +64,7 @@ void RelatedWordsCard::setTopics(const QStringList &topics, const QString &selec
     m_picker->clear();
     m_picker->addItems(topics);
     m_picker->setCurrentIndex(int(topics.indexOf(selected)));
+    m_picker->setToolTip(m_picker->currentText());
 }
 
 void RelatedWordsCard::setWords(const QString &topic, const QStringList &words, const QColor &tint)

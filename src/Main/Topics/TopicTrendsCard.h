@@ -5,12 +5,13 @@
 
 #include <functional>
 
-class QChartView;
+class FlowLayout;
 class QLabel;
+class TimeSeriesChart;
 
 /// "Topic trends": the words of the period's four leading topics per hour, day or month, one line
-/// with a dot per point for each topic, in the topic's colour. With one point or none it says that
-/// trends need more than one point in time.
+/// with a dot per point for each topic, in the topic's colour, with a legend of the topics under
+/// it. With one point or none it says that trends need more than one point in time.
 class TopicTrendsCard : public Card
 {
     Q_OBJECT
@@ -21,10 +22,17 @@ public:
                    const std::function<QColor(const QString &)> &colorOf);
 
     const QList<TopicFigures::TrendPoint> &points() const { return m_points; }
-    QChartView *chartView() const { return m_view; }
+    TimeSeriesChart *chart() const { return m_chart; }
     QLabel *messageLabel() const { return m_message; }
+    /// The legend's entries, one per topic, in the order of the topics.
+    QList<QLabel *> legendLabels() const;
+
+    /// What a point's tooltip reads: "When: Mar 18, 2026", "Words: 120", "Topic: Planning".
+    static QString pointText(const TopicFigures::TrendPoint &point, DashboardPeriod period);
 
     static constexpr int chartHeight = 220;
+    /// The longest a legend entry's name is drawn; longer names are cut, the whole name in its tooltip.
+    static constexpr int legendNameWidth = 160;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -34,6 +42,8 @@ private:
     QStringList m_topTopics;
     std::function<QColor(const QString &)> m_colorOf;
     QList<TopicFigures::TrendPoint> m_points;
-    QChartView *m_view = nullptr;
+    TimeSeriesChart *m_chart = nullptr;
+    QWidget *m_legend = nullptr;
+    FlowLayout *m_legendLayout = nullptr;
     QLabel *m_message = nullptr;
 };

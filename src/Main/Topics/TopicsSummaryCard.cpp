@@ -3,12 +3,11 @@
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Main/Topics/TopicShareBar.h"
+#include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,29 +17,16 @@ const QString topTopicLabel = QStringLiteral("Top topic");
 const QString mostDiscussedLabel = QStringLiteral("Most discussed");
 
 /// The 30-pixel rounded square a statistic's symbol sits on.
-class IconTile : public QWidget
+QWidget *iconTile(const QString &symbol, QWidget *parent)
 {
-public:
-    IconTile(const QString &symbol, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(30, 30);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SymbolLabel(symbol, 15, DynamicColor{Theme::lime(), Theme::lime()}, this), 0,
-                          Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(tile, Theme::chipFill().resolve(palette()));
-    }
-};
+    auto *tile = new RoundedPanel(Theme::chipFill(), 8, parent);
+    tile->setFixedSize(30, 30);
+    auto *layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SymbolLabel(symbol, 15, DynamicColor{Theme::lime(), Theme::lime()}, tile), 0,
+                      Qt::AlignCenter);
+    return tile;
+}
 
 } // namespace
 
@@ -70,7 +56,7 @@ QWidget *TopicsSummaryCard::miniStat(const QString &symbol, const QString &label
     auto *row = new QHBoxLayout(stat);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
-    row->addWidget(new IconTile(symbol, stat));
+    row->addWidget(iconTile(symbol, stat));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *caption = new QLabel(label, stat);
@@ -80,6 +66,8 @@ QWidget *TopicsSummaryCard::miniStat(const QString &symbol, const QString &label
     auto *value = new QLabel(stat);
     value->setObjectName(QStringLiteral("statValue"));
     value->setFont(Typography::font(TextStyle::callout, QFont::Bold));
+    value->setTextFormat(Qt::PlainText);
+    value->setMaximumWidth(statWidth);
     value->setAccessibleName(label);
     texts->addWidget(value);
     row->addLayout(texts);
@@ -96,9 +84,12 @@ void TopicsSummaryCard::setTopics(const QList<TopicFigures::Total> &totals, qint
                                   const std::function<QColor(const QString &)> &colorOf)
 {
     m_stats.value(totalTopicsLabel)->setText(QString::number(totals.size()));
-    m_stats.value(topTopicLabel)->setText(totals.isEmpty() ? QStringLiteral("–") : totals.first().name);
-    const int top = totals.isEmpty() ? 0 : TopicFigures::share(totals.first().words, totalWords);
-    m_stats.value(mostDiscussedLabel)->setText(QString::number(top) + QLatin1Char('%'));
+    QLabel *topTopic = m_stats.value(topTopicLabel);
+    const QString top = totals.isEmpty() ? QStringLiteral("–") : totals.first().name;
+    topTopic->setText(topTopic->fontMetrics().elidedText(top, Qt::ElideRight, statWidth));
+    topTopic->setToolTip(top);
+    const int topShare = totals.isEmpty() ? 0 : TopicFigures::share(totals.first().words, totalWords);
+    m_stats.value(mostDiscussedLabel)->setText(QString::number(topShare) + QLatin1Char('%'));
 
     auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
     while (QLayoutItem *item = rows->takeAt(0)) {
@@ -114,8 +105,13 @@ void TopicsSummaryCard::setTopics(const QList<TopicFigures::Total> &totals, qint
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
-        auto *name = new QLabel(metrics.elidedText(total.name, Qt::ElideRight, nameWidth), row);
+        auto *name = new QLabel(row);
         name->setObjectName(QStringLiteral("topicName"));
+        name->setTextFormat(Qt::PlainText);
+        name->setText(metrics.elidedText(total.name, Qt::ElideRight, nameWidth));
+        // Every name starts at the left of its column, right-to-left ones too: aligned to the
+        // right they would run up against their bar.
+        name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         name->setFont(nameFont);
         name->setFixedWidth(nameWidth);
         name->setToolTip(total.name);

@@ -23,6 +23,8 @@ public:
     QLabel *statValue(const QString &label) const;
 
     static constexpr int nameWidth = 140;
+    /// The longest a statistic's value is drawn ("Top topic" holds a name of any length).
+    static constexpr int statWidth = 220;
     static constexpr int shareWidth = 120;
 
 private:

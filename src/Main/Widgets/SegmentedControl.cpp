@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -13,8 +14,18 @@
 namespace {
 
 constexpr int trackInset = 2;
+constexpr qreal trackRadius = 7;
+constexpr qreal plateRadius = 5.5;
 
-/// One segment: its title, on the raised pill while chosen.
+/// The chosen segment's plate: the card's white on the light track; in the dark, where the card
+/// fill is fainter than the track, the chip fill again, so the plate still stands out.
+const DynamicColor &plateFill()
+{
+    static const DynamicColor fill{Theme::cardFill().light, Theme::chipFill().dark};
+    return fill;
+}
+
+/// One segment: its title, on the raised plate while chosen.
 class Segment : public QAbstractButton
 {
 public:
@@ -22,16 +33,17 @@ public:
         : QAbstractButton(parent)
     {
         setText(title);
+        setAccessibleName(title);
         setCheckable(true);
-        setFont(Typography::font(TextStyle::callout, QFont::Medium));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setCursor(Qt::PointingHandCursor);
     }
 
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 20, metrics.height() + 10};
+        const QFontMetrics metrics(Typography::font(TextStyle::callout, QFont::DemiBold));
+        return {metrics.horizontalAdvance(text()) + 20, SegmentedControl::controlHeight - 2 * trackInset};
     }
 
 protected:
@@ -39,16 +51,16 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) {
-            QPainterPath pill;
-            const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-            painter.fillPath(pill, Theme::cardFill().resolve(palette()));
+        const bool chosen = isChecked();
+        if (chosen) {
+            QPainterPath plate;
+            plate.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), plateRadius, plateRadius);
+            painter.fillPath(plate, plateFill().resolve(palette()));
             painter.setPen(QPen(Theme::cardStroke().resolve(palette()), 1));
-            painter.drawPath(pill);
+            painter.drawPath(plate);
         }
-        painter.setPen(isChecked() ? Typography::primaryText().resolve(palette())
-                                   : Typography::secondaryText().resolve(palette()));
+        painter.setFont(Typography::font(TextStyle::callout, chosen ? QFont::DemiBold : QFont::Medium));
+        painter.setPen((chosen ? Typography::primaryText() : Typography::secondaryText()).resolve(palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -57,10 +69,13 @@ protected:
 
 SegmentedControl::SegmentedControl(const QStringList &titles, QWidget *parent)
     : QWidget(parent)
+    , m_titles(titles)
     , m_group(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("segmentedControl"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedHeight(controlHeight);
+    setFocusPolicy(Qt::StrongFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(trackInset, trackInset, trackInset, trackInset);
     row->setSpacing(0);
@@ -88,6 +103,14 @@ void SegmentedControl::setCurrentIndex(int index)
     const QSignalBlocker quiet(m_group);
     if (QAbstractButton *button = m_group->button(index))
         button->setChecked(true);
+    // Blocked toggles repaint nothing on their own.
+    update();
+}
+
+void SegmentedControl::choose(int index)
+{
+    if (QAbstractButton *button = m_group->button(index))
+        button->setChecked(true);
 }
 
 QAbstractButton *SegmentedControl::segment(int index) const
@@ -95,12 +118,29 @@ QAbstractButton *SegmentedControl::segment(int index) const
     return m_group->button(index);
 }
 
+QSize SegmentedControl::sizeHint() const
+{
+    int width = 2 * trackInset;
+    for (const QAbstractButton *button : m_group->buttons())
+        width += button->sizeHint().width();
+    return {width, controlHeight};
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    choose(currentIndex() + step);
+}
+
 void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
-    const QRectF box(rect());
-    track.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    track.addRoundedRect(QRectF(rect()), trackRadius, trackRadius);
     painter.fillPath(track, Theme::chipFill().resolve(palette()));
 }

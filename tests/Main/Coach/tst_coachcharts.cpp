@@ -1,6 +1,6 @@
-// Geometry of the coach page's charts: the profile radar and the progress line.
+// Geometry of the coach page's profile radar (the progress line is the shared time-series chart,
+// tested with it).
 #include "Main/Charts/RadarGeometry.h"
-#include "Main/Charts/TimeSeriesGeometry.h"
 
 #include <QTest>
 
@@ -86,24 +86,6 @@ private Q_SLOTS:
         QTEST(l.radius, "radius");
         if (drawn)
             QCOMPARE(l.centre, QPointF(canvas.width() / 2, canvas.height() / 2));
-    }
-
-    void timeSeries()
-    {
-        const QRectF plot(10, 0, 100, 100);
-        const QList<QPointF> placed =
-            TimeSeriesGeometry::place({0, 50, 100, 200}, {0, 50, notANumber, 150}, plot, 0, 100);
-        QCOMPARE(placed.size(), 4);
-        QCOMPARE(placed[0], QPointF(10, 100));
-        QCOMPARE(placed[1], QPointF(35, 50));
-        for (const QPointF &p : placed)
-            QVERIFY(plot.contains(p));
-        QCOMPARE(placed[3].y(), 0.0); // above the range: held at the top
-        // A single point sits in the middle.
-        QCOMPARE(TimeSeriesGeometry::place({5}, {50}, plot, 0, 100).first().x(), 60.0);
-        QCOMPARE(TimeSeriesGeometry::labelled(3, 5), (QList<qsizetype>{0, 1, 2}));
-        QCOMPARE(TimeSeriesGeometry::labelled(10, 3), (QList<qsizetype>{0, 5, 9}));
-        QCOMPARE(TimeSeriesGeometry::labelled(0, 3), QList<qsizetype>());
     }
 };
 

@@ -1,17 +1,18 @@
 // The coach page over a real store: what each kind of history shows, the period picker, the
 // newest-load-wins rule, and the practice sheet opened from the plan.
 #include "Data/Store/SessionStore.h"
-#include "Main/Charts/ProgressChart.h"
 #include "Main/Charts/RadarChart.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/CoachView.h"
-#include "Main/Coach/PeriodPicker.h"
 #include "Main/Coach/PracticeSheet.h"
 #include "Main/Coach/ProgressCard.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/Tile.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -272,7 +273,9 @@ private Q_SLOTS:
         }
         auto page = loadedPage(rig);
         QSignalSpy loaded(page.get(), &CoachView::loaded);
-        page->findChild<PeriodPicker *>()->segment(CoachPeriod::week)->click();
+        page->findChild<SegmentedControl *>(QStringLiteral("periodPicker"))
+            ->segment(int(CoachPeriods::allCases().indexOf(CoachPeriod::week)))
+            ->click();
         // The sessions line follows the picker at once; the numbers when the load is in.
         waitForLoad(loaded);
         const CommunicationScore &score = page->shown().score;
@@ -351,18 +354,23 @@ private Q_SLOTS:
         seed(rig, &plain, 12, 6);
         auto page = loadedPage(rig);
         auto *card = page->findChild<ProgressCard *>();
-        auto *chart = page->findChild<ProgressChart *>(QStringLiteral("progressChart"));
+        // The one line of the chart, as (date, value) pairs.
+        const auto line = [](const TimeSeriesChart *chart) {
+            QList<ProgressPoint> out;
+            for (const TimeSeriesChart::Point &p : chart->series().value(0).points)
+                out.append({p.date, int(p.value)});
+            return out;
+        };
+        auto *chart = page->findChild<TimeSeriesChart *>(QStringLiteral("progressChart"));
         QVERIFY(chart);
-        QCOMPARE(chart->dates().size(), 6);
-        for (const QDateTime &d : chart->dates())
-            QCOMPARE(d.time(), QTime(0, 0));
+        QCOMPARE(chart->series().size(), 1);
+        QCOMPARE(line(chart).size(), 6);
+        for (const ProgressPoint &p : line(chart))
+            QCOMPARE(p.date.time(), QTime(0, 0));
         card->metricPicker()->setCurrentIndex(int(ProgressMetrics::allCases().indexOf(ProgressMetric::pace)));
-        chart = page->findChild<ProgressChart *>(QStringLiteral("progressChart"));
+        chart = page->findChild<TimeSeriesChart *>(QStringLiteral("progressChart"));
         QCOMPARE(card->metric(), ProgressMetric::pace);
-        QList<int> pace;
-        for (const ProgressPoint &p : ProgressMetrics::series(page->shown().progress, ProgressMetric::pace))
-            pace.append(p.value);
-        QCOMPARE(chart->values(), pace);
+        QCOMPARE(line(chart), ProgressMetrics::series(page->shown().progress, ProgressMetric::pace));
         // A reload keeps the chosen measure.
         QSignalSpy loaded(page.get(), &CoachView::loaded);
         page->reload();

@@ -10,8 +10,8 @@
 #include "Main/Dashboard/ScoreComponentRow.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
-#include "Main/Dashboard/SegmentedPicker.h"
 #include "Main/Widgets/Card.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
@@ -22,6 +22,7 @@
 #include "support/FakeModelServer.h"
 #include "support/PageRig.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -307,13 +308,13 @@ private Q_SLOTS:
         rig.seedHistory();
         DashboardV2View page(rig.context());
         page.setCalendar(Calendar(QTimeZone("UTC")));
-        auto *picker = page.findChild<SegmentedPicker *>();
-        QCOMPARE(picker->labels(), (QStringList{"Today", "7D", "30D", "Year", "All"}));
+        auto *picker = page.findChild<SegmentedControl *>(QStringLiteral("periodPicker"));
+        QCOMPARE(picker->titles(), (QStringList{"Today", "7D", "30D", "Year", "All"}));
         QSignalSpy applied(&page, &DashboardV2View::dataApplied);
         QSignalSpy done(&page, &Page::loaded);
         page.reload();
         for (const int index : {4, 3, 2, 4, 1, 3, 0})
-            picker->setCurrentIndex(index);
+            picker->segment(index)->click();
         QCOMPARE(page.period(), DashboardPeriod::today);
         // One announcement once every load is back, and only the chosen period's result applied.
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);

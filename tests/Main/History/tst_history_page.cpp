@@ -4,16 +4,16 @@
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
-#include "Main/Charts/DayLineChart.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/History/HistoryDetailPane.h"
 #include "Main/History/HistoryExport.h"
-#include "Main/History/HistoryFilterControl.h"
 #include "Main/History/HistoryIconButton.h"
 #include "Main/History/HistoryListModel.h"
 #include "Main/History/HistoryRowDelegate.h"
 #include "Main/History/HistoryTexts.h"
 #include "Main/History/HistoryV2View.h"
 #include "Main/Widgets/Card.h"
+#include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
@@ -187,7 +187,7 @@ private Q_SLOTS:
             Fixture::waitForList(shown, ++reads);
         }
         if (filter != HistoryFilter::all) {
-            f.page->filterControl()->segment(filter)->click();
+            f.page->filterControl()->segment(int(HistoryFilters::allCases().indexOf(filter)))->click();
             Fixture::waitForList(shown, ++reads);
         }
         if (sort != HistorySort::newest) {
@@ -211,7 +211,7 @@ private Q_SLOTS:
         Fixture f;
         QSignalSpy shown(f.page.get(), &HistoryV2View::listShown);
         f.chooseSort(HistorySort::newest);
-        f.page->filterControl()->segment(HistoryFilter::all)->click();
+        f.page->filterControl()->segment(int(HistoryFilters::allCases().indexOf(HistoryFilter::all)))->click();
         QTest::qWait(100);
         QCOMPARE(shown.count(), 0);
     }
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(tileValue(page, QStringLiteral("Avg WPM")), QStringLiteral("0"));
         QCOMPARE(tileValue(page, QStringLiteral("Fillers / 100 words")), QStringLiteral("0.0"));
         QVERIFY(trend.count() == 1 || trend.wait(5000));
-        QVERIFY(page.detail()->trendChart()->values().isEmpty());
+        QVERIFY(page.detail()->trendChart()->series().value(0).points.isEmpty());
     }
 
     // The selection stays while listed, moves to the first row otherwise, and the pane follows it.
@@ -461,10 +461,11 @@ private Q_SLOTS:
         QSignalSpy trend(&page, &HistoryV2View::trendShown);
         page.requestReload();
         QVERIFY(trend.wait(5000));
-        const QList<DayLineGeometry::DayValue> values = page.detail()->trendChart()->values();
+        QCOMPARE(page.detail()->trendChart()->series().size(), 1);
+        const QList<TimeSeriesChart::Point> values = page.detail()->trendChart()->series().first().points;
         QVERIFY(!values.isEmpty() && values.size() <= 14);
-        for (const DayLineGeometry::DayValue &v : values) {
-            QVERIFY(v.day >= rig.now().addDays(-14));
+        for (const TimeSeriesChart::Point &v : values) {
+            QVERIFY(v.date >= rig.now().addDays(-14));
             QVERIFY(v.value >= 0 && v.value < 100);
         }
         page.searchField()->setText(QStringLiteral("zzz"));

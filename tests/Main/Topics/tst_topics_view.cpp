@@ -1,5 +1,6 @@
 #include "Data/Store/SessionStore.h"
 #include "Data/Topics/TopicTagger.h"
+#include "Main/Charts/TimeSeriesChart.h"
 #include "Main/Topics/RelatedWordsCard.h"
 #include "Main/Topics/TopicShareBar.h"
 #include "Main/Topics/TopicTrendsCard.h"
@@ -8,15 +9,19 @@
 #include "Main/Topics/WordChips.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SegmentedControl.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "support/Dictations.h"
 #include "support/FakeModelServer.h"
 #include "support/PageRig.h"
 
 #include <QAbstractButton>
-#include <QChartView>
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,7 +160,7 @@ private Q_SLOTS:
         TopicTrendsCard *trends = view.trendsCard();
         QCOMPARE(trends->points().size(), trendPoints);
         QCOMPARE(trends->messageLabel()->isHidden(), trendPoints > 1);
-        QCOMPARE(trends->chartView()->isHidden(), trendPoints <= 1);
+        QCOMPARE(trends->chart()->isHidden(), trendPoints <= 1);
 
         RelatedWordsCard *card = view.relatedCard();
         QCOMPARE(card->picker()->currentText(), selected);
@@ -233,6 +238,95 @@ private Q_SLOTS:
         QCOMPARE(view.trendsCard()->trailingChip()->text(), QStringLiteral("Words per day, top 2"));
         QCOMPARE(view.selectedTopic(), QStringLiteral("Big"));
         QCOMPARE(view.summaryCard()->statValue("Total topics")->text(), QStringLiteral("2"));
+    }
+
+    // A name of over a hundred characters is cut where it is shown, whole in its tooltip, and
+    // leaves the picker, the shares and the related card in reach in a small window; a
+    // right-to-left name starts at the left of its column like any other, clear of its bar.
+    void longAndRightToLeftNames()
+    {
+        const QString longName =
+            QStringLiteral("Planning the quarterly roadmap review with the design team and the budget committee "
+                           "before the end of March");
+        QVERIFY(longName.size() > 100);
+        const QString hebrew = QStringLiteral("תכנון תקציב");
+        PageRig rig;
+        save(rig, {longName, 60, 1, "roadmap budget roadmap budget"});
+        save(rig, {longName, 30, 3, "roadmap hiring"});
+        save(rig, {hebrew, 20, 2, ""});
+        save(rig, {QStringLiteral("Travel"), 10, 4, ""});
+        MainWindowState state;
+        state.setSection(MainSection::topics);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1240, 700);
+        auto *view = qobject_cast<TopicsView *>(window.page(MainSection::topics));
+        QVERIFY(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(reloadAndWait(*view));
+        QApplication::processEvents();
+
+        // Everything the user reaches lies inside the page's scroll area, which never scrolls
+        // sideways.
+        auto *scroll = view->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *viewport = scroll->viewport();
+        QVERIFY2(scroll->widget()->width() <= viewport->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(viewport->width())));
+        const auto inReach = [viewport](const QWidget *w) {
+            const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+            return r.left() >= 0 && r.right() <= viewport->width();
+        };
+        QVERIFY(inReach(view->periodPicker()));
+        QVERIFY(inReach(view->relatedCard()));
+        QVERIFY(inReach(view->relatedCard()->picker()));
+        const QList<QLabel *> shares = view->summaryCard()->findChildren<QLabel *>(QStringLiteral("topicShare"));
+        QCOMPARE(shares.size(), 3);
+        for (const QLabel *share : shares)
+            QVERIFY(inReach(share));
+
+        // Cut where shown, whole in the tooltip.
+        const auto cut = [&longName](const QLabel *label) {
+            return label->text() != longName && label->text().endsWith(QChar(0x2026)) && label->toolTip() == longName;
+        };
+        QVERIFY(cut(view->summaryCard()->statValue("Top topic")));
+        QVERIFY(cut(view->summaryCard()->findChildren<QLabel *>(QStringLiteral("topicName")).first()));
+        QVERIFY(cut(view->trendsCard()->legendLabels().first()));
+        QCOMPARE(view->relatedCard()->picker()->currentText(), longName);
+        QCOMPARE(view->relatedCard()->picker()->toolTip(), longName);
+        // The trend points say what they are when hovered.
+        const QList<TimeSeriesChart::Series> &series = view->trendsCard()->chart()->series();
+        QCOMPARE(series.first().name, longName);
+        for (const TimeSeriesChart::Point &p : series.first().points) {
+            QVERIFY(p.toolTip.startsWith(QStringLiteral("When: ")));
+            QVERIFY(p.toolTip.contains(QStringLiteral("\nWords: ") + QString::number(qint64(p.value)) + u'\n'));
+            QVERIFY(p.toolTip.endsWith(QStringLiteral("\nTopic: ") + longName));
+        }
+
+        // The right-to-left name: its ink starts at the left of its column and stays clear of
+        // the bar.
+        QWidget *row = nullptr;
+        for (QWidget *r : view->summaryCard()->findChildren<QWidget *>(QStringLiteral("topicRow"))) {
+            if (r->accessibleName() == hebrew)
+                row = r;
+        }
+        QVERIFY(row);
+        auto *name = row->findChild<QLabel *>(QStringLiteral("topicName"));
+        auto *bar = row->findChild<TopicShareBar *>();
+        const QImage ink = name->grab().toImage();
+        int left = ink.width();
+        int right = -1;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qAlpha(ink.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(right >= 0);
+        QVERIFY2(left <= 3, qPrintable(QString::number(left)));
+        QVERIFY2(bar->x() - (name->x() + right) >= 10, qPrintable(QString::number(bar->x() - (name->x() + right))));
     }
 
     void reloadStartsATaggingPass()
