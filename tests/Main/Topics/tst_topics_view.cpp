@@ -313,12 +313,23 @@ private Q_SLOTS:
         QVERIFY(row);
         auto *name = row->findChild<QLabel *>(QStringLiteral("topicName"));
         auto *bar = row->findChild<TopicShareBar *>();
+        // Ink is whatever differs from the card behind the text, the colour most pixels have.
         const QImage ink = name->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < ink.height(); ++y) {
+            for (int x = 0; x < ink.width(); ++x)
+                ++counts[ink.pixel(x, y)];
+        }
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(background))
+                background = it.key();
+        }
         int left = ink.width();
         int right = -1;
         for (int y = 0; y < ink.height(); ++y) {
             for (int x = 0; x < ink.width(); ++x) {
-                if (qAlpha(ink.pixel(x, y)) > 0) {
+                if (ink.pixel(x, y) != background) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
