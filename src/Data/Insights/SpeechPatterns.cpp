@@ -16,238 +16,298 @@
 
 namespace {
 
-/// Word tallies in order of first appearance, looked up without making a string per word.
-class WordTally
+using Place = SpeechPatterns::Tally::Place;
+
+struct U16Hash
 {
-public:
-    void add(QStringView word, int n)
-    {
-        const std::u16string_view key(reinterpret_cast<const char16_t *>(word.utf16()), size_t(word.size()));
-        const auto it = m_index.find(key);
-        if (it != m_index.end()) {
-            m_tallies[it->second].second += n;
-            return;
-        }
-        m_tallies.append({word.toString(), n});
-        // The key views the stored string's characters, which stay put when the list grows.
-        const QString &stored = m_tallies.constLast().first;
-        m_index.emplace(std::u16string_view(reinterpret_cast<const char16_t *>(stored.utf16()), size_t(stored.size())),
-                        m_tallies.size() - 1);
-    }
-
-    /// Adds `other`'s tallies after this one's, as if its texts had come after.
-    void append(const WordTally &other)
-    {
-        for (const auto &[word, n] : other.m_tallies)
-            add(word, n);
-    }
-
-    const QList<std::pair<QString, int>> &tallies() const { return m_tallies; }
-
-private:
-    QList<std::pair<QString, int>> m_tallies;
-    std::unordered_map<std::u16string_view, qsizetype> m_index;
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
 };
+
+std::u16string_view keyOf(QStringView word)
+{
+    return {reinterpret_cast<const char16_t *>(word.utf16()), size_t(word.size())};
+}
 
 bool isStopWord(QStringView word)
 {
     static const std::unordered_set<std::u16string_view> words = [] {
         std::unordered_set<std::u16string_view> set;
         for (const QString &w : SpeechPatterns::stopWords())
-            set.emplace(reinterpret_cast<const char16_t *>(w.utf16()), size_t(w.size()));
+            set.emplace(keyOf(w));
         return set;
     }();
-    return words.count(std::u16string_view(reinterpret_cast<const char16_t *>(word.utf16()), size_t(word.size()))) > 0;
+    return words.count(keyOf(word)) > 0;
 }
 
-/// What a run of consecutive dictations holds. Runs are read side by side and merged in order,
-/// which gives what one pass over all of them gives: sums add up, tallies keep their first
-/// appearance, and the first of equal examples wins.
-struct Tally
+/// Where a word was first seen: the dictation's place, then the word's position in its text.
+struct FirstSeen
 {
-    qint64 totalWords = 0;
-    std::vector<int> phraseTotals;
-    std::vector<int> phraseSessions;
-    WordTally words;
-    std::optional<SignatureExample> signature;
-    qsizetype bestReduction = 0;
-    qsizetype longestWords = 0;
-    QString longestText;
-
-    void merge(const Tally &next);
+    Place place;
+    qsizetype word = 0;
+    auto operator<=>(const FirstSeen &) const = default;
 };
 
-void Tally::merge(const Tally &next)
+/// How often a word was seen, and where first: equal counts list the word seen first first, as
+/// one pass in list order would.
+struct WordCount
 {
-    totalWords += next.totalWords;
-    for (size_t i = 0; i < phraseTotals.size(); ++i) {
-        phraseTotals[i] += next.phraseTotals[i];
-        phraseSessions[i] += next.phraseSessions[i];
-    }
-    words.append(next.words);
-    if (next.bestReduction > bestReduction) {
-        bestReduction = next.bestReduction;
-        signature = next.signature;
-    }
-    if (next.longestWords > longestWords) {
-        longestWords = next.longestWords;
-        longestText = next.longestText;
-    }
-}
+    int count = 0;
+    FirstSeen first;
+};
 
-void countCrutches(PhraseCounter &counter, const DictationSession &s, std::vector<int> &scratch, Tally &tally)
-{
-    counter.count(s.rawText, scratch);
-    for (size_t i = 0; i < scratch.size(); ++i) {
-        tally.phraseTotals[i] += scratch[i];
-        if (scratch[i] > 0)
-            ++tally.phraseSessions[i];
-    }
-}
+} // namespace
 
-void countVocabulary(const DictationSession &s, std::u16string &lowered, Tally &tally)
+struct SpeechPatterns::Tally::State
 {
-    if (AsciiMatcher::isAscii(s.cleanedText)) {
-        // Lower-casing and composing change nothing else in ASCII, and its letter words are runs
-        // of A to Z, one character per letter.
-        const char16_t *data = reinterpret_cast<const char16_t *>(s.cleanedText.utf16());
-        const qsizetype n = s.cleanedText.size();
-        qsizetype at = 0;
-        while (at < n) {
-            lowered.clear();
-            for (; at < n; ++at) {
-                const char16_t c = data[at];
-                if (c >= u'a' && c <= u'z')
-                    lowered.push_back(c);
-                else if (c >= u'A' && c <= u'Z')
-                    lowered.push_back(char16_t(c + 32));
-                else
-                    break;
-            }
-            ++at;
-            const QStringView word(lowered.data(), qsizetype(lowered.size()));
-            if (word.size() >= 4 && !isStopWord(word))
-                tally.words.add(word, 1);
-        }
-        return;
-    }
-    const QString text = TextMeasures::composed(s.cleanedText.toLower());
-    for (QStringView word : TextMeasures::letterWords(text)) {
-        if (TextMeasures::characterCount(word) < 4 || isStopWord(word))
-            continue;
-        tally.words.add(word, 1);
-    }
-}
+    qint64 totalWords = 0;
+    int sessions = 0;
+    std::vector<int> phraseTotals;
+    std::vector<int> phraseSessions;
+    std::unordered_map<std::u16string, WordCount, U16Hash, std::equal_to<>> words;
 
-void findSignature(const DictationSession &s, Tally &tally)
-{
-    if (!s.cleanupApplied)
-        return;
-    const QStringView raw = TextMeasures::trimmed(s.rawText);
-    const QStringView cleaned = TextMeasures::trimmed(s.cleanedText);
-    if (raw.isEmpty() || cleaned.isEmpty() || raw == cleaned)
-        return;
-    const qsizetype r = TextMeasures::wordCount(raw);
-    const qsizetype c = TextMeasures::wordCount(cleaned);
-    if (r < 6 || r > 45)
-        return;
-    if (r - c > tally.bestReduction) {
-        tally.bestReduction = r - c;
-        tally.signature = SignatureExample{raw.toString(), cleaned.toString(), int(r), int(c)};
-    }
-}
+    std::optional<SignatureExample> signature;
+    qsizetype bestReduction = 0;
+    Place signaturePlace;
 
-void findLongest(const DictationSession &s, Tally &tally)
-{
-    TextMeasures::forEachSentence(s.cleanedText, [&](QStringView piece, qsizetype words) {
-        if (words > tally.longestWords) {
-            tally.longestWords = words;
-            tally.longestText = TextMeasures::trimmedSpacesAndTabs(piece).toString();
-        }
-    });
-}
+    qsizetype longestWords = 0;
+    QString longestText;
+    Place longestPlace;
 
-Tally tallyOf(const DictationSession *from, const DictationSession *to)
-{
-    // One counter per pool thread: its expressions compile once.
-    static thread_local PhraseCounter counter(SpeechPatterns::crutchTerms());
-    Tally tally;
-    tally.phraseTotals.assign(size_t(counter.size()), 0);
-    tally.phraseSessions.assign(size_t(counter.size()), 0);
-    std::vector<int> scratch;
+    // Scratch, kept between dictations.
+    std::vector<int> counts;
     std::u16string lowered;
-    for (const DictationSession *s = from; s != to; ++s) {
-        tally.totalWords += s->wordCount;
-        countCrutches(counter, *s, scratch, tally);
-        countVocabulary(*s, lowered, tally);
-        findSignature(*s, tally);
-        findLongest(*s, tally);
+
+    void addWord(QStringView word, FirstSeen seen)
+    {
+        const auto found = words.find(keyOf(word));
+        if (found == words.end()) {
+            words.emplace(std::u16string(keyOf(word)), WordCount{1, seen});
+            return;
+        }
+        ++found->second.count;
+        found->second.first = std::min(found->second.first, seen);
     }
-    return tally;
+
+    /// A later place wins nothing: only more, or as much from an earlier place.
+    static bool beats(qsizetype value, Place place, qsizetype best, Place bestPlace)
+    {
+        return value > 0 && (value > best || (value == best && place < bestPlace));
+    }
+
+    void countCrutches(QStringView raw)
+    {
+        // One counter per thread: its expressions compile once.
+        static thread_local PhraseCounter counter(SpeechPatterns::crutchTerms());
+        counter.count(raw, counts);
+        for (size_t i = 0; i < counts.size(); ++i) {
+            phraseTotals[i] += counts[i];
+            if (counts[i] > 0)
+                ++phraseSessions[i];
+        }
+    }
+
+    void countVocabulary(QStringView cleaned, bool ascii, Place place)
+    {
+        if (ascii) {
+            // Lower-casing and composing change nothing else in ASCII, and its letter words are
+            // runs of A to Z, one character per letter.
+            const char16_t *data = reinterpret_cast<const char16_t *>(cleaned.utf16());
+            const qsizetype n = cleaned.size();
+            qsizetype at = 0;
+            qsizetype index = 0;
+            while (at < n) {
+                lowered.clear();
+                for (; at < n; ++at) {
+                    const char16_t c = data[at];
+                    if (c >= u'a' && c <= u'z')
+                        lowered.push_back(c);
+                    else if (c >= u'A' && c <= u'Z')
+                        lowered.push_back(char16_t(c + 32));
+                    else
+                        break;
+                }
+                ++at;
+                const QStringView word(lowered.data(), qsizetype(lowered.size()));
+                if (word.size() >= 4 && !isStopWord(word))
+                    addWord(word, {place, index});
+                ++index;
+            }
+            return;
+        }
+        const QString text = TextMeasures::composed(cleaned.toString().toLower());
+        qsizetype index = 0;
+        for (QStringView word : TextMeasures::letterWords(text)) {
+            if (TextMeasures::characterCount(word) >= 4 && !isStopWord(word))
+                addWord(word, {place, index});
+            ++index;
+        }
+    }
+
+    void findSignature(const Text &t, Place place)
+    {
+        if (!t.cleanupApplied)
+            return;
+        const QStringView raw = TextMeasures::trimmed(t.raw);
+        const QStringView cleaned = TextMeasures::trimmed(t.cleaned);
+        if (raw.isEmpty() || cleaned.isEmpty() || raw == cleaned)
+            return;
+        const qsizetype r = TextMeasures::wordCount(raw);
+        const qsizetype c = TextMeasures::wordCount(cleaned);
+        if (r < 6 || r > 45)
+            return;
+        if (beats(r - c, place, bestReduction, signaturePlace)) {
+            bestReduction = r - c;
+            signaturePlace = place;
+            signature = SignatureExample{raw.toString(), cleaned.toString(), int(r), int(c)};
+        }
+    }
+
+    void findLongest(QStringView cleaned, Place place)
+    {
+        // Within one dictation the first of equal sentences wins: only a longer one replaces it.
+        bool inThisDictation = false;
+        TextMeasures::forEachSentence(cleaned, [&](QStringView piece, qsizetype n) {
+            if (inThisDictation ? n > longestWords : beats(n, place, longestWords, longestPlace)) {
+                longestWords = n;
+                longestPlace = place;
+                longestText = TextMeasures::trimmedSpacesAndTabs(piece).toString();
+                inThisDictation = true;
+            }
+        });
+    }
+};
+
+SpeechPatterns::Tally::Tally()
+    : m(std::make_unique<State>())
+{
+    const size_t phrases = size_t(crutchTerms().size());
+    m->phraseTotals.assign(phrases, 0);
+    m->phraseSessions.assign(phrases, 0);
 }
 
-Tally tallyOf(const QList<DictationSession> &sessions)
+SpeechPatterns::Tally::~Tally() = default;
+SpeechPatterns::Tally::Tally(Tally &&) noexcept = default;
+SpeechPatterns::Tally &SpeechPatterns::Tally::operator=(Tally &&) noexcept = default;
+
+void SpeechPatterns::Tally::add(const Text &text, Place place)
 {
-    // A whole history is read in runs on the pool; a short list is not worth the hand-over.
+    m->totalWords += text.wordCount;
+    ++m->sessions;
+    m->countCrutches(text.raw);
+    m->countVocabulary(text.cleaned, text.cleanedIsAscii, place);
+    m->findSignature(text, place);
+    m->findLongest(text.cleaned, place);
+}
+
+void SpeechPatterns::Tally::add(const DictationSession &session, Place place)
+{
+    add(Text{session.rawText, session.cleanedText, AsciiMatcher::isAscii(session.cleanedText), session.cleanupApplied,
+             session.wordCount},
+        place);
+}
+
+void SpeechPatterns::Tally::merge(Tally &&other)
+{
+    State &o = *other.m;
+    m->totalWords += o.totalWords;
+    m->sessions += o.sessions;
+    for (size_t i = 0; i < m->phraseTotals.size(); ++i) {
+        m->phraseTotals[i] += o.phraseTotals[i];
+        m->phraseSessions[i] += o.phraseSessions[i];
+    }
+    if (m->words.empty()) {
+        m->words = std::move(o.words);
+    } else {
+        for (auto &[word, seen] : o.words) {
+            const auto [it, added] = m->words.try_emplace(word, seen);
+            if (!added) {
+                it->second.count += seen.count;
+                it->second.first = std::min(it->second.first, seen.first);
+            }
+        }
+    }
+    if (State::beats(o.bestReduction, o.signaturePlace, m->bestReduction, m->signaturePlace)) {
+        m->bestReduction = o.bestReduction;
+        m->signaturePlace = o.signaturePlace;
+        m->signature = std::move(o.signature);
+    }
+    if (State::beats(o.longestWords, o.longestPlace, m->longestWords, m->longestPlace)) {
+        m->longestWords = o.longestWords;
+        m->longestPlace = o.longestPlace;
+        m->longestText = std::move(o.longestText);
+    }
+    other = Tally();
+}
+
+bool SpeechPatterns::Tally::isEmpty() const
+{
+    return m->sessions == 0;
+}
+
+SpeechPatterns SpeechPatterns::Tally::result() const
+{
+    SpeechPatterns patterns;
+    if (m->sessions == 0)
+        return patterns;
+    patterns.totalWords = m->totalWords;
+    patterns.totalSessions = m->sessions;
+
+    const QStringList &terms = crutchTerms();
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        if (m->phraseTotals[size_t(i)] >= 2)
+            patterns.crutchWords.append({terms[i], m->phraseTotals[size_t(i)], m->phraseSessions[size_t(i)]});
+    }
+    std::stable_sort(patterns.crutchWords.begin(), patterns.crutchWords.end(),
+                     [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; });
+    patterns.crutchWords = patterns.crutchWords.mid(0, 6);
+
+    std::vector<std::pair<const std::u16string *, const WordCount *>> frequent;
+    for (const auto &[word, seen] : m->words) {
+        if (seen.count >= 3)
+            frequent.emplace_back(&word, &seen);
+    }
+    const auto before = [](const auto &a, const auto &b) {
+        return a.second->count != b.second->count ? a.second->count > b.second->count
+                                                  : a.second->first < b.second->first;
+    };
+    const size_t kept = std::min<size_t>(frequent.size(), 10);
+    std::partial_sort(frequent.begin(), frequent.begin() + ptrdiff_t(kept), frequent.end(), before);
+    for (size_t i = 0; i < kept; ++i) {
+        const std::u16string &word = *frequent[i].first;
+        patterns.vocabulary.append({QString(reinterpret_cast<const QChar *>(word.data()), qsizetype(word.size())),
+                                    frequent[i].second->count, 0});
+    }
+
+    patterns.signature = m->signature;
+    if (m->longestWords >= 20)
+        patterns.longestSentence = Sentence{m->longestText, int(m->longestWords)};
+    return patterns;
+}
+
+SpeechPatterns SpeechPatterns::build(const QList<DictationSession> &sessions)
+{
+    // A whole history is counted in runs on the pool; a short list is not worth the hand-over.
     constexpr qsizetype run = 2048;
-    const DictationSession *data = sessions.constData();
+    const auto tallyRun = [&sessions](qsizetype from, qsizetype to) {
+        Tally tally;
+        for (qsizetype i = from; i < to; ++i)
+            tally.add(sessions[i], Tally::Place{i, 0});
+        return tally;
+    };
     if (sessions.size() <= run)
-        return tallyOf(data, data + sessions.size());
+        return tallyRun(0, sessions.size()).result();
     std::vector<qsizetype> starts;
     for (qsizetype from = 0; from < sessions.size(); from += run)
         starts.push_back(from);
     std::vector<Tally> runs(starts.size());
     QtConcurrent::blockingMap(starts, [&](qsizetype from) {
-        const qsizetype to = std::min(sessions.size(), from + run);
-        runs[size_t(from / run)] = tallyOf(data + from, data + to);
+        runs[size_t(from / run)] = tallyRun(from, std::min(sessions.size(), from + run));
     });
-    Tally total = std::move(runs.front());
-    for (size_t i = 1; i < runs.size(); ++i)
-        total.merge(runs[i]);
-    return total;
-}
-
-QList<PatternCount> crutchesIn(const Tally &tally)
-{
-    QList<PatternCount> found;
-    const QStringList &terms = SpeechPatterns::crutchTerms();
-    for (qsizetype i = 0; i < terms.size(); ++i) {
-        if (tally.phraseTotals[size_t(i)] >= 2)
-            found.append({terms[i], tally.phraseTotals[size_t(i)], tally.phraseSessions[size_t(i)]});
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; });
-    return found.mid(0, 6);
-}
-
-QList<PatternCount> vocabularyIn(const Tally &tally)
-{
-    QList<PatternCount> result;
-    for (const auto &[text, n] : tally.words.tallies()) {
-        if (n >= 3)
-            result.append({text, n, 0});
-    }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; });
-    return result.mid(0, 10);
-}
-
-} // namespace
-
-SpeechPatterns SpeechPatterns::build(const QList<DictationSession> &sessions)
-{
-    SpeechPatterns patterns;
-    if (sessions.isEmpty())
-        return patterns;
-    const Tally tally = tallyOf(sessions);
-    patterns.totalWords = tally.totalWords;
-    patterns.totalSessions = int(sessions.size());
-    patterns.crutchWords = crutchesIn(tally);
-    patterns.vocabulary = vocabularyIn(tally);
-    patterns.signature = tally.signature;
-    if (tally.longestWords >= 20)
-        patterns.longestSentence = Sentence{tally.longestText, int(tally.longestWords)};
-    return patterns;
+    Tally total;
+    for (Tally &t : runs)
+        total.merge(std::move(t));
+    return total.result();
 }
 
 const QStringList &SpeechPatterns::crutchTerms()

@@ -11,9 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
-#include <vector>
 
 namespace CoachRows {
 
@@ -49,25 +47,12 @@ void bindWindow(RawStatement &statement, const Window &window)
     }
 }
 
-/// Puts both lists in date order, equal dates in the order read, as an ordered read gives them.
-void sortByDate(Rows &rows)
+/// Puts the figures in date order, equal dates in the order read, as an ordered read gives them.
+void sortByDate(QList<SessionFigures> &figures)
 {
-    const auto byDate = [&](qsizetype a, qsizetype b) { return rows.texts[a].createdAt < rows.texts[b].createdAt; };
-    std::vector<qsizetype> order(size_t(rows.texts.size()));
-    std::iota(order.begin(), order.end(), 0);
-    if (std::is_sorted(order.begin(), order.end(), byDate))
-        return;
-    std::stable_sort(order.begin(), order.end(), byDate);
-    QList<SessionFigures> figures;
-    QList<DictationSession> texts;
-    figures.reserve(rows.figures.size());
-    texts.reserve(rows.texts.size());
-    for (const qsizetype i : order) {
-        figures.append(std::move(rows.figures[i]));
-        texts.append(std::move(rows.texts[i]));
-    }
-    rows.figures = std::move(figures);
-    rows.texts = std::move(texts);
+    const auto byDate = [](const SessionFigures &a, const SessionFigures &b) { return a.createdAt < b.createdAt; };
+    if (!std::is_sorted(figures.cbegin(), figures.cend(), byDate))
+        std::stable_sort(figures.begin(), figures.end(), byDate);
 }
 
 } // namespace
@@ -75,14 +60,12 @@ void sortByDate(Rows &rows)
 Rows read(SessionStore &store, const std::optional<QDateTime> &from, const std::optional<QDateTime> &to)
 {
     const Window window{from, to};
-    Rows rows;
     std::optional<FigurePipeline> pipeline;
     const bool read = store.withReadConnection([&](SQLite::Database &db) {
         RawStatement count(db, windowQuery("count(*)", window, false));
         bindWindow(count, window);
         const qsizetype expected = count.step() ? qsizetype(sqlite3_column_int64(count.handle(), 0)) : 0;
-        pipeline.emplace(expected);
-        rows.texts.reserve(expected);
+        pipeline.emplace(expected, FigurePipeline::Counting::figuresAndPatterns);
 
         // Without a lower bound the window is most of the table: reading it in stored order and
         // sorting afterwards spares a search through the date index per row.
@@ -96,20 +79,15 @@ Rows read(SessionStore &store, const std::optional<QDateTime> &from, const std::
             if (sqlite3_column_type(st, cleanupColumn) == SQLITE_NULL)
                 throw StoreError(StoreError::Kind::database,
                                  QStringLiteral("column cleanupApplied holds NULL where a value is required"));
-            pipeline->add(row);
-            DictationSession s;
-            s.createdAt = row.createdAt;
-            s.rawText = QString::fromUtf8(row.rawText);
-            s.cleanedText = QString::fromUtf8(row.cleanedText);
-            s.cleanupApplied = sqlite3_column_int64(st, cleanupColumn) != 0;
-            s.wordCount = row.wordCount;
-            rows.texts.append(std::move(s));
+            pipeline->add(row, sqlite3_column_int64(st, cleanupColumn) != 0);
         }
     });
     if (!read)
         return {};
+    Rows rows;
     rows.figures = pipeline->finish();
-    sortByDate(rows);
+    rows.patterns = pipeline->patterns();
+    sortByDate(rows.figures);
     return rows;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/Insights/SessionFigures.h"
-#include "Data/Records/DictationSession.h"
+#include "Data/Insights/SpeechPatterns.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,17 +14,19 @@ class SessionStore;
 /// beside the writes.
 namespace CoachRows {
 
-/// The rows of a window, read once for both the figures and the speech patterns, oldest first.
+/// What the coach counts in the rows of a window, read once for both the figures and the speech
+/// patterns.
 struct Rows
 {
+    /// Oldest first.
     QList<SessionFigures> figures;
-    /// Only what the speech patterns look at: the texts, whether cleanup ran, the word count.
-    QList<DictationSession> texts;
+    /// What SpeechPatterns::build() gives for the window's dictations, oldest first.
+    SpeechPatterns patterns;
 };
 
-/// Dictations created at or after `from` and before `to` (each bound only when given). The figures
-/// are measured on the pool while the rows are still being stepped through. Empty when the read
-/// fails.
+/// Dictations created at or after `from` and before `to` (each bound only when given). They are
+/// measured and their speech patterns counted on the pool, a chunk at a time, while the rows are
+/// still being stepped through: their texts are never held all at once. Empty when the read fails.
 Rows read(SessionStore &store, const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
 
 } // namespace CoachRows

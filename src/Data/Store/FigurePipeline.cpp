@@ -34,20 +34,37 @@ bool decode(QByteArrayView utf8, QString &buffer)
     return length == utf8.size() && !decoder.hasError();
 }
 
+/// Measures one row's texts into `f`, and counts their speech patterns into `patterns` when given.
 void measureOne(SessionFigureCounter &counter, QByteArrayView raw, QByteArrayView cleaned, QString &rawBuffer,
-                QString &cleanedBuffer, SessionFigures &f)
+                QString &cleanedBuffer, SessionFigures &f, SpeechPatterns::Tally *patterns, bool cleanupApplied,
+                qsizetype row)
 {
     const bool rawAscii = decode(raw, rawBuffer);
     const bool cleanedAscii = decode(cleaned, cleanedBuffer);
     counter.measureTexts(rawBuffer, rawAscii, cleanedBuffer, cleanedAscii, f);
+    if (patterns) {
+        // Date order, then the order read: the order the rows end up in.
+        patterns->add({rawBuffer, cleanedBuffer, cleanedAscii, cleanupApplied, f.wordCount},
+                      {f.createdAt.toMSecsSinceEpoch(), row});
+    }
 }
 
 } // namespace
 
-FigurePipeline::FigurePipeline(qsizetype expectedRows)
-    : m_figures(std::max<qsizetype>(0, expectedRows))
+FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
+    : m_expected(std::max<qsizetype>(0, expectedRows))
+    , m_counting(counting)
 {
+    // Room only: each row is made as it is read. Making them all up front would have the reading
+    // thread write the whole list once before the first row, a page fault per 4 KiB.
+    m_figures.reserve(m_expected);
     startChunk();
+}
+
+int FigurePipeline::mostWaiting()
+{
+    // Enough to keep every pool thread busy while the reader fills the next chunk.
+    return 2 * measuringPool().maxThreadCount() + 2;
 }
 
 FigurePipeline::~FigurePipeline()
@@ -77,10 +94,13 @@ void FigurePipeline::startChunk()
 {
     m_chunk = Chunk();
     m_chunk.figures = m_figures.data() + m_added; // never detaches: the list is not shared
+    m_chunk.firstRow = m_added;
     m_chunk.textLengths.reserve(size_t(2 * chunkRows));
+    if (m_counting == Counting::figuresAndPatterns)
+        m_chunk.cleanupApplied.reserve(size_t(chunkRows));
     // Text buffers go round: a fresh one costs a page fault per 4 KiB the first time it is written.
     {
-        std::lock_guard lock(m_spareMutex);
+        std::lock_guard lock(m_mutex);
         if (!m_spareText.empty()) {
             m_chunk.text = std::move(m_spareText.back());
             m_spareText.pop_back();
@@ -90,7 +110,7 @@ void FigurePipeline::startChunk()
     m_chunk.text.reserve(size_t(chunkRows) * 1024); // a typical dictation's two texts, with room
 }
 
-void FigurePipeline::add(const RecordRows::SessionRowView &row)
+void FigurePipeline::add(const RecordRows::SessionRowView &row, bool cleanupApplied)
 {
     SessionFigures f;
     f.createdAt = row.createdAt;
@@ -99,19 +119,24 @@ void FigurePipeline::add(const RecordRows::SessionRowView &row)
     f.appName = label(row.appName);
     f.topic = label(row.topic);
 
-    if (m_added == m_figures.size()) {
+    if (m_added == m_expected) {
         // More rows than expected: kept aside and measured at the end.
         m_overflow.append(std::move(f));
         m_overflowText.emplace_back(row.rawText.data(), size_t(row.rawText.size()));
         m_overflowText.emplace_back(row.cleanedText.data(), size_t(row.cleanedText.size()));
+        m_overflowCleanup.push_back(cleanupApplied);
         return;
     }
-    m_chunk.figures[m_chunk.rows++] = std::move(f);
+    // Within the room reserved: the list never moves, and the rows being measured stay put.
+    m_figures.emplace_back(std::move(f));
+    ++m_chunk.rows;
     ++m_added;
     m_chunk.text.append(row.rawText.data(), size_t(row.rawText.size()));
     m_chunk.text.append(row.cleanedText.data(), size_t(row.cleanedText.size()));
     m_chunk.textLengths.push_back(row.rawText.size());
     m_chunk.textLengths.push_back(row.cleanedText.size());
+    if (m_counting == Counting::figuresAndPatterns)
+        m_chunk.cleanupApplied.push_back(cleanupApplied);
     if (m_chunk.rows >= chunkRows)
         submit();
 }
@@ -120,10 +145,22 @@ void FigurePipeline::submit()
 {
     if (m_chunk.rows == 0)
         return;
+    if (m_waiting.load() >= mostWaiting()) {
+        // The pool is behind: queueing more would hold ever more texts.
+        measure(m_chunk);
+        {
+            std::lock_guard lock(m_mutex);
+            m_spareText.push_back(std::move(m_chunk.text));
+        }
+        startChunk();
+        return;
+    }
+    ++m_waiting;
     // The pipeline outlives its tasks: finish() and the destructor wait for every one.
     m_measured.append(QtConcurrent::run(&measuringPool(), [this, chunk = std::move(m_chunk)]() mutable {
         measure(chunk);
-        std::lock_guard lock(m_spareMutex);
+        --m_waiting;
+        std::lock_guard lock(m_mutex);
         m_spareText.push_back(std::move(chunk.text));
     }));
     startChunk();
@@ -132,6 +169,9 @@ void FigurePipeline::submit()
 void FigurePipeline::measure(Chunk &chunk)
 {
     SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
+    std::optional<SpeechPatterns::Tally> patterns;
+    if (m_counting == Counting::figuresAndPatterns)
+        patterns.emplace();
     QString raw;
     QString cleaned;
     qsizetype at = 0;
@@ -140,7 +180,12 @@ void FigurePipeline::measure(Chunk &chunk)
         const qsizetype cleanedLength = chunk.textLengths[size_t(2 * i + 1)];
         const QByteArrayView text(chunk.text.data() + at, rawLength + cleanedLength);
         at += rawLength + cleanedLength;
-        measureOne(counter, text.first(rawLength), text.sliced(rawLength), raw, cleaned, chunk.figures[i]);
+        measureOne(counter, text.first(rawLength), text.sliced(rawLength), raw, cleaned, chunk.figures[i],
+                   patterns ? &*patterns : nullptr, patterns && chunk.cleanupApplied[size_t(i)], chunk.firstRow + i);
+    }
+    if (patterns) {
+        std::lock_guard lock(m_mutex);
+        m_patterns.merge(std::move(*patterns));
     }
 }
 
@@ -148,21 +193,31 @@ QList<SessionFigures> FigurePipeline::finish()
 {
     submit();
     waitForAll();
-    m_figures.resize(m_added); // fewer rows than expected
     if (!m_overflow.isEmpty()) {
         SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
+        std::optional<SpeechPatterns::Tally> patterns;
+        if (m_counting == Counting::figuresAndPatterns)
+            patterns.emplace();
         QString raw;
         QString cleaned;
         for (qsizetype i = 0; i < m_overflow.size(); ++i) {
             measureOne(counter, m_overflowText[size_t(2 * i)], m_overflowText[size_t(2 * i + 1)], raw, cleaned,
-                       m_overflow[i]);
+                       m_overflow[i], patterns ? &*patterns : nullptr, m_overflowCleanup[size_t(i)] != 0, m_added + i);
         }
+        if (patterns)
+            m_patterns.merge(std::move(*patterns));
         m_figures.append(std::move(m_overflow));
         m_overflow.clear();
         m_overflowText.clear();
+        m_overflowCleanup.clear();
     }
     QList<SessionFigures> result = std::move(m_figures);
     m_figures.clear();
     m_added = 0;
     return result;
+}
+
+SpeechPatterns FigurePipeline::patterns() const
+{
+    return m_patterns.result();
 }

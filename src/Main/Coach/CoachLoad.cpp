@@ -66,14 +66,12 @@ CoachLoad CoachLoad::read(SessionStore &store, CoachPeriod period, const QDateTi
             QtConcurrent::run([&store, previous] { return store.fetchFigures(previous.from, previous.to); });
     }
     const Window current = currentWindow(period, now, calendar);
-    const CoachRows::Rows rows = CoachRows::read(store, current.from, current.to);
-    // The pattern report is the longest part with a long history; it runs beside the scoring.
-    QFuture<SpeechPatterns> patterns = QtConcurrent::run([&rows] { return SpeechPatterns::build(rows.texts); });
+    CoachRows::Rows rows = CoachRows::read(store, current.from, current.to);
     // All time compares the whole history with itself: measuring it once serves both sides.
     load.score =
         CommunicationScore::build(rows.figures, period == CoachPeriod::all ? rows.figures : previousFigures.result());
     load.sessions = load.score.sessions;
     load.progress = ProgressMetrics::groups(rows.figures, period, calendar);
-    load.patterns = patterns.result();
+    load.patterns = std::move(rows.patterns);
     return load;
 }

@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 DictationSession cleaned(const QString &raw, const QString &cleanedText)
@@ -140,6 +143,62 @@ private Q_SLOTS:
         expected.totalWords += qint64(history.size() - alone.size());
         expected.totalSessions = int(history.size());
         QCOMPARE(SpeechPatterns::build(history), expected);
+    }
+
+    void aTallyInAnyOrderGivesTheListsReport_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("in order, one run") << 0 << 1;
+        QTest::newRow("reversed, one run") << -1 << 1;
+        QTest::newRow("shuffled, one run") << 7 << 1;
+        QTest::newRow("shuffled, three runs") << 11 << 3;
+        QTest::newRow("shuffled, a run per dictation") << 13 << 0;
+    }
+    void aTallyInAnyOrderGivesTheListsReport()
+    {
+        // Rows are counted as they come off the database, in chunks, on several threads, and the
+        // chunks are merged as they finish: whatever the order, the report must be the one of the
+        // list, ties included (every telling dictation below ties with another one).
+        QFETCH(int, seed);
+        QFETCH(int, runs);
+        const QString twenty = Dictations::padding(20);
+        const QList<DictationSession> list{
+            Dictations::make(QStringLiteral("um you know"), QStringLiteral("beta gamma. ") + twenty + u'.'),
+            cleaned(QStringLiteral("um so we go now ok then"), QStringLiteral("We go now ok.")),
+            Dictations::make(QStringLiteral("x"), QStringLiteral("gamma beta delta. ") + Dictations::padding(20, 50)),
+            cleaned(QStringLiteral("uh so they go now ok then"), QStringLiteral("They go now ok.")),
+            Dictations::make(QStringLiteral("um"), QStringLiteral("delta gamma beta. Été été")),
+            Dictations::make(QStringLiteral("you know"), QStringLiteral("café été café café")),
+            Dictations::make(QStringLiteral("i mean"), QStringLiteral("delta, beta, gamma.")),
+        };
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            order.append(i);
+        if (seed < 0)
+            std::reverse(order.begin(), order.end());
+        else if (seed > 0)
+            std::shuffle(order.begin(), order.end(), std::mt19937(uint(seed)));
+
+        const qsizetype perRun = runs == 0 ? 1 : (order.size() + runs - 1) / runs;
+        std::vector<SpeechPatterns::Tally> tallies;
+        for (qsizetype at = 0; at < order.size(); ++at) {
+            if (at % perRun == 0)
+                tallies.emplace_back();
+            // Places need not count from 0 nor follow each other: only their order matters.
+            tallies.back().add(list[order[at]], {1000 + 10 * order[at], 5});
+        }
+        SpeechPatterns::Tally total;
+        for (auto it = tallies.rbegin(); it != tallies.rend(); ++it)
+            total.merge(std::move(*it));
+
+        const SpeechPatterns expected = SpeechPatterns::build(list);
+        QCOMPARE(expected.vocabulary.mid(0, 3), (QList<PatternCount>{{QStringLiteral("beta"), 4, 0},
+                                                                     {QStringLiteral("gamma"), 4, 0},
+                                                                     {QStringLiteral("delta"), 3, 0}}));
+        QCOMPARE(expected.signature->raw, QStringLiteral("um so we go now ok then"));
+        QCOMPARE(expected.longestSentence->text, twenty);
+        QCOMPARE(total.result(), expected);
     }
 
     void crutchWordsKeepTheSixMostFrequent()

@@ -1,15 +1,22 @@
 // Reading measured dictations straight from the database must give exactly what reading the
-// records and measuring them gives: the dashboard relies on the two being the same.
+// records and measuring them gives: the dashboard and the coach rely on the two being the same.
 #include "Data/Insights/SessionFigures.h"
+#include "Data/Insights/SpeechPatterns.h"
+#include "Data/Insights/TextMeasures.h"
 #include "Data/Records/RecordId.h"
+#include "Data/Store/CoachRows.h"
 #include "Data/Store/FigurePipeline.h"
 #include "Data/Store/SessionStore.h"
+#include "Refine/IcuRegex.h"
 #include "support/Dictations.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <random>
 
 namespace {
 
@@ -38,6 +45,126 @@ QList<DictationSession> mixedRows(int count)
         rows.append(s);
     }
     return rows;
+}
+
+/// Rows whose speech patterns tie on purpose, over half a year: equal cuts by cleanup and equal
+/// longest sentences (a row's own number tells which won), twelve words seen equally often, rows
+/// sharing a moment; ASCII, accented, decomposed, Cyrillic and emoji texts.
+QList<DictationSession> patternRows(int count)
+{
+    struct Text
+    {
+        QString raw;
+        QString cleaned;
+        bool cleanupApplied;
+    };
+    const QList<Text> texts{
+        {QStringLiteral("um so I think we should just send it, you know"),
+         QStringLiteral("So I think we should send it."), true},
+        {QStringLiteral("Caf\u00e9 cr\u00e8me et d\u00e9j\u00e0 vu, euh, je pense que oui. Oui oui!"),
+         QStringLiteral("Caf\u00e9 cr\u00e8me et d\u00e9j\u00e0 vu, je pense que oui."), true},
+        {QStringLiteral("e\u0301te\u0301 the the plan plan. basically what i was thinking"),
+         QStringLiteral("E\u0301te\u0301, the plan. Basically what I was thinking."), true},
+        {QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima"),
+         QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima"), false},
+        {QStringLiteral("uh like literally the same thing, like, actually honestly"), QStringLiteral("The same thing."),
+         true},
+        {QStringLiteral("x"), QStringLiteral("Short. ") + Dictations::padding(25), false},
+        {QStringLiteral("\U0001F600 emoji first then words words words"),
+         QStringLiteral("\U0001F600 Emoji first, then words."), true},
+        {QStringLiteral("\u043d\u0443 \u044d\u0442\u043e \u0441\u0430\u043c\u043e\u0435, \u043a\u0430\u043a "
+                        "\u0431\u044b, \u043f\u043e\u043d\u0438\u043c\u0430\u0435\u0448\u044c"),
+         QStringLiteral("\u042d\u0442\u043e \u0441\u0430\u043c\u043e\u0435, "
+                        "\u043f\u043e\u043d\u0438\u043c\u0430\u0435\u0448\u044c."),
+         true},
+        {QString(), QString(), false},
+    };
+    QList<DictationSession> rows;
+    QDateTime at = kStart;
+    for (int i = 0; i < count; ++i) {
+        const Text &t = texts[i % texts.size()];
+        // A number of the row's own in both texts: it changes no count, only which row a tie shows.
+        const QString mark = QStringLiteral(" r%1").arg(i);
+        DictationSession s = Dictations::make(t.raw + mark, t.cleaned + mark, at);
+        s.id = RecordId::make();
+        s.cleanupApplied = t.cleanupApplied;
+        rows.append(s);
+        if (i % 10 != 9) // every tenth row shares the moment of the one before
+            at = at.addSecs(5000 + i % 7);
+    }
+    return rows;
+}
+
+/// The speech patterns as one plain pass over the dictations, in list order, gives them: every
+/// phrase through ICU, every text through the general letter-word path.
+SpeechPatterns referencePatterns(const QList<DictationSession> &sessions)
+{
+    SpeechPatterns p;
+    if (sessions.isEmpty())
+        return p;
+    p.totalSessions = int(sessions.size());
+    for (const DictationSession &s : sessions)
+        p.totalWords += s.wordCount;
+
+    for (const QString &term : SpeechPatterns::crutchTerms()) {
+        const IcuRegex regex(QStringLiteral("(?i)\\b") + IcuRegex::escapedPattern(term) + QStringLiteral("\\b"));
+        int total = 0;
+        int inSessions = 0;
+        for (const DictationSession &s : sessions) {
+            const int n = regex.count(s.rawText);
+            total += n;
+            inSessions += n > 0 ? 1 : 0;
+        }
+        if (total >= 2)
+            p.crutchWords.append({term, total, inSessions});
+    }
+    const auto byCount = [](const PatternCount &a, const PatternCount &b) { return a.count > b.count; };
+    std::stable_sort(p.crutchWords.begin(), p.crutchWords.end(), byCount);
+    p.crutchWords = p.crutchWords.mid(0, 6);
+
+    QList<PatternCount> words;
+    QHash<QString, qsizetype> index;
+    for (const DictationSession &s : sessions) {
+        const QString text = TextMeasures::composed(s.cleanedText.toLower());
+        for (const QStringView word : TextMeasures::letterWords(text)) {
+            if (TextMeasures::characterCount(word) < 4 || SpeechPatterns::stopWords().contains(word.toString()))
+                continue;
+            const qsizetype at = index.value(word.toString(), -1);
+            if (at < 0) {
+                index.insert(word.toString(), words.size());
+                words.append({word.toString(), 1, 0});
+            } else {
+                ++words[at].count;
+            }
+        }
+    }
+    words.removeIf([](const PatternCount &w) { return w.count < 3; });
+    std::stable_sort(words.begin(), words.end(), byCount);
+    p.vocabulary = words.mid(0, 10);
+
+    qsizetype bestCut = 0;
+    qsizetype longest = 0;
+    for (const DictationSession &s : sessions) {
+        const QString raw = s.rawText.trimmed();
+        const QString cleaned = s.cleanedText.trimmed();
+        const qsizetype r = TextMeasures::wordCount(raw);
+        const qsizetype c = TextMeasures::wordCount(cleaned);
+        if (s.cleanupApplied && !raw.isEmpty() && !cleaned.isEmpty() && raw != cleaned && r >= 6 && r <= 45
+            && r - c > bestCut) {
+            bestCut = r - c;
+            p.signature = SignatureExample{raw, cleaned, int(r), int(c)};
+        }
+        TextMeasures::forEachSentence(s.cleanedText, [&](QStringView piece, qsizetype n) {
+            if (n > longest) {
+                longest = n;
+                p.longestSentence =
+                    SpeechPatterns::Sentence{TextMeasures::trimmedSpacesAndTabs(piece).toString(), int(n)};
+            }
+        });
+    }
+    if (longest < 20)
+        p.longestSentence.reset();
+    return p;
 }
 
 } // namespace
@@ -69,6 +196,35 @@ private Q_SLOTS:
         }
     }
 
+    void theCoachCountsWhatOnePassOverTheRecordsGives()
+    {
+        // The coach measures a window and counts its speech patterns chunk by chunk while reading
+        // it, on several threads, in stored order when the window has no lower bound: it must
+        // give what the records of the window, oldest first, give in one plain pass.
+        QTemporaryDir dir;
+        SessionStore store(dir.filePath(QStringLiteral("quillet.sqlite")));
+        QList<DictationSession> rows = patternRows(3000);
+        // Saved out of date order, so the table's own order is not the date order.
+        std::shuffle(rows.begin(), rows.end(), std::mt19937(5));
+        for (const DictationSession &s : std::as_const(rows))
+            store.save(s);
+
+        const std::optional<QDateTime> none;
+        const QDateTime early = kStart.addDays(40);
+        const QDateTime late = kStart.addDays(120);
+        for (const auto &[from, to] : QList<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>>{
+                 {none, none}, {early, none}, {early, late}, {none, late}}) {
+            const QList<DictationSession> sessions = store.fetchSessions(from, to);
+            QVERIFY(sessions.size() > 1000);
+            const CoachRows::Rows read = CoachRows::read(store, from, to);
+            QCOMPARE(read.figures, SessionFigures::measure(sessions));
+            const SpeechPatterns expected = referencePatterns(sessions);
+            QVERIFY(expected.signature && expected.longestSentence && expected.vocabulary.size() == 10);
+            QCOMPARE(read.patterns, expected);
+        }
+        QCOMPARE(CoachRows::read(store, late, early).patterns, SpeechPatterns());
+    }
+
     void anUnreadableRowEmptiesTheReadAsItDoesTheRecords()
     {
         QTemporaryDir dir;
@@ -95,7 +251,7 @@ private Q_SLOTS:
     {
         QFETCH(int, expected);
         const QList<DictationSession> rows = mixedRows(1100);
-        FigurePipeline pipeline(expected);
+        FigurePipeline pipeline(expected, FigurePipeline::Counting::figuresAndPatterns);
         for (const DictationSession &s : rows) {
             const QByteArray raw = s.rawText.toUtf8();
             const QByteArray cleaned = s.cleanedText.toUtf8();
@@ -113,9 +269,10 @@ private Q_SLOTS:
             row.durationMs = s.durationMs;
             row.wordCount = s.wordCount;
             row.wordsPerMinute = s.wordsPerMinute;
-            pipeline.add(row);
+            pipeline.add(row, s.cleanupApplied);
         }
         QCOMPARE(pipeline.finish(), SessionFigures::measure(rows));
+        QCOMPARE(pipeline.patterns(), SpeechPatterns::build(rows));
     }
 };
 
