@@ -1,10 +1,13 @@
 #include "Main/Coach/ProgressMetric.h"
 
 #include "Data/Insights/Calendar.h"
+#include "Data/Insights/CalendarCursor.h"
 #include "Data/Insights/SessionFigures.h"
 
 #include <QLocale>
 #include <QMap>
+
+#include <limits>
 
 namespace ProgressMetrics {
 
@@ -96,13 +99,31 @@ QList<ProgressGroup> groups(const QList<SessionFigures> &figures, CoachPeriod pe
     // Keyed by the interval's instant, so the map's order is the chart's order.
     QMap<qint64, QList<const SessionFigures *>> byStart;
     QMap<qint64, QDateTime> starts;
+    // An interval is made of whole local days, and rows come oldest first: the calendar is asked
+    // once per day, not once per row (each zone conversion costs microseconds over a long history).
+    CalendarCursor days(calendar);
+    qint64 day = std::numeric_limits<qint64>::min();
+    QDateTime start;
+    QList<const SessionFigures *> *group = nullptr;
     for (const SessionFigures &f : figures) {
-        const QDateTime start = intervalStart(period, f.createdAt, calendar);
-        if (!start.isValid())
+        if (!days.place(f.createdAt)) {
+            day = std::numeric_limits<qint64>::min();
+            start = intervalStart(period, f.createdAt, calendar);
+            if (start.isValid()) {
+                byStart[start.toMSecsSinceEpoch()].append(&f);
+                starts.insert(start.toMSecsSinceEpoch(), start);
+            }
             continue;
-        const qint64 key = start.toMSecsSinceEpoch();
-        byStart[key].append(&f);
-        starts.insert(key, start);
+        }
+        if (days.startOfDay().toMSecsSinceEpoch() != day) {
+            day = days.startOfDay().toMSecsSinceEpoch();
+            start = intervalStart(period, f.createdAt, calendar);
+            group = start.isValid() ? &byStart[start.toMSecsSinceEpoch()] : nullptr;
+            if (group)
+                starts.insert(start.toMSecsSinceEpoch(), start);
+        }
+        if (group)
+            group->append(&f);
     }
     QList<ProgressGroup> out;
     out.reserve(byStart.size());
