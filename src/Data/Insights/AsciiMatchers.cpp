@@ -119,6 +119,24 @@ std::optional<AsciiMatcher> AsciiMatcher::forPattern(const QString &pattern)
     return m;
 }
 
+void AsciiWords::find(QStringView text)
+{
+    m_spans.clear();
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    while (at < n) {
+        if (!isWord(data[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        while (at < n && isWord(data[at]))
+            ++at;
+        m_spans.push_back({start, at});
+    }
+}
+
 bool AsciiMatcher::isAscii(QStringView text)
 {
     for (QChar c : text) {
@@ -140,24 +158,54 @@ void AsciiMatcher::setAlternatives(const QStringList &lowerCase)
         m_alternatives.emplace_back(reinterpret_cast<const char16_t *>(alt.utf16()), size_t(alt.size()));
         if (alt.isEmpty())
             continue;
+        const auto fits = [](char16_t want, char16_t c) {
+            return want == u'.' ? !isLineTerminator(c) : lower(c) == want;
+        };
         const char16_t first = alt[0].unicode();
+        if (first >= 0x80 || !isWord(first))
+            m_alternativesStartWords = false;
         for (char16_t c = 0; c < 128; ++c) {
-            if (first == u'.' ? !isLineTerminator(c) : lower(c) == first) {
-                m_byFirst[c].push_back(index);
-                m_startsAlternative[c] = true;
+            if (!fits(first, c))
+                continue;
+            m_byFirst[c].push_back(index);
+            m_startsAlternative[c] = true;
+            for (char16_t d = 0; d < 128; ++d) {
+                if (alt.size() == 1 || fits(alt[1].unicode(), d))
+                    m_startsPair[c].set(d);
             }
         }
     }
 }
 
+bool AsciiMatcher::startsOnWords() const
+{
+    switch (m_shape) {
+    case Shape::phrases: return m_wordStartsOnly;
+    case Shape::separatedWords: return m_alternativesStartWords;
+    case Shape::doubledWord: return true;
+    }
+    return false;
+}
+
 int AsciiMatcher::count(QStringView text) const
 {
+    if (!startsOnWords())
+        return count(text, AsciiWords());
+    static thread_local AsciiWords words;
+    words.find(text);
+    return count(text, words);
+}
+
+int AsciiMatcher::count(QStringView text, const AsciiWords &words) const
+{
     const char16_t *data = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
     switch (m_shape) {
-    case Shape::phrases:
-        return m_wordStartsOnly ? countPhrasesAtWordStarts(data, text.size()) : countPhrases(data, text.size());
-    case Shape::separatedWords: return countSeparatedWords(data, text.size());
-    case Shape::doubledWord: return countDoubledWords(data, text.size());
+    case Shape::phrases: return m_wordStartsOnly ? countPhrasesAtWordStarts(data, n, words) : countPhrases(data, n);
+    case Shape::separatedWords:
+        return m_alternativesStartWords ? countSeparatedWordsAtWordStarts(data, n, words)
+                                        : countSeparatedWords(data, n);
+    case Shape::doubledWord: return countDoubledWords(data, n, words);
     }
     return 0;
 }
@@ -189,7 +237,7 @@ int AsciiMatcher::countPhrases(const char16_t *text, qsizetype n) const
     int matches = 0;
     qsizetype at = 0;
     while (at < n) {
-        if (!m_startsAlternative[text[at] & 0x7F] || (m_leadingBoundary && !isBoundary(text, n, at))) {
+        if (!mayStartAt(text, n, at) || (m_leadingBoundary && !isBoundary(text, n, at))) {
             ++at;
             continue;
         }
@@ -205,30 +253,21 @@ int AsciiMatcher::countPhrases(const char16_t *text, qsizetype n) const
     return matches;
 }
 
-int AsciiMatcher::countPhrasesAtWordStarts(const char16_t *text, qsizetype n) const
+int AsciiMatcher::countPhrasesAtWordStarts(const char16_t *text, qsizetype n, const AsciiWords &words) const
 {
     // Every alternative starts with a letter after a boundary, so a match can begin only on the
-    // first character of a word: the scan jumps from word to word.
+    // first character of a word, and the next one only at a word past its end.
     int matches = 0;
-    qsizetype at = 0;
-    while (at < n) {
-        if (!isWord(text[at])) {
-            ++at;
+    qsizetype free = 0;
+    for (const AsciiWords::Span &word : words.spans()) {
+        if (word.start < free || !mayStartAt(text, n, word.start))
             continue;
+        const qsizetype len = firstAlternative(
+            text, n, word.start, [&](qsizetype end) { return !m_trailingBoundary || isBoundary(text, n, end); });
+        if (len > 0) {
+            ++matches;
+            free = word.start + len;
         }
-        if (at == 0 || !isWord(text[at - 1])) {
-            if (m_startsAlternative[text[at] & 0x7F]) {
-                const qsizetype len = firstAlternative(
-                    text, n, at, [&](qsizetype end) { return !m_trailingBoundary || isBoundary(text, n, end); });
-                if (len > 0) {
-                    ++matches;
-                    at += len;
-                    continue;
-                }
-            }
-        }
-        while (at < n && isWord(text[at]))
-            ++at;
     }
     return matches;
 }
@@ -274,31 +313,54 @@ int AsciiMatcher::countSeparatedWords(const char16_t *text, qsizetype n) const
     return matches;
 }
 
-int AsciiMatcher::countDoubledWords(const char16_t *text, qsizetype n) const
+int AsciiMatcher::countSeparatedWordsAtWordStarts(const char16_t *text, qsizetype n, const AsciiWords &words) const
 {
+    // Every alternative begins with a word character, right after the start of the text or a
+    // separator (a non-word character): so at a word's start. The separator before it must not be
+    // the one the last match took.
+    const auto separatedEnd = [&](qsizetype end) {
+        if (end == n)
+            return true;
+        const char16_t c = text[end];
+        return isSpace(c) || c == u',' || c == u'.' || c == u'!' || c == u'?';
+    };
     int matches = 0;
-    qsizetype at = 0;
-    while (at < n) {
-        // Only the whole word can be followed by white space, so only whole words are tried.
-        if (!isWord(text[at])) {
-            ++at;
-            continue;
+    qsizetype free = 0;
+    for (const AsciiWords::Span &word : words.spans()) {
+        const qsizetype at = word.start;
+        if (at > 0) {
+            const char16_t before = text[at - 1];
+            if (at - 1 < free || !(isSpace(before) || before == u',' || before == u'.'))
+                continue;
         }
-        qsizetype wordEnd = at;
-        while (wordEnd < n && isWord(text[wordEnd]))
-            ++wordEnd;
-        qsizetype next = wordEnd;
+        const qsizetype len = firstAlternative(text, n, at, separatedEnd);
+        if (len > 0) {
+            ++matches;
+            free = at + len < n ? at + len + 1 : at + len;
+        }
+    }
+    return matches;
+}
+
+int AsciiMatcher::countDoubledWords(const char16_t *text, qsizetype n, const AsciiWords &words) const
+{
+    // Only a whole word can be followed by white space, so only whole words are tried; after a
+    // match the next try is at a word past the repetition.
+    int matches = 0;
+    qsizetype free = 0;
+    for (const AsciiWords::Span &word : words.spans()) {
+        if (word.start < free)
+            continue;
+        qsizetype next = word.end;
         while (next < n && isSpace(text[next]))
             ++next;
-        const qsizetype len = wordEnd - at;
-        bool repeated = next > wordEnd && next + len <= n;
+        const qsizetype len = word.end - word.start;
+        bool repeated = next > word.end && next + len <= n;
         for (qsizetype i = 0; i < len && repeated; ++i)
-            repeated = lower(text[at + i]) == lower(text[next + i]);
+            repeated = lower(text[word.start + i]) == lower(text[next + i]);
         if (repeated && (next + len == n || !isWord(text[next + len]))) {
             ++matches;
-            at = next + len;
-        } else {
-            at = wordEnd;
+            free = next + len;
         }
     }
     return matches;

@@ -34,6 +34,13 @@ int RegexCounter::count(QStringView text)
     return count(text, m_ascii && AsciiMatcher::isAscii(text));
 }
 
+int RegexCounter::count(QStringView text, const AsciiWords &words)
+{
+    if (m_ascii && m_matcher)
+        return text.isEmpty() ? 0 : m_ascii->count(text, words);
+    return count(text, true);
+}
+
 int RegexCounter::count(QStringView text, bool isAscii)
 {
     if (!m_matcher || text.isEmpty())

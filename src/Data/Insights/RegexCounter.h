@@ -30,6 +30,8 @@ public:
     int count(QStringView text);
     /// The same for a text the caller already knows to be pure ASCII (or not).
     int count(QStringView text, bool isAscii);
+    /// The same for a pure ASCII text whose word runs the caller has found.
+    int count(QStringView text, const AsciiWords &words);
 
 private:
     std::unique_ptr<IcuRegex> m_regex;

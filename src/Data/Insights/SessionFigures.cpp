@@ -130,11 +130,21 @@ void SessionFigureCounter::countAsciiLetterWords(QStringView text, SessionFigure
 void SessionFigureCounter::measureTexts(QStringView raw, bool rawIsAscii, QStringView cleaned, bool cleanedIsAscii,
                                         SessionFigures &f)
 {
-    f.fillers = m_filler.count(raw, rawIsAscii);
-    f.repeats = m_repeat.count(raw, rawIsAscii);
-    f.hedges = m_hedge.count(raw, rawIsAscii);
-    f.habitHedges = m_habitHedge.count(raw, rawIsAscii);
-    f.windUps = m_windUp.count(raw, rawIsAscii);
+    if (rawIsAscii) {
+        // The word runs are where most of these can match: found once for all of them.
+        m_rawWords.find(raw);
+        f.fillers = m_filler.count(raw, m_rawWords);
+        f.repeats = m_repeat.count(raw, m_rawWords);
+        f.hedges = m_hedge.count(raw, m_rawWords);
+        f.habitHedges = m_habitHedge.count(raw, m_rawWords);
+        f.windUps = m_windUp.count(raw, m_rawWords);
+    } else {
+        f.fillers = m_filler.count(raw, false);
+        f.repeats = m_repeat.count(raw, false);
+        f.hedges = m_hedge.count(raw, false);
+        f.habitHedges = m_habitHedge.count(raw, false);
+        f.windUps = m_windUp.count(raw, false);
+    }
     f.rawWords = int(TextMeasures::countWordsAndSentences(raw, [&](qsizetype words) {
         if (words > 30)
             ++f.rawLongSentences;

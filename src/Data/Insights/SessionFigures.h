@@ -92,6 +92,7 @@ private:
     };
 
     std::vector<WordSlot> m_words;
+    AsciiWords m_rawWords;
     quint32 m_generation = 0;
     RegexCounter m_filler;
     RegexCounter m_repeat;
