@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -179,7 +180,15 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
         data.habitsPrevious = habits(previousFigures);
     }
 
-    data.commScore = CommunicationScore::build(figures, previousFigures);
+    // The parts that need no calendar run beside the ones that do (which stay on this thread: a
+    // zone's cached transitions are not for sharing). Each reads the rows and writes its own field.
+    QFuture<CommunicationScore> score =
+        QtConcurrent::run([&figures, &previousFigures] { return CommunicationScore::build(figures, previousFigures); });
+    QFuture<void> lists = QtConcurrent::run([&data, &figures] {
+        data.topApps = topApps(figures);
+        data.topics = topTopics(figures);
+        data.habits = habits(figures);
+    });
 
     // Heatmap: the last 120 days whatever the period. When the current window already reaches back
     // that far, its rows are the same rows, so they are filtered rather than read again.
@@ -198,10 +207,14 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
         *dayWords += f.wordCount;
     };
     if (!start.isValid() || (heatmapStart.isValid() && start <= heatmapStart)) {
-        for (const SessionFigures &f : figures) {
-            if (!heatmapStart.isValid() || f.createdAt >= heatmapStart)
-                addToHeatmap(f);
+        // Oldest first: the last 120 days are the rows from the first one on or after their start.
+        auto from = figures.cbegin();
+        if (heatmapStart.isValid()) {
+            from = std::lower_bound(figures.cbegin(), figures.cend(), heatmapStart,
+                                    [](const SessionFigures &f, const QDateTime &day) { return f.createdAt < day; });
         }
+        for (auto it = from; it != figures.cend(); ++it)
+            addToHeatmap(*it);
     } else {
         for (const SessionFigures &f : read(bound(heatmapStart), std::nullopt))
             addToHeatmap(f);
@@ -267,14 +280,12 @@ DashboardData compute(DashboardPeriod period, const Calendar &calendar, const QD
     }
     data.buckets = buckets.values();
 
-    data.topApps = topApps(figures);
-    data.topics = topTopics(figures);
-    data.habits = habits(figures);
-
     for (auto it = scoreGroups.cbegin(); it != scoreGroups.cend(); ++it)
         data.scoreSeries.append({it.key(), CommunicationScore::build(it.value(), {}).overall});
 
     data.streakDays = streakDays(figures, calendar, now);
+    data.commScore = score.result();
+    lists.waitForFinished();
     return data;
 }
 

@@ -1,5 +1,7 @@
 // Reading measured dictations straight from the database must give exactly what reading the
 // records and measuring them gives: the dashboard and the coach rely on the two being the same.
+#include "Data/Insights/Calendar.h"
+#include "Data/Insights/DashboardAggregation.h"
 #include "Data/Insights/SessionFigures.h"
 #include "Data/Insights/SpeechPatterns.h"
 #include "Data/Insights/TextMeasures.h"
@@ -8,11 +10,14 @@
 #include "Data/Store/FigurePipeline.h"
 #include "Data/Store/SessionStore.h"
 #include "Refine/IcuRegex.h"
+#include "Refine/RefinerSupport.h"
 #include "support/Dictations.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -167,6 +172,44 @@ SpeechPatterns referencePatterns(const QList<DictationSession> &sessions)
     return p;
 }
 
+/// What insights count in one dictation, the plain way: every expression through ICU, every
+/// text through the general letter-word path.
+SessionFigures referenceFigures(const DictationSession &s)
+{
+    static const IcuRegex filler(RefinerSupport::fillerPattern);
+    static const IcuRegex repeat(InsightPatterns::repeat);
+    static const IcuRegex hedge(InsightPatterns::hedge);
+    static const IcuRegex habitHedge(InsightPatterns::habitHedge);
+    static const IcuRegex windUp(InsightPatterns::windUp);
+    SessionFigures f;
+    f.createdAt = s.createdAt;
+    f.setNumbers(s.wordCount, s.durationMs, s.wordsPerMinute, s.changeRatio);
+    f.appBundleId = s.appBundleId;
+    f.appName = s.appName;
+    f.topic = s.topic;
+    f.fillers = filler.count(s.rawText);
+    f.repeats = repeat.count(s.rawText);
+    f.hedges = hedge.count(s.rawText);
+    f.habitHedges = habitHedge.count(s.rawText);
+    f.windUps = windUp.count(s.rawText);
+    f.rawWords = int(TextMeasures::wordCount(s.rawText));
+    TextMeasures::forEachSentence(s.rawText, [&](QStringView, qsizetype n) { f.rawLongSentences += n > 30 ? 1 : 0; });
+    TextMeasures::forEachSentence(s.cleanedText, [&](QStringView, qsizetype n) {
+        if (n == 0)
+            return;
+        ++f.sentences;
+        f.sentenceWords += n;
+        f.longSentences += n >= 27 ? 1 : 0;
+    });
+    const QString lowered = TextMeasures::composed(s.cleanedText.toLower());
+    QSet<QString> distinct;
+    for (const QStringView word : TextMeasures::letterWords(lowered))
+        distinct.insert(word.toString());
+    f.letterWords = int(TextMeasures::letterWords(lowered).size());
+    f.distinctLetterWords = f.letterWords >= 5 ? int(distinct.size()) : 0;
+    return f;
+}
+
 } // namespace
 
 class FigureReadsTest : public QObject
@@ -223,6 +266,51 @@ private Q_SLOTS:
             QCOMPARE(read.patterns, expected);
         }
         QCOMPARE(CoachRows::read(store, late, early).patterns, SpeechPatterns());
+    }
+
+    void theDashboardIsWhatThePlainCountGives_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::newRow("today") << int(DashboardPeriod::today);
+        QTest::newRow("week") << int(DashboardPeriod::week);
+        QTest::newRow("month") << int(DashboardPeriod::month);
+        QTest::newRow("year") << int(DashboardPeriod::year);
+        QTest::newRow("all") << int(DashboardPeriod::all);
+    }
+    void theDashboardIsWhatThePlainCountGives()
+    {
+        // The store measures rows while reading them, through matchers of its own, and works out
+        // the figures that need no calendar beside those that do: over half a year of mixed rows
+        // the dashboard must be the one the records give, measured the plain way.
+        QTemporaryDir dir;
+        SessionStore store(dir.filePath(QStringLiteral("quillet.sqlite")));
+        QList<DictationSession> rows = patternRows(2500);
+        const QList<DictationSession> mixed = mixedRows(900);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            rows[i].appName = mixed[i % mixed.size()].appName;
+            rows[i].appBundleId = mixed[i % mixed.size()].appBundleId;
+            rows[i].topic = mixed[i % mixed.size()].topic;
+            rows[i].wordsPerMinute = mixed[i % mixed.size()].wordsPerMinute;
+            rows[i].changeRatio = mixed[i % mixed.size()].changeRatio;
+        }
+        std::shuffle(rows.begin(), rows.end(), std::mt19937(9));
+        store.withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = OFF"); });
+        for (const DictationSession &s : std::as_const(rows))
+            store.save(s);
+
+        QFETCH(int, period);
+        const Calendar calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")));
+        const QDateTime now = kStart.addDays(100);
+        const DashboardData expected = DashboardAggregation::compute(
+            DashboardPeriod(period), calendar, now,
+            [&store](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
+                QList<SessionFigures> figures;
+                for (const DictationSession &s : store.fetchSessions(from, to))
+                    figures.append(referenceFigures(s));
+                return figures;
+            });
+        QVERIFY(expected.current.sessions > 0 && !expected.topApps.isEmpty() && !expected.habits.isEmpty());
+        QCOMPARE(store.dashboardData(DashboardPeriod(period), calendar, now), expected);
     }
 
     void anUnreadableRowEmptiesTheReadAsItDoesTheRecords()
