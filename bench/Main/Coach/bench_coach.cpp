@@ -77,14 +77,17 @@ PageRig &rig()
     return *r;
 }
 
-double residentMegabytes()
+/// A resident size line of /proc/self/status ("VmRSS", "RssAnon", "RssFile"), in MiB. The file's
+/// part is mostly the database's pages mapped by the read connections: the system can drop them.
+double residentMegabytes(const QByteArray &field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix = field + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
@@ -147,6 +150,8 @@ void BM_PeriodChange(benchmark::State &state, CoachPeriod period)
     state.counters["sessions"] = page.shown().sessions;
     // What the page holds, apart from what filling the store left in this process.
     state.counters["rss_mb"] = residentMegabytes();
+    state.counters["anon_mb"] = residentMegabytes("RssAnon");
+    state.counters["file_mb"] = residentMegabytes("RssFile");
     state.counters["rss_before_page_mb"] = rssBefore;
 }
 
