@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
 
 namespace Dictations {
@@ -135,6 +136,75 @@ QList<DictationSession> history(const QDateTime &now, int days)
     }
     std::sort(sessions.begin(), sessions.end(),
               [](const DictationSession &a, const DictationSession &b) { return a.createdAt < b.createdAt; });
+    return sessions;
+}
+
+QList<AppName> unusualApps()
+{
+    return {
+        {QStringLiteral("org.example.RegionalPlanningWorkspace"),
+         QStringLiteral("Regional Planning Workspace for the Northern and Southern Offices, Quarterly Budget and "
+                        "Roadmap Edition")},
+        {QStringLiteral("org.example.arabic-notes"), QStringLiteral("ملاحظات الاجتماعات اليومية")},
+        {QStringLiteral("org.example.hebrew-mail"), QStringLiteral("דואר אלקטרוני של הצוות")},
+        {QStringLiteral("org.example.sketchpad"), QStringLiteral("Sketchpad 🎨")},
+    };
+}
+
+QStringList unusualTopics()
+{
+    return {
+        QStringLiteral("Planning the customer onboarding programme for the northern and southern regional offices "
+                       "before the spring release"),
+        QStringLiteral("خطة إطلاق المنتج الجديد"),
+        QStringLiteral("תכנון התקציב השנתי"),
+        QStringLiteral("🚀 Launch week"),
+    };
+}
+
+namespace {
+
+// Hesitant on purpose (fillers, hedges, a wind-up), so that fluency and directness, not
+// concision, are the weakest and the coach plans four drills.
+constexpr std::array namedLines{
+    "um so I think maybe I asked Marisol to uh send the contract to the Hollowbrook office",
+    "the thing is the Osterfeld team um wants the uh numbers from Hollowbrook I guess",
+    "uh can you just ask Bellamy whether um Marisol sort of booked the room in Osterfeld",
+    "I think we should maybe um move the Quorvane launch until uh Bellamy is back",
+    "um the Hollowbrook figures look kind of uh better than the Quorvane ones I think",
+};
+
+// Gives `s` another raw text and everything that follows from it.
+void retell(DictationSession &s, const QString &raw)
+{
+    s.rawText = raw;
+    s.cleanedText = cleaned(raw);
+    s.wordCount = s.cleanedText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+    s.cleanupApplied = s.cleanedText != s.rawText;
+    s.changeRatio = s.cleanupApplied ? 0.04 : 0;
+    s.durationMs = qint64(s.wordCount * 60000.0 / std::max(1.0, s.wordsPerMinute));
+}
+
+} // namespace
+
+QList<DictationSession> richHistory(const QDateTime &now, int days)
+{
+    QList<DictationSession> sessions = history(now, days);
+    const QList<AppName> apps = unusualApps();
+    const QStringList topics = unusualTopics();
+    QRandomGenerator random(20260318);
+    for (DictationSession &s : sessions) {
+        if (random.bounded(6) == 0) {
+            const AppName &app = apps.at(random.bounded(int(apps.size())));
+            s.appBundleId = app.bundleId;
+            s.appName = app.name;
+            s.windowTitle = app.name;
+        }
+        if (random.bounded(6) == 0)
+            s.topic = topics.at(random.bounded(int(topics.size())));
+        if (random.bounded(3) == 0)
+            retell(s, QString::fromUtf8(namedLines[random.bounded(int(namedLines.size()))]));
+    }
     return sessions;
 }
 

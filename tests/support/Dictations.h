@@ -31,4 +31,24 @@ QList<DictationSession> history(const QDateTime &now, int days = 90);
 /// Saves `history(now, days)` into `store`; returns how many were saved.
 int seedHistory(SessionStore &store, const QDateTime &now, int days = 90);
 
+/// An application of the rich history: its desktop identifier and the name a user reads.
+struct AppName
+{
+    QString bundleId;
+    QString name;
+};
+
+/// Applications whose names strain a page: one over 100 characters, an Arabic one, a Hebrew one
+/// and one that ends in an emoji.
+QList<AppName> unusualApps();
+/// Topics that strain a page in the same ways: over 100 characters, Arabic, Hebrew, an emoji.
+QStringList unusualTopics();
+
+/// `history(now, days)` made harder to show: about one dictation in six is said into one of
+/// `unusualApps()`, as many carry one of `unusualTopics()`, and one in three is a hesitant line
+/// that names people and places ("Marisol", "Hollowbrook", …), so that the dictionary suggests
+/// them and the coach finds fluency and directness weakest. The same
+/// arguments always give the same dictations. Oldest first.
+QList<DictationSession> richHistory(const QDateTime &now, int days = 150);
+
 } // namespace Dictations

@@ -5,10 +5,40 @@
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
+#include "Platform/AppCatalog.h"
 #include "support/Dictations.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The applications a user has open: the unusual ones of the rich history, without icons.
+class RunningApps : public AppCatalog
+{
+public:
+    std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+
+    QList<RunningApplication> runningApplications() override
+    {
+        QList<RunningApplication> running;
+        qint64 pid = 4100;
+        for (const Dictations::AppName &app : Dictations::unusualApps())
+            running.append({application(app.bundleId), ++pid});
+        return running;
+    }
+
+    AppIdentity application(const QString &bundleId) override
+    {
+        for (const Dictations::AppName &app : Dictations::unusualApps()) {
+            if (app.bundleId == bundleId)
+                return {app.bundleId, app.name, QString()};
+        }
+        return {};
+    }
+};
+
+} // namespace
 
 PageRig::PageRig(const QDateTime &now)
     : m_store(std::make_unique<SessionStore>(m_dir.filePath(QStringLiteral("quillet.sqlite"))))
@@ -46,11 +76,59 @@ int PageRig::seedHistory(int days)
     if (!m_store)
         return 0;
     const int saved = Dictations::seedHistory(*m_store, m_now, days);
+    recordNewest();
+    return saved;
+}
+
+int PageRig::seedRichHistory(int days)
+{
+    if (!m_store)
+        return 0;
+    const QList<DictationSession> sessions = Dictations::richHistory(m_now, days);
+    for (const DictationSession &session : sessions)
+        m_store->save(session);
+    recordNewest();
+
+    // Corrections, vocabulary, a long entry, a right-to-left one and one that writes an emoji.
+    m_dictionary->add(QStringLiteral("teh"), QStringLiteral("the"));
+    m_dictionary->add(QStringLiteral("asap"), QStringLiteral("as soon as possible"));
+    m_dictionary->add(QStringLiteral("Tessaly"), std::nullopt);
+    m_dictionary->add(QStringLiteral("Grantley Street"), std::nullopt);
+    m_dictionary->add(QStringLiteral("the quarterly planning offsite for the northern and southern regional offices"),
+                      QStringLiteral("Quarterly Planning Offsite (North and South)"));
+    m_dictionary->add(QStringLiteral("شكرا"), QStringLiteral("شكراً جزيلاً"));
+    m_dictionary->add(QStringLiteral("rocket emoji"), QStringLiteral("🚀"));
+    for (int i = 0; i < 14; ++i)
+        m_store->recordTermUse(i % 3 == 0 ? QStringList{QStringLiteral("teh"), QStringLiteral("asap")}
+                                          : QStringList{QStringLiteral("teh")});
+    m_dictionary->reload();
+
+    const QList<Dictations::AppName> apps = Dictations::unusualApps();
+    m_appRules->add(apps.at(0).bundleId, apps.at(0).name);
+    m_appRules->add(apps.at(1).bundleId, apps.at(1).name);
+    // A copy: every save reloads the store's list.
+    const QList<AppRule> rules = m_appRules->rules();
+    for (AppRule rule : rules) {
+        if (rule.bundleId == apps.at(0).bundleId) {
+            rule.cleanupOverride = false;
+            rule.languageOverride = QStringLiteral("de-DE");
+        } else {
+            rule.styleOverride = QStringLiteral("email");
+        }
+        m_appRules->save(rule);
+    }
+
+    m_catalog = std::make_unique<RunningApps>();
+    m_context.appCatalog = m_catalog.get();
+    return int(sessions.size());
+}
+
+void PageRig::recordNewest()
+{
     const QList<DictationSession> newest =
         m_store->fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, seededRecordings);
     for (const DictationSession &s : newest)
         seedRecording(s.id, std::clamp(double(s.durationMs) / 1000, 1.0, 8.0));
-    return saved;
 }
 
 QString PageRig::seedRecording(const QString &sessionId, double seconds)

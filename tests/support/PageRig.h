@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AppCatalog;
 class AppRuleStore;
 class DictionaryStore;
 class SessionStore;
@@ -44,6 +45,13 @@ public:
     /// Saves about three months of believable dictations up to `now()`; returns how many. The
     /// newest few get a recording in the recordings folder, as a user's would.
     int seedHistory(int days = 90);
+    /// Saves a history that strains the pages (`Dictations::richHistory()` over `days`: long,
+    /// right-to-left and emoji application and topic names, names the dictionary suggests), a
+    /// dictionary of entries of every kind, some of them used, two application rules (one for
+    /// the application whose name is over 100 characters) and the newest recordings. From then
+    /// on the rig's application catalog lists the unusual applications as running. Returns how
+    /// many dictations were saved.
+    int seedRichHistory(int days = 150);
     /// Saves a spoken-like recording of `seconds` for the dictation `sessionId` (through the
     /// archive, so only a UUID id gets a file); returns its path.
     static QString seedRecording(const QString &sessionId, double seconds);
@@ -55,6 +63,8 @@ public:
     static QDateTime defaultNow();
 
 private:
+    void recordNewest();
+
     QTemporaryDir m_dir;
     std::unique_ptr<SessionStore> m_store;
     std::unique_ptr<DictionaryStore> m_dictionary;
@@ -64,4 +74,5 @@ private:
     SessionNotifications m_notifications;
     QDateTime m_now;
     PageContext m_context;
+    std::unique_ptr<AppCatalog> m_catalog;
 };
