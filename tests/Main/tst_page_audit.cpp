@@ -135,8 +135,8 @@ private Q_SLOTS:
 
     void identityNamesClassNameAndTextWithoutFigures()
     {
-        QLabel plain(QStringLiteral("1,234 words in 12 days"));
-        QCOMPARE(PageAudit::identity(&plain), QStringLiteral("QLabel \"#,# words in # days\""));
+        QLabel plain(QStringLiteral("1,234 words in 12 days, 4.7 MB"));
+        QCOMPARE(PageAudit::identity(&plain), QStringLiteral("QLabel \"# words in # days, # MB\""));
         QPushButton named(QStringLiteral("&Save"));
         named.setObjectName(QStringLiteral("saveEntry"));
         QCOMPARE(PageAudit::identity(&named), QStringLiteral("QPushButton#saveEntry \"Save\""));

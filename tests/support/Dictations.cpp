@@ -164,14 +164,20 @@ QStringList unusualTopics()
 
 namespace {
 
-// Hesitant on purpose (fillers, hedges, a wind-up), so that fluency and directness, not
-// concision, are the weakest and the coach plans four drills.
+// Hesitant on purpose (fillers, hedges, a wind-up) and long enough to count as sustained speech,
+// so the score rests on evidence, fluency and directness are its weakest dimensions, and the coach
+// plans four drills.
 constexpr std::array namedLines{
-    "um so I think maybe I asked Marisol to uh send the contract to the Hollowbrook office",
-    "the thing is the Osterfeld team um wants the uh numbers from Hollowbrook I guess",
-    "uh can you just ask Bellamy whether um Marisol sort of booked the room in Osterfeld",
-    "I think we should maybe um move the Quorvane launch until uh Bellamy is back",
-    "um the Hollowbrook figures look kind of uh better than the Quorvane ones I think",
+    "um so I think maybe I asked Marisol to uh send the contract. the Hollowbrook office wants it before "
+    "the review. I guess we can wait until Friday",
+    "the thing is the Osterfeld team um wants the numbers. they asked for the Hollowbrook figures too. I "
+    "guess uh we should just send both of them today",
+    "uh can you just ask Bellamy about the room. Marisol sort of booked one in Osterfeld. um maybe we need "
+    "a bigger one for the whole team",
+    "I think we should maybe um move the Quorvane launch. Bellamy is back next week. uh then we can kind of "
+    "plan the launch with the whole team",
+    "um the Hollowbrook figures look kind of uh better this month. the Quorvane ones I think are still a "
+    "little low. maybe we just need more time",
 };
 
 // Gives `s` another raw text and everything that follows from it.

@@ -45,9 +45,10 @@ QList<AppName> unusualApps();
 QStringList unusualTopics();
 
 /// `history(now, days)` made harder to show: about one dictation in six is said into one of
-/// `unusualApps()`, as many carry one of `unusualTopics()`, and one in three is a hesitant line
-/// that names people and places ("Marisol", "Hollowbrook", …), so that the dictionary suggests
-/// them and the coach finds fluency and directness weakest. The same
+/// `unusualApps()`, as many carry one of `unusualTopics()`, and one in three is a longer,
+/// hesitant stretch of speech that names people and places ("Marisol", "Hollowbrook", …), so
+/// that the dictionary suggests them and the coach scores sustained speech, weakest in fluency and
+/// directness. The same
 /// arguments always give the same dictations. Oldest first.
 QList<DictationSession> richHistory(const QDateTime &now, int days = 150);
 

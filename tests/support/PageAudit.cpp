@@ -166,7 +166,7 @@ QString shownText(const QWidget *widget)
 
 QString shortened(QString text)
 {
-    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    static const QRegularExpression digits(QStringLiteral("\\d+([.,]\\d+)*"));
     text = text.simplified();
     text.replace(digits, QStringLiteral("#"));
     if (text.size() > identityLength)

@@ -76,7 +76,7 @@ double requiredRatio(const QFont &font);
 Sample sample(const QImage &image, const QRect &rect);
 
 /// "QLabel#name "text"": the class, the object name when there is one, and the shown text (or
-/// the accessible name) on one line, with every run of digits written as "#" and long texts
+/// the accessible name) on one line, with every number ("7", "4.7", "1,234") written as "#" and long texts
 /// shortened, so a figure that changes does not change who the widget is.
 QString identity(const QWidget *widget);
 
