@@ -48,6 +48,10 @@ void QuilletApplication::shutdown()
     // this object and the connections it tears down still exist. The tray item refers to them.
     delete m_tray;
     m_tray = nullptr;
+    // The speech models are the bulk of the process's memory and take a while to free, piece by
+    // piece, on a busy machine; the process ends right after this, so they stay until it does.
+    if (m_services)
+        m_speechToTheEnd = m_services->speech();
     m_services.reset();
     DurableWork::waitForDone();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Main/Page/MainSection.h"
+#include "Platform/SpeechPlatform.h"
 
 #include <QApplication>
 
@@ -51,4 +52,5 @@ private:
     SingleInstance *m_instance = nullptr;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<AppServices> m_services;
+    SpeechPlatform m_speechToTheEnd;
 };

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -161,13 +162,17 @@ private:
         return first;
     }
 
-    /// The tray item's "Quit Quillet" of the copy whose item registered last.
-    bool chooseQuit()
+    /// Asks the running copy to quit over its socket, as a copy that takes over does.
+    bool askToQuit() const
     {
-        const QString item = m_watcher.items().constLast();
-        const auto *quit =
-            StatusNotifierWatcher::find(StatusNotifierWatcher::menuOf(item), QStringLiteral("Quit Quillet"));
-        return quit && StatusNotifierWatcher::click(item, quit->id);
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(3000) || !socket.waitForReadyRead(3000))
+            return false;
+        socket.readLine(); // its greeting
+        socket.write("{\"command\":\"quit\",\"pid\":1}\n");
+        socket.flush();
+        return socket.waitForReadyRead(3000) && socket.readLine().contains("true");
     }
 
     /// Starts the first copy and waits until it answers other starts and its tray item registered.
@@ -508,7 +513,9 @@ private Q_SLOTS:
         // The recording file is written first, then the row, which waits for the lock.
         const QDir recordings(QDir(m_data).filePath(QStringLiteral("Quillet/Recordings")));
         QTRY_VERIFY_WITH_TIMEOUT(!recordings.entryList(QDir::Files).isEmpty(), 15000);
-        QVERIFY(chooseQuit());
+        // Asked the way another copy asks: the tray menu would read the dictation count on its way,
+        // which waits for the locked store as well, and so would hide what is tested here.
+        QVERIFY(askToQuit());
         QTest::qWait(800);
         QCOMPARE(first->state(), QProcess::Running); // still storing
         sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
