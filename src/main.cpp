@@ -5,5 +5,7 @@ int main(int argc, char **argv)
     QuilletApplication app(argc, argv);
     if (!app.launch())
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    app.shutdown();
+    QuilletApplication::leave(status);
 }

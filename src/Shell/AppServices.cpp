@@ -2,6 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
+#include "App/Base/SingleInstance.h"
 #include "Capture/Audio/SoundPlayer.h"
 #include "Capture/Desktop/IndicatorPanel.h"
 #include "Capture/Desktop/MediaPauser.h"
@@ -39,6 +40,7 @@
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 AppServices::AppServices(Backends backends)
     : m_backends(std::move(backends))
@@ -85,10 +87,22 @@ AppServices::AppServices(Backends backends)
                 [hardware = m_backends.audioHardware] { return PracticeController::desktopServices(hardware); },
             .loginItem = m_backends.loginItem.get(),
             .languages = [speech = m_backends.speech.speech] { return SupportedLanguages::available(speech); },
-            .relaunch = [] { return BackupManager::relaunch(); },
+            .relaunch = [this] { return relaunch(); },
             .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
         },
         MainWindowState::shared(), m_backends.desktopAppearance.get()));
+}
+
+bool AppServices::relaunch() const
+{
+    // The restore ends where the user started it: the new copy opens its window at the page this
+    // window shows, and only when this window is open.
+    QStringList arguments;
+    const QWidget *window = m_mainWindow ? m_mainWindow->window() : nullptr;
+    if (window && window->isVisible() && !window->isMinimized())
+        arguments.append(SingleInstance::openPageArgument()
+                         + MainSections::rawValue(MainWindowState::shared().section()));
+    return BackupManager::relaunch(arguments);
 }
 
 AppServices::~AppServices()

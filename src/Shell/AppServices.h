@@ -112,6 +112,9 @@ public:
     MainWindowController &mainWindow() const { return *m_mainWindow; }
 
 private:
+    /// Starts the copy that takes over after a restore; false when it could not start.
+    bool relaunch() const;
+
     // Declared in construction order; members go in reverse, so every service goes before what it
     // stands on and the backends go last.
     Backends m_backends;

@@ -1,5 +1,6 @@
 #include "Shell/QuilletApplication.h"
 
+#include "App/Async/DurableWork.h"
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
 #include "Capture/Dictation/DictationController.h"
@@ -9,12 +10,17 @@
 #include "Main/Window/MainWindowController.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "Shell/AppServices.h"
+#include "Shell/RestoreProgress.h"
 #include "Shell/TrayItem.h"
 
 #include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 QuilletApplication::QuilletApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -29,11 +35,32 @@ QuilletApplication::QuilletApplication(int &argc, char **argv)
 
 QuilletApplication::~QuilletApplication()
 {
+    shutdown();
+}
+
+void QuilletApplication::shutdown()
+{
+    // A start from here on finds nobody answering and becomes the running copy itself, instead of
+    // handing "reopen" to a process that is going.
+    if (m_instance)
+        m_instance->release();
     // The services hold the microphone, audio outputs, windows and bus connections: they go while
     // this object and the connections it tears down still exist. The tray item refers to them.
     delete m_tray;
     m_tray = nullptr;
+    // The speech models are the bulk of the process's memory and take a while to free, piece by
+    // piece, on a busy machine; the process ends right after this, so they stay until it does.
+    if (m_services)
+        m_speechToTheEnd = m_services->speech();
     m_services.reset();
+    DurableWork::waitForDone();
+}
+
+void QuilletApplication::leave(int status)
+{
+    Log::shared().waitForIdle();
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 bool QuilletApplication::launch()
@@ -48,6 +75,14 @@ bool QuilletApplication::launch()
     connect(
         m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
         Qt::QueuedConnection);
+
+    // The copy that ran the restore is going now; until this one is up, say what is happening.
+    RestoreProgress *progress = nullptr;
+    if (relaunched) {
+        progress = new RestoreProgress;
+        progress->show();
+        processEvents(); // drawn before the slower steps below
+    }
 
     // Only the running copy may touch the data folder, and before the store opens it: a restore cut
     // short by a crash is finished or undone here, so the store never starts on an empty file.
@@ -67,13 +102,33 @@ bool QuilletApplication::launch()
     const bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
     // The tray item comes last, so once it shows every launch step above has run.
     m_tray = new TrayItem(this);
-    // Without a tray host (a bare X server, some desktops) the item shows nowhere and the app would
-    // stay out of reach until started again.
-    if (!trayHost) {
+    // Where the item shows nowhere, closing the window must not leave Quillet running out of sight.
+    MainWindowController::shared().setTrayShown(
+        [this] { return m_tray && m_tray->isShown() && QSystemTrayIcon::isSystemTrayAvailable(); });
+    if (const std::optional<MainSection> page = pageToOpen()) {
+        MainWindowController::shared().show(*page);
+    } else if (!trayHost) {
+        // Without a tray host (a bare X server, some desktops) the item shows nowhere and the app
+        // would stay out of reach until started again.
         Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
         MainWindowController::shared().show();
     }
+    // Gone once the event loop runs: by then the main window or the tray item has taken its place.
+    if (progress)
+        progress->deleteLater();
     return true;
+}
+
+std::optional<MainSection> QuilletApplication::pageToOpen() const
+{
+    // Only a relaunch carries a page, and only one of the six names one.
+    if (!arguments().contains(SingleInstance::relaunchArgument()))
+        return std::nullopt;
+    for (const QString &argument : arguments()) {
+        if (argument.startsWith(SingleInstance::openPageArgument()))
+            return MainSections::fromRawValue(argument.mid(SingleInstance::openPageArgument().size()));
+    }
+    return std::nullopt;
 }
 
 void QuilletApplication::reopen()

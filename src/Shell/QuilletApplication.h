@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Main/Page/MainSection.h"
+#include "Platform/SpeechPlatform.h"
+
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 class AppServices;
 class SingleInstance;
@@ -22,14 +26,31 @@ public:
     /// "reopen" to the copy already running).
     bool launch();
 
+    /// Ends everything this process owns, in order, once the event loop has returned: the
+    /// single-instance socket, the tray item, then the services (windows, sound streams, the hot
+    /// key, threads); returns when every dictation being stored is in the store. Safe to call
+    /// more than once.
+    void shutdown();
+
+    /// Ends the process after shutdown(), without the C runtime's teardown of the libraries. Qt
+    /// Multimedia keeps its sound server connection in a library-wide object that the runtime
+    /// destroys after main() returns; it disconnects that connection while its own main-loop
+    /// thread may still be handling a server event, which aborts inside libpulse. Nothing of
+    /// ours is left for that teardown to end, and work that only computes (a speech model still
+    /// loading, a page read) is not waited for.
+    [[noreturn]] static void leave(int status);
+
     TrayItem *trayItem() const { return m_tray; }
     /// The services, from launch() on; null before and in a copy that handed off.
     AppServices *services() const { return m_services.get(); }
 
 private:
     void reopen();
+    /// The page a relaunch after a restore asks to open, if any.
+    std::optional<MainSection> pageToOpen() const;
 
     SingleInstance *m_instance = nullptr;
     TrayItem *m_tray = nullptr;
     std::unique_ptr<AppServices> m_services;
+    SpeechPlatform m_speechToTheEnd;
 };

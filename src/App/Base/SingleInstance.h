@@ -32,6 +32,9 @@ public:
 
     /// The argument a relaunched copy is started with: it takes over from the running copy.
     static QString relaunchArgument() { return QStringLiteral("--relaunch"); }
+    /// Given with a relaunch, followed by a page's raw value: the new copy opens its main window at
+    /// that page, as the window of the copy it replaces was open.
+    static QString openPageArgument() { return QStringLiteral("--open-page="); }
 
     /// The default socket: "quillet-instance" in the user's runtime folder (XDG_RUNTIME_DIR).
     static QString defaultSocketPath();

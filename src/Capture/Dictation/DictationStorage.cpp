@@ -1,6 +1,7 @@
 #include "Capture/Dictation/DictationStorage.h"
 
 #include "App/Async/Deadline.h"
+#include "App/Async/DurableWork.h"
 #include "App/Base/Log.h"
 #include "Capture/Dictation/FailureText.h"
 #include "Data/Recordings/AudioArchive.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -22,12 +22,11 @@ namespace DictationStorage {
 
 namespace {
 
-/// Background tasks sit behind anything the user waits for.
-constexpr int backgroundPriority = -1;
-
+/// Background tasks sit behind anything the user waits for, and a quit waits for them: a finished
+/// dictation is stored even when the user quits right after it.
 void inBackground(std::function<void()> task)
 {
-    QThreadPool::globalInstance()->start(std::move(task), backgroundPriority);
+    DurableWork::start(std::move(task));
 }
 
 void onGuiThread(std::function<void()> task)

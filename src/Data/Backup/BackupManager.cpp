@@ -341,12 +341,12 @@ QFuture<void> restoreInBackground(const QString &archive)
         [archive](QPromise<void> &promise) { runInBackground(promise, [&archive] { restore(archive); }); });
 }
 
-bool relaunch()
+bool relaunch(const QStringList &arguments)
 {
     const QString program = QCoreApplication::applicationFilePath();
     // The new copy takes over from this one through the single-instance socket, so this copy quits
     // only once the new one runs.
-    if (QProcess::startDetached(program, {SingleInstance::relaunchArgument()}))
+    if (QProcess::startDetached(program, QStringList{SingleInstance::relaunchArgument()} + arguments))
         return true;
     Log::shared().append(QStringLiteral("app: relaunch failed, could not start ") + program);
     return false;

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 /// Saves all of the user's data as one zip archive and puts such an archive back. Neither touches
 /// a widget: both may run on any thread, and the *InBackground forms run them on the thread pool
@@ -33,8 +34,9 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {
 QFuture<void> backupInBackground(const QString &destination);
 QFuture<void> restoreInBackground(const QString &archive);
 
-/// Starts a new copy of Quillet, which asks this one to quit once it runs. Returns false when the
-/// new copy could not be started (this one then keeps running).
-bool relaunch();
+/// Starts a new copy of Quillet, with `arguments` after the relaunch argument, which asks this one
+/// to quit once it runs. Returns false when the new copy could not be started (this one then
+/// keeps running).
+bool relaunch(const QStringList &arguments = {});
 
 } // namespace BackupManager

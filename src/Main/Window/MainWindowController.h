@@ -3,9 +3,12 @@
 #include "Main/Page/MainSection.h"
 #include "Main/Page/PageContext.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class DesktopAppearance;
@@ -14,7 +17,10 @@ class MainWindowState;
 class QWidget;
 
 /// Owns the one main window: created on the first `show()`, kept for the rest of the run (closing it
-/// only hides it).
+/// only hides it, or minimises it where no tray item shows). Ctrl+Q in the window quits Quillet, as
+/// the tray menu's "Quit Quillet" does. The window's frame is remembered across runs, written a
+/// moment after each move or resize, and comes back whole inside the available area of the screen
+/// it is on.
 class MainWindowController : public QObject
 {
     Q_OBJECT
@@ -39,6 +45,14 @@ public:
     /// The page `show()` without a page opens at.
     MainSection defaultSection() const;
 
+    /// Tells whether the tray item is on screen. Where it is not (no tray host, or `showMenuBar`
+    /// off), closing the window minimises it instead of hiding it, so Quillet stays in the
+    /// desktop's list of windows rather than running on out of sight. Unset: closing hides.
+    void setTrayShown(std::function<bool()> trayShown) { m_trayShown = std::move(trayShown); }
+
+    /// How long after the last move or resize the frame is written: a drag writes once.
+    static constexpr int frameSaveDelayMs = 400;
+
     /// The window, or null before the first `show()`.
     QWidget *window() const;
     MainView *view() const { return m_view; }
@@ -50,9 +64,14 @@ protected:
 private:
     void create();
     void saveFrame();
+    /// Moves and, if it must, shrinks the window into the available area of its screen.
+    void fitOnScreen();
 
     PageContext m_context;
     MainWindowState &m_state;
     QPointer<DesktopAppearance> m_desktop;
     MainView *m_view = nullptr;
+    std::function<bool()> m_trayShown;
+    QTimer m_frameSave;
+    QMargins m_fittedFrame; ///< the frame margins the last fit allowed for
 };

@@ -1,3 +1,4 @@
+#include "App/Async/DurableWork.h"
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
@@ -90,6 +91,7 @@ struct LogMark
 
 std::optional<DictationSession> storedSession()
 {
+    DurableWork::waitForDone(); // dictations being stored
     QThreadPool::globalInstance()->waitForDone();
     SessionStore *store = SessionStore::shared();
     if (!store)
@@ -114,6 +116,7 @@ private Q_SLOTS:
               Settings::voiceCommands, Settings::showCleanupFeedback, Settings::keepAudio})
             s.remove(key);
         // The last test's dictation may still be on its way to the store: let it land first.
+        DurableWork::waitForDone(); // dictations being stored
         QThreadPool::globalInstance()->waitForDone();
         if (SessionStore *store = SessionStore::shared())
             store->deleteAllSessions();
@@ -370,6 +373,7 @@ private Q_SLOTS:
     void transcriptsOffStoresNothing()
     {
         Settings::shared().setBool(Settings::saveTranscripts, false);
+        DurableWork::waitForDone(); // dictations being stored
         QThreadPool::globalInstance()->waitForDone();
         const auto recordings = [] { return QDir(AppPaths::recordingsFolder()).entryList(QDir::Files).size(); };
         const qsizetype before = recordings();
@@ -379,6 +383,7 @@ private Q_SLOTS:
         QVERIFY(rig.waitIdle());
         QVERIFY(!storedSession());
         QVERIFY(mark.since().contains(QStringLiteral("controller: transcripts off, nothing stored")));
+        DurableWork::waitForDone(); // dictations being stored
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(recordings(), before);
     }
@@ -437,6 +442,7 @@ private Q_SLOTS:
         rig.hold(1000);
         QVERIFY(rig.waitIdle());
         QTRY_VERIFY(mark.since().contains(QStringLiteral("deepclean: done in ")));
+        DurableWork::waitForDone(); // dictations being stored
         QThreadPool::globalInstance()->waitForDone();
         const auto row = storedSession();
         QVERIFY(row);

@@ -2,6 +2,7 @@
 // pipe source is the microphone, the PocketSphinx recogniser, the database and the debug log.
 // Run under scripts/with-test-services.
 
+#include "App/Async/DurableWork.h"
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
@@ -36,6 +37,7 @@ QString logText()
 
 std::optional<DictationSession> newestSession()
 {
+    DurableWork::waitForDone(); // dictations being stored
     QThreadPool::globalInstance()->waitForDone();
     SessionStore *store = SessionStore::shared();
     if (!store)

@@ -306,7 +306,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("craft");   // changes made to the archive's database
         QTest::addColumn<int>("damage");      // bytes of it overwritten
         const QString cannotOpen = QStringLiteral("The backup file could not be opened.");
-        const QString notABackup = QStringLiteral("This file does not look like an Quillet backup.");
+        const QString notABackup = QStringLiteral("This file does not look like a Quillet backup.");
         const QByteArray db = m_databaseBytes;
         const QString outside = m_temp + QStringLiteral("/escaped.txt");
         QTest::newRow("parent entry") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},

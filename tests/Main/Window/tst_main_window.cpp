@@ -8,12 +8,15 @@
 #include "Main/Window/MainWindowController.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/SidebarRow.h"
+#include "Main/Window/WindowPlacement.h"
 #include "support/FakeDesktopAppearance.h"
 #include "support/FakeDialogs.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -64,6 +67,28 @@ private:
     static QColor expectedCanvas(bool dark) { return QColor(Theme::canvas().resolve(dark).rgb()); }
     static QColor expectedSidebar(bool dark) { return QColor(Theme::sidebarFill().resolve(dark).rgb()); }
 
+    // The window's frame as the next run finds it.
+    static QByteArray storedFrame()
+    {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"),
+                         QStringLiteral("QuilletWindows"))
+            .value(QStringLiteral("QuilletMainWindow"))
+            .toByteArray();
+    }
+
+    PageContext context()
+    {
+        return PageContext{
+            .store = [] { return SessionStore::shared(); },
+            .settings = Settings::shared(),
+            .player = nullptr,
+            .dialogs = m_dialogs,
+            .now = [] { return QDateTime::currentDateTime(); },
+            .notifications = SessionNotifications::shared(),
+            .appCatalog = nullptr,
+        };
+    }
+
     FakeDesktopAppearance m_desktop;
     FakeDialogs m_dialogs;
     SharedSlot<MainWindowController>::Owner m_controller;
@@ -71,18 +96,70 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Two screens side by side (offscreen-screens.json): 1920x1080, then 1366x768.
+        QCOMPARE(QGuiApplication::screens().size(), 2);
         // The application's window, over the process's settings and state as the application builds it.
-        m_controller.reset(
-            std::make_unique<MainWindowController>(PageContext{
-                                                       .store = [] { return SessionStore::shared(); },
-                                                       .settings = Settings::shared(),
-                                                       .player = nullptr,
-                                                       .dialogs = m_dialogs,
-                                                       .now = [] { return QDateTime::currentDateTime(); },
-                                                       .notifications = SessionNotifications::shared(),
-                                                       .appCatalog = nullptr,
-                                                   },
-                                                   MainWindowState::shared(), &m_desktop));
+        m_controller.reset(std::make_unique<MainWindowController>(context(), MainWindowState::shared(), &m_desktop));
+    }
+
+    // A window placed on a screen's available area with room for the window manager's frame
+    // (here a 30-pixel title bar unless the row says otherwise).
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QRect wide(0, 0, 1920, 1080);
+        const QMargins title(0, 30, 0, 0);
+        QTest::newRow("inside stays") << QRect(100, 100, 1360, 860) << wide << title << QRect(100, 100, 1360, 860);
+        QTest::newRow("over the right and bottom edges")
+            << QRect(1000, 600, 1360, 860) << wide << title << QRect(560, 220, 1360, 860);
+        QTest::newRow("title bar above the top")
+            << QRect(100, 10, 1360, 860) << wide << title << QRect(100, 30, 1360, 860);
+        QTest::newRow("on a screen since removed")
+            << QRect(3000, 2000, 1360, 860) << wide << title << QRect(560, 220, 1360, 860);
+        QTest::newRow("below the minimum grows")
+            << QRect(100, 100, 800, 500) << wide << title << QRect(100, 100, 1240, 700);
+        // 1366x768 less a 27-pixel top panel, with a 37-pixel title bar: 860 cannot fit.
+        QTest::newRow("taller than a laptop screen")
+            << QRect(0, 0, 1360, 860) << QRect(0, 27, 1366, 741) << QMargins(0, 37, 0, 0) << QRect(0, 64, 1360, 704);
+        QTest::newRow("screen smaller than the minimum")
+            << QRect(0, 0, 1360, 860) << QRect(0, 0, 1024, 600) << title << QRect(0, 30, 1024, 570);
+        QTest::newRow("on the second screen")
+            << QRect(2400, 200, 1360, 860) << QRect(1920, 0, 1366, 768) << title << QRect(1926, 30, 1360, 738);
+    }
+
+    void placement()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, area);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        const QRect fitted = WindowPlacement::fitted(window, area, frame);
+        QCOMPARE(fitted, expected);
+        QVERIFY(area.contains(fitted.marginsAdded(frame)));
+        // Fitting again changes nothing.
+        QCOMPARE(WindowPlacement::fitted(fitted, area, frame), fitted);
+    }
+
+    // Nothing remembered: the default size, shrunk to the screen where it must, centred with its frame.
+    void defaultPlacement_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("wide screen") << QRect(0, 0, 1920, 1080) << QMargins(0, 30, 0, 0) << QRect(280, 125, 1360, 860);
+        QTest::newRow("1366x768 with a panel")
+            << QRect(0, 27, 1366, 741) << QMargins(0, 37, 0, 0) << QRect(3, 64, 1360, 704);
+    }
+
+    void defaultPlacement()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::centred(area, frame), expected);
     }
 
     void sectionsRoundTrip()
@@ -297,6 +374,44 @@ private Q_SLOTS:
     {
         auto *footer = controller().window()->findChild<QLabel *>(QStringLiteral("footer"));
         QCOMPARE(footer->text(), QStringLiteral("Quillet 0.1.0\nYour words stay on your computer."));
+    }
+
+    // The next run's window over a frame left on the 1366x768 screen, hanging over its corner and
+    // taller than it: it opens on that screen, whole.
+    void aSavedFrameComesBackInsideItsScreen()
+    {
+        controller().show(MainSection::dashboard);
+        QWidget *window = controller().window();
+        window->setGeometry(QRect(QPoint(1920 + 400, 200), QSize(1360, 860)));
+        window->close(); // writes the frame
+        MainWindowState state;
+        MainWindowController next(context(), state, &m_desktop);
+        next.show();
+        const QRect frame = next.window()->frameGeometry();
+        QVERIFY2(
+            QRect(1920, 0, 1366, 768).contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QCOMPARE(next.window()->screen()->name(), QStringLiteral("Small"));
+        QVERIFY(next.window()->minimumHeight() <= next.window()->height());
+    }
+
+    // Moving and resizing write the frame a moment after they stop, once, so a kill or a logout
+    // keeps it; not once per step of a drag.
+    void movesAreWrittenOnceTheyStop()
+    {
+        controller().show(MainSection::dashboard);
+        QWidget *window = controller().window();
+        window->setGeometry(QRect(100, 100, 1360, 860));
+        QTest::qWait(MainWindowController::frameSaveDelayMs * 2);
+        const QByteArray before = storedFrame();
+        for (int step = 1; step <= 5; ++step) {
+            window->move(100 + step * 20, 120);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(storedFrame(), before);
+        QTRY_VERIFY(storedFrame() != before);
+        QCOMPARE(storedFrame(), window->saveGeometry());
     }
 };
 
