@@ -11,6 +11,7 @@
 #include "Data/Store/SessionStore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -91,6 +92,13 @@ private:
     std::vector<double> m_ms;
 };
 
+/// The machine's load (/proc/loadavg), which these figures depend on.
+QByteArray load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
 template <typename Fn>
 double timed(Fn &&fn)
 {
@@ -116,6 +124,7 @@ int main(int argc, char **argv)
         store.withConnection([](SQLite::Database &db) { db.exec("PRAGMA synchronous = FULL"); });
     }
 
+    const QByteArray loadBefore = load();
     Times saves;
     Times history;
     Times search;
@@ -185,6 +194,7 @@ int main(int argc, char **argv)
     const qint64 inTable = store.count();
     std::printf("%d s, %d writers at %d rows/s in all, %d readers, over %d dictations\n", seconds, kWriters,
                 kRowsPerSecond, readers, kHistory);
+    std::printf("load before %s, after %s\n", loadBefore.constData(), load().constData());
     std::printf("stored %d rows (%.1f rows/s), %d failed, %d saves unseen by a later read; %lld new rows in the "
                 "table\n",
                 stored.load(), double(stored) / seconds, failed.load(), unseen.load(),

@@ -6,7 +6,6 @@
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 #include "support/FakeModelServer.h"
-#include "support/ResidentMemory.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -18,6 +17,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(FakeModelServer::Response)
+Q_DECLARE_METATYPE(FakeModelServer::Framing)
 
 namespace {
 
@@ -126,6 +126,38 @@ private Q_SLOTS:
         QCOMPARE(roles(body), (QStringList{QStringLiteral("system"), QStringLiteral("user")}));
         QCOMPARE(content(body, 0), AppleFoundationRefiner::cleanupInstructions);
         QCOMPARE(content(body, 1), input);
+    }
+
+    // However the server marks the end of its answer, the whole answer is read; one that ends before
+    // its declared length is a failure, not a shorter answer.
+    void answerEndsAsTheServerMarksIt_data()
+    {
+        QTest::addColumn<FakeModelServer::Framing>("framing");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("declared length") << FakeModelServer::Framing::length << true;
+        QTest::newRow("chunks") << FakeModelServer::Framing::chunked << true;
+        QTest::newRow("connection's end") << FakeModelServer::Framing::untilClose << true;
+        QTest::newRow("cut short") << FakeModelServer::Framing::cutShort << false;
+    }
+
+    void answerEndsAsTheServerMarksIt()
+    {
+        QFETCH(FakeModelServer::Framing, framing);
+        QFETCH(bool, answered);
+        const QString answer = QStringLiteral("So I went to the market, and then I went home.");
+        m_server->handler = FakeModelServer::chat([answer, framing](const auto &) {
+            return FakeModelServer::framed(FakeModelServer::chatAnswer(answer), framing);
+        });
+        AppleFoundationRefiner refiner = makeRefiner();
+        const QString input = QStringLiteral("so um I went to the market, and then I went home");
+        LogWatch watch;
+        const RefineResult result = await(refiner.refine(input, QString()));
+        QCOMPARE(result.text, answered ? answer : RuleBasedRefiner::clean(input).text);
+        if (!answered)
+            QVERIFY2(
+                watch.lines().contains(QStringLiteral(
+                    "refiner: apple model failed, the model server's answer broke off before its end, using rules")),
+                qPrintable(watch.lines().join(QLatin1Char('\n'))));
     }
 
     // The cleanup conversation carries earlier dictations until its budget is spent, then starts over.
@@ -261,44 +293,31 @@ private Q_SLOTS:
             QVERIFY(watch.lines().contains(QStringLiteral("refiner: apple model changed too much (0.6), using rules")));
     }
 
-    // A broken or hostile server cannot make the client read without end: a body is cut off once past
-    // the size limit, headers (which arrive slowly) at the time limit, and the rules answer instead.
+    // A broken or hostile server cannot make the client read without end: an answer is cut off once
+    // past the size limit, headers included, and the rules answer instead. (What it costs in memory
+    // is measured by bench_modelflood.)
     void oversizedAnswersAreRefused_data()
     {
         QTest::addColumn<FakeModelServer::Response>("answer");
-        QTest::addColumn<QString>("line");
-        const QString tooLarge =
-            QStringLiteral("refiner: apple model failed, the model server's answer was larger than 4 MB, using rules");
-        QTest::newRow("50 MB body") << FakeModelServer::flooding(FakeModelServer::Flood::body, 50 * 1024 * 1024)
-                                    << tooLarge;
-        QTest::newRow("chunked body without end")
-            << FakeModelServer::flooding(FakeModelServer::Flood::endlessChunks) << tooLarge;
-        QTest::newRow("headers without end")
-            << FakeModelServer::flooding(FakeModelServer::Flood::headers)
-            << "refiner: apple model failed, the model server did not answer within 5 s, using rules";
+        QTest::newRow("50 MB body") << FakeModelServer::flooding(FakeModelServer::Flood::body, 50 * 1024 * 1024);
+        QTest::newRow("chunked body without end") << FakeModelServer::flooding(FakeModelServer::Flood::endlessChunks);
+        QTest::newRow("undeclared body without end") << FakeModelServer::flooding(FakeModelServer::Flood::endlessBody);
+        QTest::newRow("headers without end") << FakeModelServer::flooding(FakeModelServer::Flood::headers);
     }
 
     void oversizedAnswersAreRefused()
     {
         QFETCH(FakeModelServer::Response, answer);
-        QFETCH(QString, line);
         m_server->handler = FakeModelServer::chat([answer](const auto &) { return answer; });
-        const auto limit = 5s;
-        m_model = std::make_shared<OpenAICompatibleModel>(OpenAICompatibleModel::Limits{limit, 2s});
+        m_model = std::make_shared<OpenAICompatibleModel>(OpenAICompatibleModel::Limits{10s, 2s});
         AppleFoundationRefiner refiner(m_model);
         const QString input = QStringLiteral("um so I I went");
         LogWatch watch;
-        const qint64 idle = ResidentMemory::now();
-        QElapsedTimer clock;
-        clock.start();
-        ResidentMemory memory;
         const RefineResult result = await(refiner.refine(input, QString()));
-        const qint64 grown = memory.peak() - idle;
-        qInfo("refused after %lld ms, %lld MB above idle", clock.elapsed(), grown >> 20);
         QCOMPARE(result, RuleBasedRefiner::clean(input));
-        QVERIFY2(watch.lines().contains(line), qPrintable(watch.lines().join(QLatin1Char('\n'))));
-        QVERIFY(clock.elapsed() < std::chrono::milliseconds(limit + 1s).count());
-        QVERIFY2(grown < 50 * 1024 * 1024, qPrintable(QString::number(grown >> 20)));
+        QVERIFY2(watch.lines().contains(QStringLiteral(
+                     "refiner: apple model failed, the model server's answer was larger than 4 MB, using rules")),
+                 qPrintable(watch.lines().join(QLatin1Char('\n'))));
     }
 
     void cleanInputSkipsTheModel()

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 FakeModelServer::FakeModelServer(QObject *parent)
@@ -69,9 +70,26 @@ void FakeModelServer::serve(QTcpSocket *socket)
         flood(socket, response);
         return;
     }
-    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\nContent-Type: application/json\r\n"
-                  + "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n"
-                  + response.body);
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\nContent-Type: application/json\r\n";
+    QByteArray body = response.body;
+    switch (response.framing) {
+    case Framing::length: head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n"; break;
+    case Framing::cutShort:
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        body.truncate(body.size() / 2);
+        break;
+    case Framing::chunked: {
+        head += "Transfer-Encoding: chunked\r\n";
+        QByteArray chunks;
+        for (qsizetype at = 0; at < body.size(); at += 7)
+            chunks +=
+                QByteArray::number(std::min<qsizetype>(7, body.size() - at), 16) + "\r\n" + body.mid(at, 7) + "\r\n";
+        body = chunks + "0\r\n\r\n";
+        break;
+    }
+    case Framing::untilClose: break;
+    }
+    socket->write(head + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
@@ -82,6 +100,8 @@ void FakeModelServer::flood(QTcpSocket *socket, const Response &response)
         head += "Content-Length: " + QByteArray::number(response.floodBytes) + "\r\n\r\n";
     else if (response.flood == Flood::endlessChunks)
         head += "Transfer-Encoding: chunked\r\n\r\n";
+    else if (response.flood == Flood::endlessBody)
+        head += "Connection: close\r\n\r\n";
     socket->write(head);
     const QByteArray piece(64 * 1024, 'a');
     const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
@@ -99,8 +119,12 @@ void FakeModelServer::flood(QTcpSocket *socket, const Response &response)
                 const QByteArray part = piece.left(int(std::min<qint64>(*left, piece.size())));
                 *left -= part.size();
                 socket->write(part);
+            } else if (kind == Flood::endlessChunks) {
+                socket->write(chunk);
+            } else if (kind == Flood::endlessBody) {
+                socket->write(piece);
             } else {
-                socket->write(kind == Flood::endlessChunks ? chunk : headerLines);
+                socket->write(headerLines);
             }
         }
     };
@@ -113,6 +137,12 @@ FakeModelServer::Response FakeModelServer::flooding(Flood flood, qint64 bytes)
     Response response;
     response.flood = flood;
     response.floodBytes = bytes;
+    return response;
+}
+
+FakeModelServer::Response FakeModelServer::framed(Response response, Framing framing)
+{
+    response.framing = framing;
     return response;
 }
 

@@ -31,13 +31,23 @@ public:
         none,
         body,          ///< a body of `floodBytes`, announced by Content-Length
         endlessChunks, ///< a chunked body that never ends
+        endlessBody,   ///< a body with no declared length, ended by the connection's end, which never comes
         headers,       ///< header lines without end
+    };
+
+    /// How a body's end is told.
+    enum class Framing {
+        length,     ///< Content-Length
+        chunked,    ///< in chunks of a few bytes, then the last chunk
+        untilClose, ///< no length: the connection's end ends it
+        cutShort,   ///< Content-Length, but the connection ends halfway through the body
     };
 
     struct Response
     {
         int status = 200;
         QByteArray body;
+        Framing framing = Framing::length;
         bool hang = false; ///< never answer (the connection stays open)
         Flood flood = Flood::none;
         qint64 floodBytes = 0;
@@ -61,6 +71,7 @@ public:
     static Response malformed();
     static Response hanging();
     static Response flooding(Flood flood, qint64 bytes = 0);
+    static Response framed(Response response, Framing framing);
     /// Models listed; every chat request answered by `chat`.
     static std::function<Response(const Request &)> chat(std::function<Response(const Request &)> chat);
 

@@ -18,7 +18,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -71,19 +70,6 @@ std::string searchQuery(const QString &text)
 // the scan 200 ms faster for a word in most dictations).
 constexpr int kNarrowBelow = 1500;
 
-/// A connection to `file` as the store uses it. Each is used by one thread at a time, so SQLite's
-/// per-call locking only costs (a history read makes millions of calls).
-/// Another program (the sqlite3 shell, a backup tool, a second copy of Quillet during a takeover)
-/// may hold the file locked for a moment: each access waits up to `waitMs` for it.
-std::unique_ptr<SQLite::Database> connect(const QString &file, int flags, int waitMs)
-{
-    auto db =
-        std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags, waitMs);
-    if (!LocalizedCollation::install(db->getHandle()))
-        throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
-    return db;
-}
-
 /// Whether `e` says another connection held the file locked.
 bool isLock(const StoreError &e)
 {
@@ -100,6 +86,19 @@ QList<DictationSession> readSessions(SQLite::Statement &q)
 }
 
 } // namespace
+
+/// A connection to `file` as the store uses it. Each is used by one thread at a time, so SQLite's
+/// per-call locking only costs (a history read makes millions of calls).
+/// Another program (the sqlite3 shell, a backup tool, a second copy of Quillet during a takeover)
+/// may hold the file locked for a moment: each access waits up to `waitMs` for it.
+std::unique_ptr<SQLite::Database> SessionStore::connectTo(const QString &file, int flags, int waitMs)
+{
+    auto db =
+        std::make_unique<SQLite::Database>(utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | flags, waitMs);
+    if (!LocalizedCollation::install(db->getHandle()))
+        throw StoreError(StoreError::Kind::database, QStringLiteral("cannot register the collation"));
+    return db;
+}
 
 SessionStore::SessionStore(const QString &databaseFile)
     : SessionStore(databaseFile, WhenLocked::fail)
@@ -118,9 +117,13 @@ SessionStore::SessionStore(const QString &databaseFile, WhenLocked whenLocked)
         Log::shared().append(QStringLiteral("store: open failed, ") + e.description()
                              + QStringLiteral("; trying again at the next use"));
     }
+    startCheckpoints();
 }
 
-SessionStore::~SessionStore() = default;
+SessionStore::~SessionStore()
+{
+    stopCheckpoints();
+}
 
 SessionStore *SessionStore::shared()
 {
@@ -165,7 +168,7 @@ void SessionStore::open(int waitMs)
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
     try {
         // The migrations wait `waitMs` for a lock; every access after them the usual time.
-        auto db = connect(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
+        auto db = connectTo(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
         DatabaseMigrator::migrate(*db);
         // Set after the migrations, so that a file the open refuses is left exactly as it was.
         // With a write-ahead log a commit is one append and one sync, and a reader never waits
@@ -182,6 +185,12 @@ void SessionStore::open(int waitMs)
         if (mode == "wal")
             reader = openReader(m_databaseFile);
         db->setBusyTimeout(SessionStore::busyTimeoutMs);
+        // Replaces SQLite's own checkpoint after a commit, which a save would wait for.
+        {
+            std::lock_guard lock(m_checkpointMutex);
+            m_framesAtCheckpoint = 0;
+        }
+        sqlite3_wal_hook(db->getHandle(), &SessionStore::onCommit, this);
         m_writer = std::move(db);
         m_readersAllowed = reader != nullptr;
         m_idleReaders.clear();
@@ -190,24 +199,6 @@ void SessionStore::open(int waitMs)
             m_idleReaders.push_back(std::move(reader));
             m_readersOpen = 1;
         }
-    } catch (const SQLite::Exception &e) {
-        throw SqliteErrors::toStoreError(e);
-    }
-}
-
-template <typename Fn>
-void SessionStore::write(Fn &&fn)
-{
-    openIfDue(busyTimeoutMs); // a write waits for the lock, as it would on an open store
-    std::lock_guard lock(m_writeMutex);
-    if (!m_writer)
-        throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
-    try {
-        // The write lock taken at the start, where waiting for it is safe: a transaction that
-        // read first could find its snapshot outdated once it got the lock, and fail at once.
-        SQLite::Transaction transaction(*m_writer, SQLite::TransactionBehavior::IMMEDIATE);
-        fn(*m_writer);
-        transaction.commit();
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }
@@ -267,7 +258,7 @@ std::unique_ptr<SQLite::Database> SessionStore::openReader(const QString &file)
     // Never writes, and reads a whole history through a memory map: each page is then read in
     // place instead of being copied through a system call, half the cost of reading a long
     // history. The mapped pages are the file's own cached pages, which the system can drop.
-    auto db = connect(file, 0, SessionStore::busyTimeoutMs);
+    auto db = connectTo(file, 0, SessionStore::busyTimeoutMs);
     db->exec("PRAGMA query_only = 1; PRAGMA mmap_size = 1073741824");
     return db;
 }
@@ -320,166 +311,6 @@ void SessionStore::readFailed(const QString &description)
         return;
     m_lastReadFailure = description;
     Log::shared().append(QStringLiteral("store: read failed, ") + description);
-}
-
-// Writes
-
-void SessionStore::save(const DictationSession &session)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, sql({"INSERT INTO sessions (", RecordRows::sessionColumns,
-                                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"}));
-        RecordRows::bind(q, 1, session);
-        q.exec();
-    });
-}
-
-void SessionStore::deleteSession(const QString &id)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "DELETE FROM sessions WHERE id = ?");
-        q.bind(1, utf8(id));
-        q.exec();
-    });
-}
-
-void SessionStore::deleteAllSessions()
-{
-    write([this](SQLite::Database &db) { deleteEveryRow(db); });
-}
-
-QStringList SessionStore::deleteAllSessionsListingIds()
-{
-    QStringList ids;
-    write([this, &ids](SQLite::Database &db) {
-        SQLite::Statement query(db, "SELECT id FROM sessions");
-        while (query.executeStep())
-            ids.append(QString::fromUtf8(query.getColumn(0).getText()));
-        deleteEveryRow(db);
-    });
-    return ids;
-}
-
-void SessionStore::deleteEveryRow(SQLite::Database &db)
-{
-    if (!m_searchIndexed) {
-        db.exec("DELETE FROM sessions");
-        return;
-    }
-    // The index emptied at once rather than row by row (seconds for a long history); all in
-    // this transaction, so the trigger is back whatever happens.
-    db.exec(std::string("INSERT INTO sessions_search(sessions_search) VALUES ('delete-all');"
-                        "DROP TRIGGER ")
-            + DatabaseMigrator::searchDeleteTrigger + ";DELETE FROM sessions;"
-            + DatabaseMigrator::searchDeleteTriggerSql());
-}
-
-void SessionStore::setStarred(const QString &id, bool starred)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "UPDATE sessions SET starred = ? WHERE id = ?");
-        q.bind(1, starred ? 1 : 0);
-        q.bind(2, utf8(id));
-        q.exec();
-    });
-}
-
-void SessionStore::setTopic(const QString &id, const QString &topic)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "UPDATE sessions SET topic = ? WHERE id = ?");
-        q.bind(1, utf8(topic));
-        q.bind(2, utf8(id));
-        q.exec();
-    });
-}
-
-void SessionStore::updateCleaned(const QString &id, const QString &cleanedText, double changeRatio)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db,
-                            "UPDATE sessions SET cleanedText = ?, changeRatio = ?, cleanupApplied = 1 WHERE id = ?");
-        q.bind(1, utf8(cleanedText));
-        q.bind(2, changeRatio);
-        q.bind(3, utf8(id));
-        q.exec();
-    });
-}
-
-void SessionStore::addTerm(const DictionaryTerm &term)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(
-            db, sql({"INSERT INTO dictionary (", RecordRows::termColumns, ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
-        RecordRows::bind(q, 1, term);
-        q.exec();
-    });
-}
-
-void SessionStore::updateTerm(const DictionaryTerm &term)
-{
-    write([&](SQLite::Database &db) {
-        // Only what an edit changes: writing the caller's copy of useCount and lastUsedAt would
-        // undo the uses that dictations recorded after that copy was read.
-        SQLite::Statement q(db, "UPDATE dictionary SET term = ?, replacement = ? WHERE id = ?");
-        q.bind(1, utf8(term.term));
-        if (term.replacement)
-            q.bind(2, utf8(*term.replacement));
-        else
-            q.bind(2);
-        q.bind(3, utf8(term.id));
-        if (q.exec() == 0) {
-            throw StoreError(StoreError::Kind::recordNotFound,
-                             QStringLiteral("no row of table dictionary has the id %1").arg(term.id));
-        }
-    });
-}
-
-void SessionStore::deleteTerm(const QString &id)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "DELETE FROM dictionary WHERE id = ?");
-        q.bind(1, utf8(id));
-        q.exec();
-    });
-}
-
-void SessionStore::recordTermUse(const QStringList &termTexts)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "UPDATE dictionary SET useCount = useCount + 1, lastUsedAt = ? WHERE term = ?");
-        for (const QString &text : termTexts) {
-            q.reset();
-            q.bind(1, utf8(StoredDate::toText(QDateTime::currentDateTimeUtc())));
-            q.bind(2, utf8(text));
-            q.exec();
-        }
-    });
-}
-
-void SessionStore::saveAppRule(const AppRule &rule)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement update(db, "UPDATE appRules SET id = ?, bundleId = ?, appName = ?, cleanupOverride = ?, "
-                                     "languageOverride = ?, createdAt = ?, styleOverride = ? WHERE id = ?");
-        RecordRows::bind(update, 1, rule);
-        update.bind(8, utf8(rule.id));
-        if (update.exec() > 0)
-            return;
-        SQLite::Statement insert(
-            db, sql({"INSERT INTO appRules (", RecordRows::ruleColumns, ") VALUES (?, ?, ?, ?, ?, ?, ?)"}));
-        RecordRows::bind(insert, 1, rule);
-        insert.exec();
-    });
-}
-
-void SessionStore::deleteAppRule(const QString &id)
-{
-    write([&](SQLite::Database &db) {
-        SQLite::Statement q(db, "DELETE FROM appRules WHERE id = ?");
-        q.bind(1, utf8(id));
-        q.exec();
-    });
 }
 
 // Reads
@@ -673,6 +504,7 @@ bool SessionStore::withConnectionClosed(const std::function<void()> &fn)
         m_readersOpen = 0;
     }
     m_writer.reset();
+    m_checkpointer.reset();
     std::exception_ptr failure;
     try {
         fn();

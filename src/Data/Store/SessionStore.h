@@ -14,17 +14,21 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace SQLite {
 class Database;
 }
+struct sqlite3;
 class Calendar;
 struct SessionFigures;
 
@@ -32,7 +36,9 @@ struct SessionFigures;
 /// it, from the GUI thread and from pool threads alike. Writes go through one connection, one at a
 /// time; reads go through connections of their own (a few, one per read running), beside the
 /// writes (the file keeps a write-ahead log): a save never waits for a page's read, nor a read for
-/// a save's sync or another page's read.
+/// a save's sync or another page's read. Writes that arrive while another commits share the next
+/// commit and its sync, each still all or nothing on its own; the log is copied into the file by a
+/// thread of the store's own, not by a save.
 /// A read started after a write returned sees that write. Each operation is one query or one short
 /// write transaction; nothing is cached.
 ///
@@ -153,14 +159,37 @@ private:
     void open(int waitMs);
     /// Opens the file when an open is due again after a lock; a no-op otherwise.
     void openIfDue(int waitMs);
-    template <typename Fn>
-    void write(Fn &&fn);
+
+    // The write path (SessionStoreWrites.cpp).
+
+    /// One caller's write, waiting for its turn or for a commit another caller ran for it.
+    struct QueuedWrite
+    {
+        const std::function<void(SQLite::Database &)> *fn = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    /// Runs `fn` in a write transaction of its own or, when other writes wait with it, in a
+    /// savepoint of one transaction they all share: each all or nothing, each returning once the
+    /// commit is stored. Throws what `fn` threw (SQLite errors as StoreError).
+    void write(const std::function<void(SQLite::Database &)> &fn);
+    void commitTogether(const std::vector<QueuedWrite *> &group);
     /// Empties the sessions table and its search index inside the caller's write transaction.
     void deleteEveryRow(SQLite::Database &db);
+    /// Called by SQLite after each commit on the write connection, with the frames in the log.
+    static int onCommit(void *store, sqlite3 *db, const char *name, int frames);
+    void startCheckpoints();
+    void stopCheckpoints();
+    /// Copies the log into the database file as far as no read still needs it, holding up the
+    /// writes only for the last few pages. False when a read kept part of it back.
+    bool checkpoint();
+
     template <typename Result, typename Fn>
     Result read(Fn &&fn);
     void readFailed(const QString &description);
     void readSucceeded();
+    /// A connection to `file` as the store uses it, waiting up to `waitMs` for another's lock.
+    static std::unique_ptr<SQLite::Database> connectTo(const QString &file, int flags, int waitMs);
     static std::unique_ptr<SQLite::Database> openReader(const QString &file);
     /// An idle read connection, or a new one while fewer than kMostReaders are open; waits for one
     /// to come back otherwise. Throws StoreError when a new one cannot be opened.
@@ -169,10 +198,15 @@ private:
 
     /// Page reads run at once on at most this many threads; more wait for a connection.
     static constexpr int kMostReaders = 4;
+    /// The log is copied into the file each time it has grown by this many pages (SQLite's own
+    /// figure for the same, about 4 MB).
+    static constexpr int kCheckpointFrames = 1000;
+    /// How soon a copy that a read held back is tried again.
+    static constexpr std::chrono::milliseconds kCheckpointRetry{50};
 
     const QString m_databaseFile;
-    // Reads hold m_connections shared for their length, opening and closing hold it alone; it is
-    // taken before m_writeMutex when both are needed.
+    // Reads and checkpoints hold m_connections shared for their length, opening and closing hold
+    // it alone; it is taken before m_writeMutex when both are needed.
     std::shared_mutex m_connections;
     std::mutex m_writeMutex;
     std::unique_ptr<SQLite::Database> m_writer;
@@ -185,4 +219,19 @@ private:
     bool m_searchIndexed = false;             ///< the search index is built and kept in step
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
     std::atomic<bool> m_openDue = false;      ///< the open failed on a lock and is tried at each use
+
+    std::mutex m_queueMutex; ///< guards the three below
+    std::condition_variable m_queueMoved;
+    std::vector<QueuedWrite *> m_queued; ///< in arrival order
+    bool m_committing = false;           ///< a caller is running a group of writes
+
+    std::mutex m_checkpointMutex; ///< guards the four below
+    std::condition_variable m_checkpointWanted;
+    bool m_checkpointDue = false;
+    bool m_stopping = false;
+    int m_framesAtCheckpoint = 0; ///< the log's length when a checkpoint was last asked for
+    // Used by m_checkpointThread under m_connections held shared, reset under it held alone.
+    std::unique_ptr<SQLite::Database> m_checkpointer;
+    std::optional<QString> m_lastCheckpointFailure; ///< logged already; cleared by a checkpoint that works
+    std::thread m_checkpointThread;
 };

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QNetworkReply>
 #include <QSet>
 #include <QThread>
 
@@ -74,21 +73,22 @@ QString seconds(std::chrono::milliseconds limit)
     return QString::number(double(limit.count()) / 1000.0, 'g', 6) + QStringLiteral(" s");
 }
 
-// Why a finished reply brought no usable answer; empty when it did.
-QString failureOf(QNetworkReply *reply, OpenAICompatibleWorker::Cut cut, std::chrono::milliseconds limit)
+// Why a request brought no usable answer; empty when it did.
+QString failureOf(const OpenAICompatibleWorker::Outcome &outcome, std::chrono::milliseconds limit)
 {
-    if (!reply)
-        return QStringLiteral("the request could not be sent");
-    if (cut == OpenAICompatibleWorker::Cut::timedOut)
-        return QStringLiteral("the model server did not answer within ") + seconds(limit);
-    if (cut == OpenAICompatibleWorker::Cut::tooLarge)
+    using Kind = OpenAICompatibleWorker::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::answered: break;
+    case Kind::unreachable:
+        return QStringLiteral("the model server could not be reached (") + outcome.problem + QLatin1Char(')');
+    case Kind::timedOut: return QStringLiteral("the model server did not answer within ") + seconds(limit);
+    case Kind::tooLarge:
         return QStringLiteral("the model server's answer was larger than ")
                + QString::number(OpenAICompatibleModel::answerSizeLimit / (1024 * 1024)) + QStringLiteral(" MB");
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && (status < 200 || status > 299))
-        return QStringLiteral("the model server answered with status ") + QString::number(status);
-    if (reply->error() != QNetworkReply::NoError)
-        return QStringLiteral("the model server could not be reached (") + reply->errorString() + QLatin1Char(')');
+    case Kind::broken: return QStringLiteral("the model server's answer ") + outcome.problem;
+    }
+    if (outcome.status < 200 || outcome.status > 299)
+        return QStringLiteral("the model server answered with status ") + QString::number(outcome.status);
     return {};
 }
 
@@ -155,8 +155,8 @@ QFuture<bool> OpenAICompatibleModel::availability()
     const std::chrono::milliseconds limit = m_limits.availability;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, limit, promise] {
         worker->get(joined(base, QStringLiteral("/models")), limit,
-                    [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
-                        fulfil(*promise, failureOf(reply, cut, limit).isEmpty());
+                    [promise, limit](const OpenAICompatibleWorker::Outcome &outcome) {
+                        fulfil(*promise, failureOf(outcome, limit).isEmpty());
                     });
     });
     return future;
@@ -192,13 +192,13 @@ QFuture<LanguageModelReply> OpenAICompatibleModel::respond(const QString &instru
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit, promise] {
         worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
-                     [promise, limit](QNetworkReply *reply, OpenAICompatibleWorker::Cut cut) {
-                         const QString failure = failureOf(reply, cut, limit);
+                     [promise, limit](const OpenAICompatibleWorker::Outcome &outcome) {
+                         const QString failure = failureOf(outcome, limit);
                          if (!failure.isEmpty()) {
                              fulfil(*promise, LanguageModelReply::failure(failure));
                              return;
                          }
-                         const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
+                         const QJsonDocument answer = QJsonDocument::fromJson(outcome.body);
                          const QJsonValue content = answer.object()
                                                         .value(QLatin1String("choices"))
                                                         .toArray()
@@ -237,6 +237,6 @@ void OpenAICompatibleModel::prewarm(const QString &instructions)
     const std::chrono::milliseconds limit = m_limits.request;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, base, json, limit] {
         worker->post(joined(base, QStringLiteral("/chat/completions")), json, limit,
-                     [](QNetworkReply *, OpenAICompatibleWorker::Cut) {});
+                     [](const OpenAICompatibleWorker::Outcome &) {});
     });
 }

@@ -18,7 +18,8 @@ class OpenAICompatibleWorker;
 /// settings keys `localModelURL` and `localModelName`, read anew for every request. Only loopback
 /// addresses are used ("localhost" is taken as 127.0.0.1): any other endpoint is refused and logged,
 /// so no dictation leaves the machine. No proxy is used and redirects are not followed. An answer
-/// whose body is larger than answerSizeLimit fails as soon as it passes the limit.
+/// larger than answerSizeLimit fails as soon as it passes the limit, and a server that sends faster
+/// than the answer is read is held back by the connection itself.
 ///
 /// All network traffic runs on one thread owned by this object.
 class OpenAICompatibleModel : public LanguageModel
@@ -29,9 +30,8 @@ public:
     /// The longest the server may take to show it is there.
     static constexpr std::chrono::milliseconds availabilityTimeLimit{2000};
 
-    /// The most an answer's body may bring: far above any real cleanup, style or topic answer. A
-    /// larger one is cut off as soon as it passes the limit and counts as failed. (Headers are read
-    /// by Qt without a signal until they end; the time limit bounds them.)
+    /// The most an answer may bring, headers included: far above any real cleanup, style or topic
+    /// answer. A larger one is cut off as soon as it passes the limit and counts as failed.
     static constexpr qint64 answerSizeLimit = 4 * 1024 * 1024;
 
     struct Limits

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -627,6 +629,77 @@ private Q_SLOTS:
         QCOMPARE(unseen.load(), 0);
         QCOMPARE(shrank.load(), 0);
         QCOMPARE(store().count(), 5 + writers * perWriter);
+    }
+
+    // Writes that queue while the connection is busy share the next commit; each still stands or
+    // falls alone, and each caller hears its own outcome.
+    void writesThatWaitTogetherEachStandAlone()
+    {
+        store().save(session("KEPT", at("2026-01-01 10:00:00.000"), "first"));
+        store().addTerm(term("T1", "Quillet"));
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> holding = false;
+        std::thread holder([&] {
+            store().withConnection([&](SQLite::Database &) {
+                holding = true;
+                released.wait();
+            });
+        });
+        while (!holding)
+            std::this_thread::yield();
+
+        const QList<std::pair<const char *, std::function<void()>>> writes{
+            {"new A", [&] { store().save(session("A", at("2026-01-02 10:00:00.000"), "alpha")); }},
+            {"same id", [&] { store().save(session("KEPT", at("2026-01-03 10:00:00.000"), "second")); }},
+            {"entry gone", [&] { store().updateTerm(term("GONE", "Quilt")); }},
+            {"uses",
+             [&] {
+                 store().recordTermUse({"Quillet", "Quillet"});
+             }},
+            {"new B", [&] { store().save(session("B", at("2026-01-04 10:00:00.000"), "beta")); }},
+            {"star", [&] { store().setStarred("KEPT", true); }},
+        };
+        std::vector<std::optional<StoreError>> outcomes(size_t(writes.size()));
+        std::atomic<int> calling = 0;
+        std::vector<std::thread> threads;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            threads.emplace_back([&, i] {
+                ++calling;
+                try {
+                    writes[i].second();
+                } catch (const StoreError &e) {
+                    outcomes[size_t(i)] = e;
+                }
+            });
+        }
+        while (calling < writes.size())
+            std::this_thread::yield();
+        QThread::msleep(300); // for all of them to queue behind the held connection
+        release.set_value();
+        holder.join();
+        for (auto &t : threads)
+            t.join();
+
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const QByteArray name = writes[i].first;
+            const std::optional<StoreError> &outcome = outcomes[size_t(i)];
+            const QByteArray said = name + ": " + (outcome ? outcome->description().toUtf8() : "no error");
+            if (name == "same id")
+                QVERIFY2(outcome && outcome->resultCode() == SQLITE_CONSTRAINT_PRIMARYKEY, said.constData());
+            else if (name == "entry gone")
+                QVERIFY2(outcome && outcome->kind() == StoreError::Kind::recordNotFound, said.constData());
+            else
+                QVERIFY2(!outcome, said.constData());
+        }
+        const QList<DictationSession> rows = store().fetchSessions(std::nullopt, std::nullopt);
+        QCOMPARE(ids(rows), (QStringList{"KEPT", "A", "B"}));
+        QCOMPARE(rows[0].cleanedText, QStringLiteral("first"));
+        QVERIFY(rows[0].starred);
+        const QList<DictionaryTerm> terms = store().fetchTerms();
+        QCOMPARE(terms.size(), 1);
+        QCOMPARE(terms[0].term, QStringLiteral("Quillet"));
+        QCOMPARE(terms[0].useCount, 2);
     }
 
     void servesManyThreadsAtOnce()

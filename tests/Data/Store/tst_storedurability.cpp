@@ -19,7 +19,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,18 +49,29 @@ DictationSession session(const QString &id, const QString &text)
                             false};
 }
 
-/// The child's side of the crash test: saves dictations into `file` until it is killed, printing
-/// each id once its save has returned.
-int keepSaving(const char *file)
+/// The child's side of the crash test: `threads` threads save dictations into `file` until it is
+/// killed, each printing an id once its save has returned.
+int keepSaving(const char *file, int threads)
 {
     SessionStore store(QString::fromLocal8Bit(file));
     const QString filler = QStringLiteral("and the quarterly figures are due on Friday ").repeated(20);
-    for (int i = 0;; ++i) {
-        const QString id = RecordId::make();
-        store.save(session(id, QStringLiteral("mark%1 ").arg(id.left(8)) + filler));
-        std::printf("%s\n", qPrintable(id));
-        std::fflush(stdout);
-    }
+    std::mutex printing;
+    const auto saveForever = [&] {
+        for (;;) {
+            const QString id = RecordId::make();
+            store.save(session(id, QStringLiteral("mark%1 ").arg(id.left(8)) + filler));
+            std::lock_guard lock(printing);
+            std::printf("%s\n", qPrintable(id));
+            std::fflush(stdout);
+        }
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back(saveForever);
+    saveForever();
+    for (std::thread &other : others)
+        other.join();
+    return 0;
 }
 
 QStringList column(SQLite::Database &db, const char *query)
@@ -92,13 +108,24 @@ private Q_SLOTS:
         qputenv("TMPDIR", QFile::encodeName(temp));
     }
 
-    void aKillDuringSavesLosesAtMostTheSaveUnderWay()
+    // With several writers, saves that wait together share a commit: each returns only once that
+    // commit is stored.
+    void aKillDuringSavesLosesAtMostTheSavesUnderWay_data()
     {
-        const QString file = m_dir.filePath(QStringLiteral("killed.sqlite"));
+        QTest::addColumn<int>("writers");
+        QTest::newRow("one writer") << 1;
+        QTest::newRow("four writers") << 4;
+    }
+
+    void aKillDuringSavesLosesAtMostTheSavesUnderWay()
+    {
+        QFETCH(int, writers);
+        const QString file = m_dir.filePath(QStringLiteral("killed-%1.sqlite").arg(writers));
         QStringList stored;
         for (int round = 0; round < 6; ++round) {
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--keep-saving"), file});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--keep-saving"), file, QString::number(writers)});
             QVERIFY(child.waitForStarted());
             // A different moment in each round, all of them in the middle of saving.
             const int wanted = 3 + int(QRandomGenerator::global()->bounded(40));
@@ -119,7 +146,7 @@ private Q_SLOTS:
             printed << QString::fromLatin1(pending).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
             // Opened as the next launch would: whole, every save that returned is there, and at
-            // most one more (the one the kill interrupted after its commit).
+            // most one more per writer (the ones the kill interrupted after their commit).
             SessionStore store(file);
             store.withConnection([&](SQLite::Database &db) {
                 QCOMPARE(column(db, "PRAGMA integrity_check"), QStringList{"ok"});
@@ -127,7 +154,7 @@ private Q_SLOTS:
                 const QStringList rows = column(db, "SELECT id FROM sessions");
                 for (const QString &id : std::as_const(printed))
                     QVERIFY2(rows.contains(id), qPrintable(id));
-                QVERIFY(rows.size() - stored.size() - printed.size() <= 1);
+                QVERIFY(rows.size() - stored.size() - printed.size() <= writers);
                 stored = rows;
             });
             const QString last = printed.last();
@@ -224,8 +251,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--keep-saving") == 0)
-        return keepSaving(argv[2]);
+    if (argc == 4 && qstrcmp(argv[1], "--keep-saving") == 0)
+        return keepSaving(argv[2], std::max(1, std::atoi(argv[3])));
     QCoreApplication app(argc, argv);
     TestStoreDurability test;
     return QTest::qExec(&test, argc, argv);
