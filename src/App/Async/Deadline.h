@@ -29,8 +29,9 @@ private:
 /// Awaiting something on the dictation road must never hang it: `Deadline::within()` gives a future
 /// that finishes like `future` does, or fails with DeadlineExceeded once `ms` have passed, whichever
 /// comes first. The result and the timer are both events on `context`'s thread; when `context` goes
-/// away the result is cancelled. A late result of `future` is dropped. A `future` that has already
-/// finished wins over any limit, since its answer is queued before the timer starts.
+/// away the result ends cancelled, at the latest when the limit has passed. A late result of `future` is dropped.
+/// Called on `context`'s thread, a `future` that has already finished wins over any limit: its answer is queued before
+/// the timer.
 namespace Deadline {
 
 namespace detail {
