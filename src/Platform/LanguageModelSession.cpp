@@ -1,5 +1,6 @@
 #include "Platform/LanguageModelSession.h"
 
+#include "App/Async/Chain.h"
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -22,14 +23,15 @@ QFuture<LanguageModelReply> LanguageModelSession::respond(const QString &prompt)
 {
     const QList<LanguageModelMessage> earlier = history();
     std::shared_ptr<State> state = m_state;
-    return state->model->respond(state->instructions, earlier, prompt).then([state, prompt](LanguageModelReply reply) {
-        if (reply.succeeded) {
-            QMutexLocker lock(&state->mutex);
-            state->history.append({LanguageModelMessage::Role::user, prompt});
-            state->history.append({LanguageModelMessage::Role::assistant, reply.text});
-        }
-        return reply;
-    });
+    return Async::chain(state->model->respond(state->instructions, earlier, prompt),
+                        [state, prompt](const LanguageModelReply &reply) {
+                            if (reply.succeeded) {
+                                QMutexLocker lock(&state->mutex);
+                                state->history.append({LanguageModelMessage::Role::user, prompt});
+                                state->history.append({LanguageModelMessage::Role::assistant, reply.text});
+                            }
+                            return reply;
+                        });
 }
 
 void LanguageModelSession::prewarm()

@@ -1,5 +1,6 @@
 #include "Refine/AppleFoundationRefiner.h"
 
+#include "App/Async/Chain.h"
 #include "App/Base/Log.h"
 #include "Platform/LanguageModel.h"
 #include "Refine/AppleFoundationRefinerCore.h"
@@ -95,7 +96,7 @@ AppleFoundationRefiner::AppleFoundationRefiner(std::shared_ptr<LanguageModel> mo
 void AppleFoundationRefiner::prewarm()
 {
     std::shared_ptr<Core> core = m_core;
-    m_model->availability().then([core](bool available) {
+    Async::chain(m_model->availability(), [core](bool available) {
         if (available)
             core->prewarm();
     });
@@ -108,48 +109,47 @@ QFuture<RefineResult> AppleFoundationRefiner::refine(const QString &text, const 
         return rules(text);
     }
     std::shared_ptr<Core> core = m_core;
-    return m_model->availability()
-        .then([core, text](bool available) -> QFuture<RefineResult> {
-            if (!available) {
-                log(QStringLiteral("refiner: apple model unavailable, using rules"));
-                return rules(text);
-            }
-            return core->respond(text).then([text](LanguageModelReply reply) { return judged(text, reply); });
-        })
-        .unwrap();
+    return Async::chain(m_model->availability(), [core, text](bool available) -> QFuture<RefineResult> {
+        if (!available) {
+            log(QStringLiteral("refiner: apple model unavailable, using rules"));
+            return rules(text);
+        }
+        return Async::chain(core->respond(text),
+                            [text](const LanguageModelReply &reply) { return judged(text, reply); });
+    });
 }
 
 QFuture<RefineResult> AppleFoundationRefiner::applyStyle(const QString &text, const QString &instruction,
                                                          const QString &)
 {
     AppleFoundationRefiner self = *this;
-    return m_model->availability()
-        .then([self, text, instruction](bool available) mutable -> QFuture<RefineResult> {
+    const QFuture<RefineResult> styled = Async::chain(
+        m_model->availability(), [self, text, instruction](bool available) mutable -> QFuture<RefineResult> {
             if (!available) {
                 log(QStringLiteral("refiner: style requested but model unavailable, standard cleanup"));
                 return self.refine(text, QString());
             }
             // A one-off conversation: the cleanup conversation is not touched.
-            return self.m_model->respond(styleInstructions(instruction), {}, text)
-                .then([self, text](LanguageModelReply reply) mutable -> QFuture<RefineResult> {
-                    QString failure = reply.error;
-                    if (reply.succeeded) {
-                        const QString answer = reply.text.trimmed();
-                        if (answer.isEmpty())
-                            failure = cancelledDescription;
-                        else if (isRunaway(text, answer))
-                            failure = QStringLiteral("the answer was far longer than the dictation");
-                        else
-                            return QtFuture::makeReadyFuture(
-                                RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
-                    }
-                    log(QStringLiteral("refiner: style failed, ") + failure + QStringLiteral(", standard cleanup"));
-                    return self.refine(text, QString());
-                })
-                .unwrap();
-        })
-        .unwrap()
-        .onFailed([text] {
-            return RefineResult{text, 0};
+            return Async::chain(self.m_model->respond(styleInstructions(instruction), {}, text),
+                                [self, text](const LanguageModelReply &reply) mutable -> QFuture<RefineResult> {
+                                    QString failure = reply.error;
+                                    if (reply.succeeded) {
+                                        const QString answer = reply.text.trimmed();
+                                        if (answer.isEmpty())
+                                            failure = cancelledDescription;
+                                        else if (isRunaway(text, answer))
+                                            failure = QStringLiteral("the answer was far longer than the dictation");
+                                        else
+                                            return QtFuture::makeReadyFuture(
+                                                RefineResult{answer, RefinerSupport::changeRatio(text, answer)});
+                                    }
+                                    log(QStringLiteral("refiner: style failed, ") + failure
+                                        + QStringLiteral(", standard cleanup"));
+                                    return self.refine(text, QString());
+                                });
         });
+    // A rewrite that broke down hands back the text as it was.
+    return Async::chain(styled, [text](const Async::Outcome<RefineResult> &outcome) {
+        return outcome.succeeded() ? outcome.value() : RefineResult{text, 0};
+    });
 }

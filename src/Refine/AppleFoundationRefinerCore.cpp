@@ -1,5 +1,6 @@
 #include "Refine/AppleFoundationRefinerCore.h"
 
+#include "App/Async/Chain.h"
 #include "App/Base/Log.h"
 #include "Platform/LanguageModelSession.h"
 #include "Refine/Graphemes.h"
@@ -35,7 +36,7 @@ QFuture<LanguageModelReply> AppleFoundationRefiner::Core::respond(const QString 
         session = m_session;
     }
     std::shared_ptr<Core> self = shared_from_this();
-    return session->respond(prompt).then([self, session, prompt](LanguageModelReply reply) {
+    return Async::chain(session->respond(prompt), [self, session, prompt](const LanguageModelReply &reply) {
         QMutexLocker lock(&self->m_mutex);
         // A conversation replaced meanwhile (by prewarm) keeps its own fresh count.
         if (self->m_session == session) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Async/WhenReady.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -26,8 +28,10 @@ private:
 
 /// Awaiting something on the dictation road must never hang it: `Deadline::within()` gives a future
 /// that finishes like `future` does, or fails with DeadlineExceeded once `ms` have passed, whichever
-/// comes first. Continuations and the timer run on `context`'s thread; when `context` goes away the
-/// result is cancelled. A late result of `future` is dropped.
+/// comes first. The result and the timer are both events on `context`'s thread; when `context` goes
+/// away the result ends cancelled, at the latest when the limit has passed. A late result of `future` is dropped.
+/// Called on `context`'s thread, a `future` that has already finished wins over any limit: its answer is queued before
+/// the timer.
 namespace Deadline {
 
 namespace detail {
@@ -53,17 +57,13 @@ QFuture<T> within(QFuture<T> future, int ms, QObject *context, const QString &wh
     auto race = std::make_shared<detail::Race<T>>();
     race->promise.start();
     QFuture<T> out = race->promise.future();
-    future.then(context, [race](QFuture<T> done) {
+    Async::whenReady(future, context, [race](const Async::Outcome<T> &done) {
         if (!race->claim())
             return;
-        try {
-            if constexpr (std::is_void_v<T>)
-                done.waitForFinished(); // rethrows a failure
-            else
-                race->promise.addResult(done.result());
-        } catch (...) {
-            race->promise.setException(std::current_exception());
-        }
+        if (!done.succeeded())
+            race->promise.setException(done.failure());
+        else if constexpr (!std::is_void_v<T>)
+            race->promise.addResult(done.value());
         race->promise.finish();
     });
     QTimer::singleShot(ms, context, [race, what] {

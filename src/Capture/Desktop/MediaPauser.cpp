@@ -1,6 +1,7 @@
 #include "Capture/Desktop/MediaPauser.h"
 
 #include "App/Async/Promises.h"
+#include "App/Async/WhenReady.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "App/Base/SharedSlot.h"
@@ -40,15 +41,16 @@ QFuture<void> MediaPauser::pausePlayingMedia()
     };
     // A resume() that arrives during the pass wins: nothing further is paused, and what this pass
     // paused plays again at once.
-    m_control->available().then(this, [this, pass, finish](bool usable) {
+    // A step whose question failed counts as "no": nothing is paused on a guess.
+    Async::whenReady(m_control->available(), this, [this, pass, finish](const Async::Outcome<bool> &usable) {
         // Without the session bus there is no other way to reach players on this desktop.
-        if (!usable || pass != m_pass || m_resumeRequested)
+        if (!usable.succeeded() || !usable.value() || pass != m_pass || m_resumeRequested)
             return finish();
-        m_control->isPlaying().then(this, [this, pass, finish](bool playing) {
-            if (!playing || pass != m_pass || m_resumeRequested)
+        Async::whenReady(m_control->isPlaying(), this, [this, pass, finish](const Async::Outcome<bool> &playing) {
+            if (!playing.succeeded() || !playing.value() || pass != m_pass || m_resumeRequested)
                 return finish();
-            m_control->pause().then(this, [this, pass, finish](bool paused) {
-                if (paused) {
+            Async::whenReady(m_control->pause(), this, [this, pass, finish](const Async::Outcome<bool> &paused) {
+                if (paused.succeeded() && paused.value()) {
                     Log::shared().append(QStringLiteral("media: paused the system player"));
                     m_pausedSystemPlayer = true;
                     if (pass == m_pass && m_resumeRequested)
@@ -72,8 +74,8 @@ void MediaPauser::resume()
 void MediaPauser::resumeSystemPlayer()
 {
     m_pausedSystemPlayer = false;
-    m_control->play().then(this, [](bool played) {
-        if (played)
+    Async::whenReady(m_control->play(), this, [](const Async::Outcome<bool> &played) {
+        if (played.succeeded() && played.value())
             Log::shared().append(QStringLiteral("media: resumed the system player"));
     });
 }

@@ -1,6 +1,7 @@
 #include "Capture/Desktop/NowPlayingControl.h"
 
 #include "App/Async/Promises.h"
+#include "App/Async/WhenReady.h"
 #include "App/Base/Log.h"
 #include "App/Base/SharedSlot.h"
 #include "Platform/MediaPlayers.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-// Runs `done` on `context`'s thread with the results of all `futures`, in their order.
+// Runs `done` on `context`'s thread with the results of all `futures`, in their order; a future
+// that failed counts as T's empty value (no status, no command accepted).
 template <typename T, typename Done>
 void whenAll(const QList<QFuture<T>> &futures, QObject *context, Done done)
 {
@@ -26,8 +28,8 @@ void whenAll(const QList<QFuture<T>> &futures, QObject *context, Done done)
         return;
     }
     for (qsizetype i = 0; i < futures.size(); ++i) {
-        QFuture<T>(futures.at(i)).then(context, [state, i, done](T value) {
-            state->results[i] = value;
+        Async::whenReady(futures.at(i), context, [state, i, done](const Async::Outcome<T> &outcome) {
+            state->results[i] = outcome.succeeded() ? outcome.value() : T();
             if (--state->pending == 0)
                 done(state->results);
         });
@@ -56,13 +58,14 @@ QFuture<bool> NowPlayingControl::available()
         return QtFuture::makeReadyFuture(false);
     }
     auto promise = startedPromise<bool>();
-    m_remote->players().then(this, [this, promise](std::optional<QStringList> players) {
-        const bool functional = players.has_value();
-        m_functional = functional;
-        Log::shared().append(functional ? QStringLiteral("nowplaying: adapter functional")
-                                        : QStringLiteral("nowplaying: adapter not functional"));
-        fulfil(*promise, functional);
-    });
+    Async::whenReady(m_remote->players(), this,
+                     [this, promise](const Async::Outcome<std::optional<QStringList>> &players) {
+                         const bool functional = players.succeeded() && players.value().has_value();
+                         m_functional = functional;
+                         Log::shared().append(functional ? QStringLiteral("nowplaying: adapter functional")
+                                                         : QStringLiteral("nowplaying: adapter not functional"));
+                         fulfil(*promise, functional);
+                     });
     return promise->future();
 }
 
@@ -73,32 +76,38 @@ QFuture<QStringList> NowPlayingControl::playingPlayers()
         fulfil(*promise, QStringList());
         return promise->future();
     }
-    m_remote->players().then(this, [this, promise](std::optional<QStringList> players) {
-        const QStringList names = players.value_or(QStringList());
-        QList<QFuture<QString>> statuses;
-        for (const QString &name : names)
-            statuses << m_remote->playbackStatus(name);
-        whenAll(statuses, this, [promise, names](const QList<QString> &results) {
-            QStringList playing;
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                if (results.at(i) == QLatin1String("Playing"))
-                    playing << names.at(i);
-            }
-            fulfil(*promise, playing);
+    Async::whenReady(
+        m_remote->players(), this, [this, promise](const Async::Outcome<std::optional<QStringList>> &players) {
+            const QStringList names = players.succeeded() ? players.value().value_or(QStringList()) : QStringList();
+            QList<QFuture<QString>> statuses;
+            for (const QString &name : names)
+                statuses << m_remote->playbackStatus(name);
+            whenAll(statuses, this, [promise, names](const QList<QString> &results) {
+                QStringList playing;
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    if (results.at(i) == QLatin1String("Playing"))
+                        playing << names.at(i);
+                }
+                fulfil(*promise, playing);
+            });
         });
-    });
     return promise->future();
 }
 
 QFuture<bool> NowPlayingControl::isPlaying()
 {
-    return playingPlayers().then([](const QStringList &playing) { return !playing.isEmpty(); });
+    auto promise = startedPromise<bool>();
+    Async::whenReady(playingPlayers(), this, [promise](const Async::Outcome<QStringList> &playing) {
+        fulfil(*promise, playing.succeeded() && !playing.value().isEmpty());
+    });
+    return promise->future();
 }
 
 QFuture<bool> NowPlayingControl::pause()
 {
     auto promise = startedPromise<bool>();
-    playingPlayers().then(this, [this, promise](const QStringList &playing) {
+    Async::whenReady(playingPlayers(), this, [this, promise](const Async::Outcome<QStringList> &found) {
+        const QStringList playing = found.succeeded() ? found.value() : QStringList();
         QList<QFuture<bool>> commands;
         for (const QString &name : playing)
             commands << m_remote->pause(name);

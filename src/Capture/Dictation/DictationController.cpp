@@ -1,6 +1,7 @@
 #include "Capture/Dictation/DictationController.h"
 
 #include "App/Async/Deadline.h"
+#include "App/Async/WhenReady.h"
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
@@ -22,6 +23,18 @@
 #include <QTimer>
 
 namespace {
+
+// What a live stream that could not open failed with, for the log.
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 QString appNameOr(const std::optional<FrontContext> &context, const QString &fallback)
 {
@@ -111,8 +124,9 @@ void DictationController::activate()
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
-        Deadline::within(m_engine->prepare(locale), m_limits.prepareMs, this, QStringLiteral("preparing ") + locale)
-            .then(this, [next = weakPrepare.lock()](QFuture<void>) { (*next)(); });
+        Async::whenReady(Deadline::within(m_engine->prepare(locale), m_limits.prepareMs, this,
+                                          QStringLiteral("preparing ") + locale),
+                         this, [next = weakPrepare.lock()](const Async::Outcome<void> &) { (*next)(); });
     };
     const std::weak_ptr<std::function<void()>> weakAsk = askNext;
     *askNext = [this, prep, weakAsk, prepareNext] {
@@ -124,15 +138,13 @@ void DictationController::activate()
             return;
         }
         const QString locale = prep->languages.at(prep->index++);
-        Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this,
-                         QStringLiteral("checking ") + locale)
-            .then(this, [prep, next = weakAsk.lock()](QFuture<bool> answer) {
-                try {
-                    prep->anyDownload = answer.result() || prep->anyDownload;
-                } catch (...) {
-                }
-                (*next)();
-            });
+        Async::whenReady(Deadline::within(m_engine->needsDownload(locale), m_limits.prepareMs, this,
+                                          QStringLiteral("checking ") + locale),
+                         this, [prep, next = weakAsk.lock()](const Async::Outcome<bool> &answer) {
+                             if (answer.succeeded() && answer.value())
+                                 prep->anyDownload = true;
+                             (*next)();
+                         });
     };
     (*askNext)();
 }
@@ -233,8 +245,9 @@ QStringList DictationController::contextWords(const std::optional<FrontContext> 
 
 void DictationController::openLiveStreams(quint64 dictation, const QString &language, const QStringList &terms)
 {
-    Deadline::within(m_environment->pauseMedia(), m_limits.mediaPauseMs, this, QStringLiteral("pausing media"))
-        .then(this, [this, dictation, language, terms](QFuture<void>) {
+    Async::whenReady(
+        Deadline::within(m_environment->pauseMedia(), m_limits.mediaPauseMs, this, QStringLiteral("pausing media")),
+        this, [this, dictation, language, terms](const Async::Outcome<void> &) {
             const QStringList candidates =
                 language == QLatin1String("auto") ? AutoLanguage::candidates() : QStringList{language};
             openStream(dictation, candidates, 0, {}, terms);
@@ -249,21 +262,16 @@ void DictationController::openStream(quint64 dictation, QStringList candidates, 
         return;
     }
     const QString locale = candidates.at(index);
-    Deadline::within(m_engine->beginStream(locale, terms), m_limits.streamOpenMs, this,
-                     QStringLiteral("opening the live stream"))
-        .then(this, [=, this](QFuture<std::shared_ptr<DictationStream>> result) mutable {
-            try {
-                if (auto stream = result.result())
-                    opened << stream;
-            } catch (const std::exception &e) {
-                Log::shared().append(QStringLiteral("controller: live stream for ") + locale
-                                     + QStringLiteral(" failed, ") + QString::fromUtf8(e.what()));
-            } catch (...) {
-                Log::shared().append(QStringLiteral("controller: live stream for ") + locale
-                                     + QStringLiteral(" failed, unknown error"));
-            }
-            openStream(dictation, candidates, index + 1, opened, terms);
-        });
+    Async::whenReady(Deadline::within(m_engine->beginStream(locale, terms), m_limits.streamOpenMs, this,
+                                      QStringLiteral("opening the live stream")),
+                     this, [=, this](const Async::Outcome<std::shared_ptr<DictationStream>> &result) mutable {
+                         if (!result.succeeded())
+                             Log::shared().append(QStringLiteral("controller: live stream for ") + locale
+                                                  + QStringLiteral(" failed, ") + failureText(result.failure()));
+                         else if (result.value())
+                             opened << result.value();
+                         openStream(dictation, candidates, index + 1, opened, terms);
+                     });
 }
 
 void DictationController::attachStreams(quint64 dictation, const QStringList &candidates,

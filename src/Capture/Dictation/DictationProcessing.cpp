@@ -1,6 +1,7 @@
 #include "Capture/Dictation/DictationProcessing.h"
 
 #include "App/Async/Deadline.h"
+#include "App/Async/WhenReady.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationController.h"
@@ -71,25 +72,24 @@ void DictationProcessing::finishStream(int index, QList<TranscriptionResult> res
         return;
     }
     const std::shared_ptr<DictationStream> stream = m_inputs.streams.at(index);
-    Deadline::within(stream->finish(), m_controller->m_limits.streamFinishMs, this, QStringLiteral("the final pass"))
-        .then(this, [this, stream, index, results](QFuture<QString> finished) mutable {
-            std::exception_ptr error;
-            try {
-                const QString text = finished.result().trimmed();
-                if (text.isEmpty())
-                    error = emptyResult();
-                else
-                    results << TranscriptionResult{text, stream->localeIdentifier()};
-            } catch (...) {
-                error = std::current_exception();
-            }
-            if (error) {
-                stream->cancel(); // a stream that timed out may still be decoding
-                Log::shared().append(QStringLiteral("controller: one stream heard nothing, ")
-                                     + FailureText::describe(error).description);
-            }
-            finishStream(index + 1, results);
-        });
+    Async::whenReady(Deadline::within(stream->finish(), m_controller->m_limits.streamFinishMs, this,
+                                      QStringLiteral("the final pass")),
+                     this, [this, stream, index, results](const Async::Outcome<QString> &finished) mutable {
+                         std::exception_ptr error = finished.failure();
+                         if (!error) {
+                             const QString text = finished.value().trimmed();
+                             if (text.isEmpty())
+                                 error = emptyResult();
+                             else
+                                 results << TranscriptionResult{text, stream->localeIdentifier()};
+                         }
+                         if (error) {
+                             stream->cancel(); // a stream that timed out may still be decoding
+                             Log::shared().append(QStringLiteral("controller: one stream heard nothing, ")
+                                                  + FailureText::describe(error).description);
+                         }
+                         finishStream(index + 1, results);
+                     });
 }
 
 void DictationProcessing::transcribeBatch()
@@ -100,16 +100,14 @@ void DictationProcessing::transcribeBatch()
         locale = candidates.isEmpty() ? QStringLiteral("en-US") : candidates.first();
     }
     const int limit = m_controller->m_limits.batchMs(m_inputs.recording);
-    Deadline::within(m_controller->m_engine->transcribe(m_inputs.recording, locale), limit, this,
-                     QStringLiteral("the transcription"))
-        .then(this, [this](QFuture<TranscriptionResult> done) {
-            try {
-                const TranscriptionResult result = done.result();
-                transcribed(result);
-            } catch (...) {
-                failed(std::current_exception());
-            }
-        });
+    Async::whenReady(Deadline::within(m_controller->m_engine->transcribe(m_inputs.recording, locale), limit, this,
+                                      QStringLiteral("the transcription")),
+                     this, [this](const Async::Outcome<TranscriptionResult> &done) {
+                         if (done.succeeded())
+                             transcribed(done.value());
+                         else
+                             failed(done.failure());
+                     });
 }
 
 void DictationProcessing::transcribed(const TranscriptionResult &chosen)
@@ -140,36 +138,32 @@ void DictationProcessing::transcribed(const TranscriptionResult &chosen)
     }
     if (!style.instruction.isEmpty()) {
         std::shared_ptr<Refiner> refiner = m_controller->m_refiner;
-        Deadline::within(refiner->applyStyle(corrected, style.instruction, chosen.localeIdentifier),
-                         m_controller->m_limits.styleMs, this, QStringLiteral("the style rewrite"))
-            .then(this, [this, chosen, corrected](QFuture<RefineResult> done) {
-                RefineResult result{corrected, 0};
-                try {
-                    result = done.result();
-                } catch (...) {
-                    // The rewrite never fails by itself; when it hangs, the rules clean the text.
-                    result = RuleBasedRefiner::clean(corrected);
-                }
-                Log::shared().append(QStringLiteral("controller: style ") + m_inputs.style.id
-                                     + QStringLiteral(" applied"));
-                const std::optional<QString> feedback =
-                    CleanupFeedback::summary(chosen.text, result.text, true, m_inputs.style.name);
-                cleaned(chosen, corrected, result.text, true, result.changeRatio, feedback);
-            });
+        Async::whenReady(Deadline::within(refiner->applyStyle(corrected, style.instruction, chosen.localeIdentifier),
+                                          m_controller->m_limits.styleMs, this, QStringLiteral("the style rewrite")),
+                         this, [this, chosen, corrected](const Async::Outcome<RefineResult> &done) {
+                             // The rewrite never fails by itself; when it hangs, the rules clean the text.
+                             const RefineResult result =
+                                 done.succeeded() ? done.value() : RuleBasedRefiner::clean(corrected);
+                             Log::shared().append(QStringLiteral("controller: style ") + m_inputs.style.id
+                                                  + QStringLiteral(" applied"));
+                             const std::optional<QString> feedback =
+                                 CleanupFeedback::summary(chosen.text, result.text, true, m_inputs.style.name);
+                             cleaned(chosen, corrected, result.text, true, result.changeRatio, feedback);
+                         });
         return;
     }
     auto quickRefiner = std::make_shared<RuleBasedRefiner>();
-    Deadline::within(quickRefiner->refine(corrected, chosen.localeIdentifier), m_controller->m_limits.rulesMs, this,
-                     QStringLiteral("the cleanup"))
-        .then(this, [this, quickRefiner, chosen, corrected](QFuture<RefineResult> done) {
-            try {
-                const RefineResult result = done.result();
-                cleaned(chosen, corrected, result.text, true, result.changeRatio,
-                        CleanupFeedback::summary(chosen.text, result.text, false, m_inputs.style.name));
-            } catch (...) {
-                cleaned(chosen, corrected, corrected, false, 0, std::nullopt);
-            }
-        });
+    Async::whenReady(Deadline::within(quickRefiner->refine(corrected, chosen.localeIdentifier),
+                                      m_controller->m_limits.rulesMs, this, QStringLiteral("the cleanup")),
+                     this, [this, quickRefiner, chosen, corrected](const Async::Outcome<RefineResult> &done) {
+                         if (!done.succeeded()) {
+                             cleaned(chosen, corrected, corrected, false, 0, std::nullopt);
+                             return;
+                         }
+                         const RefineResult &result = done.value();
+                         cleaned(chosen, corrected, result.text, true, result.changeRatio,
+                                 CleanupFeedback::summary(chosen.text, result.text, false, m_inputs.style.name));
+                     });
 }
 
 void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QString &, const QString &text,

@@ -2,6 +2,7 @@
 
 #include "App/Async/Deadline.h"
 #include "App/Async/DurableWork.h"
+#include "App/Async/WhenReady.h"
 #include "App/Base/Log.h"
 #include "Capture/Dictation/FailureText.h"
 #include "Data/Recordings/AudioArchive.h"
@@ -57,30 +58,29 @@ void deepClean(StoreProvider store, std::shared_ptr<Refiner> refiner, const QStr
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    Deadline::within(refiner->refine(raw, locale), limitMs, QCoreApplication::instance(),
-                     QStringLiteral("the deep clean"))
-        .then(QCoreApplication::instance(), [store, refiner, sessionId, raw, clock](QFuture<RefineResult> done) {
-            RefineResult result;
-            try {
-                result = done.result();
-            } catch (...) {
-                Log::shared().append(QStringLiteral("deepclean: failed, ")
-                                     + FailureText::describe(std::current_exception()).plain);
-                return;
-            }
-            Log::shared().append(QStringLiteral("deepclean: done in ") + QString::number(clock->elapsed())
-                                 + QStringLiteral("ms, change ratio ") + QString::number(result.changeRatio, 'f', 2));
-            // When the model is unavailable, fails, answers nothing or changes too much, the refiner
-            // hands back the rule cleanup of the same text. That is no upgrade: the stored text
-            // already holds the rules plus the dictionary corrections and voice commands.
-            if (result.text == RuleBasedRefiner::clean(raw).text) {
-                Log::shared().append(QStringLiteral("deepclean: no model result, session ") + sessionId
-                                     + QStringLiteral(" kept"));
-                return;
-            }
-            if (result.changeRatio > 0.01)
-                writeUpgrade(store, sessionId, result);
-        });
+    QObject *app = QCoreApplication::instance();
+    Async::whenReady(Deadline::within(refiner->refine(raw, locale), limitMs, app, QStringLiteral("the deep clean")),
+                     app, [store, refiner, sessionId, raw, clock](const Async::Outcome<RefineResult> &done) {
+                         if (!done.succeeded()) {
+                             Log::shared().append(QStringLiteral("deepclean: failed, ")
+                                                  + FailureText::describe(done.failure()).plain);
+                             return;
+                         }
+                         const RefineResult &result = done.value();
+                         Log::shared().append(QStringLiteral("deepclean: done in ") + QString::number(clock->elapsed())
+                                              + QStringLiteral("ms, change ratio ")
+                                              + QString::number(result.changeRatio, 'f', 2));
+                         // When the model is unavailable, fails, answers nothing or changes too much, the refiner
+                         // hands back the rule cleanup of the same text. That is no upgrade: the stored text
+                         // already holds the rules plus the dictionary corrections and voice commands.
+                         if (result.text == RuleBasedRefiner::clean(raw).text) {
+                             Log::shared().append(QStringLiteral("deepclean: no model result, session ") + sessionId
+                                                  + QStringLiteral(" kept"));
+                             return;
+                         }
+                         if (result.changeRatio > 0.01)
+                             writeUpgrade(store, sessionId, result);
+                     });
 }
 
 } // namespace

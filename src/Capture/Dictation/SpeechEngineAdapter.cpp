@@ -1,5 +1,6 @@
 #include "Capture/Dictation/SpeechEngineAdapter.h"
 
+#include "App/Async/Chain.h"
 #include "Transcription/AppleSpeechEngineStream.h"
 
 namespace {
@@ -41,9 +42,10 @@ QFuture<void> SpeechEngineAdapter::prepare(const QString &localeIdentifier)
 QFuture<std::shared_ptr<DictationStream>> SpeechEngineAdapter::beginStream(const QString &localeIdentifier,
                                                                            const QStringList &contextualTerms)
 {
-    return m_engine.beginStream(localeIdentifier, contextualTerms).then([](AppleSpeechEngine::StreamPtr stream) {
-        return std::shared_ptr<DictationStream>(std::make_shared<StreamAdapter>(std::move(stream)));
-    });
+    return Async::chain(m_engine.beginStream(localeIdentifier, contextualTerms),
+                        [](const AppleSpeechEngine::StreamPtr &stream) {
+                            return std::shared_ptr<DictationStream>(std::make_shared<StreamAdapter>(stream));
+                        });
 }
 
 QFuture<TranscriptionResult> SpeechEngineAdapter::transcribe(const Recording &recording,

@@ -1,5 +1,6 @@
 #include "Capture/Practice/PracticeController.h"
 
+#include "App/Async/WhenReady.h"
 #include "App/Base/Settings.h"
 #include "Capture/Audio/AudioRecorder.h"
 #include "Capture/Audio/SoundPlayer.h"
@@ -91,10 +92,13 @@ void PracticeController::stopRecording()
         return;
     }
     const quint64 generation = ++m_generation;
-    m_services.engine->transcribe(*recording, language())
-        .then(this, [this, generation,
-                     duration](const TranscriptionResult &result) { transcribed(generation, result.text, duration); })
-        .onFailed(this, [this, generation] { transcriptionFailed(generation); });
+    Async::whenReady(m_services.engine->transcribe(*recording, language()), this,
+                     [this, generation, duration](const Async::Outcome<TranscriptionResult> &result) {
+                         if (result.succeeded())
+                             transcribed(generation, result.value().text, duration);
+                         else
+                             transcriptionFailed(generation);
+                     });
 }
 
 void PracticeController::reset()

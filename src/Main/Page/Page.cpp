@@ -39,7 +39,7 @@ Page::~Page()
     // that goes with the page, so nothing of it is applied.
     for (Running &running : m_running) {
         try {
-            running.watcher->waitForFinished();
+            running.future.waitForFinished();
         } catch (...) {
             logFailure(running.kind, std::current_exception());
         }

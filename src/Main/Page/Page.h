@@ -1,10 +1,10 @@
 #pragma once
 
 #include "App/Async/LatestRequest.h"
+#include "App/Async/WhenReady.h"
 #include "Main/Page/MainSection.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QList>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -113,42 +113,29 @@ protected:
 private:
     enum class Task { load, work };
 
-    // A QFutureWatcher rather than QFuture::then(this, …): on Qt 6.4 a continuation attached
-    // while its task finishes on a pool thread can run twice, the second time over a spent
-    // promise, which crashes; and one attached to a finished task, or to a task that
-    // waitForFinished() takes over on this thread, runs at once inside the caller, destructor
-    // included. The watcher's answer always comes as an event, and goes with the page.
+    // The answer comes through Async::whenReady: always as an event, never twice, and not at all
+    // once the page is gone.
     template <typename T, typename Deliver>
     void watch(const QFuture<T> &future, Task kind, Deliver deliver)
     {
-        auto *watcher = new QFutureWatcher<T>(this);
-        m_running.append({watcher, kind});
-        connect(watcher, &QFutureWatcherBase::finished, this,
-                [this, watcher, kind, deliver = std::move(deliver)]() mutable {
-                    m_running.removeIf([watcher](const Running &r) { return r.watcher == watcher; });
-                    watcher->deleteLater();
-                    deliver(outcome(watcher->future(), kind));
-                });
-        watcher->setFuture(future);
-    }
-
-    template <typename T>
-    std::optional<T> outcome(QFuture<T> future, Task kind) const
-    {
-        try {
-            future.waitForFinished(); // rethrows what the read threw
-            if (future.resultCount() > 0)
-                return future.result();
-            logFailure(kind, nullptr);
-        } catch (...) {
-            logFailure(kind, std::current_exception());
-        }
-        return std::nullopt;
+        const quint64 id = ++m_lastTask;
+        m_running.append({QFuture<void>(future), id, kind});
+        Async::whenReady(future, this,
+                         [this, id, kind, deliver = std::move(deliver)](const Async::Outcome<T> &outcome) mutable {
+                             m_running.removeIf([id](const Running &r) { return r.id == id; });
+                             if (!outcome.succeeded()) {
+                                 logFailure(kind, outcome.failure());
+                                 deliver(std::optional<T>());
+                                 return;
+                             }
+                             deliver(std::optional<T>(outcome.value()));
+                         });
     }
 
     struct Running
     {
-        QFutureWatcherBase *watcher;
+        QFuture<void> future;
+        quint64 id;
         Task kind;
     };
 
@@ -162,6 +149,7 @@ private:
     int m_reloadRequests = 0;
     /// Reads and works not answered yet.
     QList<Running> m_running;
+    quint64 m_lastTask = 0;
     int m_loadsOut = 0;
     bool m_loaded = false;
 };

@@ -25,6 +25,12 @@ using State = DictationController::State;
 
 namespace {
 
+QString logText()
+{
+    Log::shared().waitForIdle();
+    return TestSupport::readText(AppPaths::logFile());
+}
+
 /// A controller over fakes, with a clock the test moves by hand.
 struct Rig
 {
@@ -34,6 +40,8 @@ struct Rig
     std::shared_ptr<FakeRefiner> refiner = std::make_shared<FakeRefiner>();
     qint64 clock = 1000;
     std::unique_ptr<DictationController> controller;
+    qsizetype logAtPress = 0;
+    int sinksAtPress = 0;
 
     explicit Rig(DictationLimits limits = {})
         : env(*new FakeDictationEnvironment)
@@ -56,15 +64,34 @@ struct Rig
     }
 
     State state() const { return controller->state(); }
-    void press() { controller->hotkey().onPress(); }
+    void press()
+    {
+        logAtPress = logText().size();
+        sinksAtPress = recorder->sinksAttached;
+        controller->hotkey().onPress();
+    }
     void release() { controller->hotkey().onRelease(); }
     /// Press, speak for `heldMs` (letting the streams open), release.
     void hold(qint64 heldMs)
     {
         press();
-        QCoreApplication::processEvents();
+        if (!letStreamsOpen())
+            qWarning("the live streams did not settle while the key was held");
         clock += heldMs;
         release();
+    }
+    /// Waits until the streams of the recording that just began are attached, or known not to
+    /// come: media is paused first and each stream opens after the one before, every answer an
+    /// event, so they are never open when press() returns. Held streams count once asked for.
+    bool letStreamsOpen()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return state() != State::recording || recorder->sinksAttached > sinksAtPress
+                       || (speech->holdStreams && !speech->streams.isEmpty())
+                       || logText().mid(logAtPress).contains(QStringLiteral("controller: no live stream"));
+            },
+            5000);
     }
     bool waitIdle(int ms = 5000)
     {
@@ -75,12 +102,6 @@ struct Rig
         return state() == State::idle;
     }
 };
-
-QString logText()
-{
-    Log::shared().waitForIdle();
-    return TestSupport::readText(AppPaths::logFile());
-}
 
 /// Log lines written from here on.
 struct LogMark
@@ -167,7 +188,7 @@ private Q_SLOTS:
         limits.streamFinishMs = 300;
         Rig rig(limits);
         rig.press();
-        QCoreApplication::processEvents();
+        QVERIFY(rig.letStreamsOpen());
         QCOMPARE(rig.speech->streams.size(), 1);
         rig.speech->streams.first()->finishNeverAnswers = true;
         rig.clock += 1000;

@@ -264,6 +264,8 @@ private Q_SLOTS:
         QTest::newRow("nothing captured") << 1 << PracticeController::noAudioMessage;
         QTest::newRow("engine heard nothing") << 2 << PracticeController::transcriptionMessage;
         QTest::newRow("no words") << 3 << PracticeController::noSpeechMessage;
+        // Neither a transcript nor an error: the call was dropped unanswered.
+        QTest::newRow("engine dropped the call") << 4 << PracticeController::transcriptionMessage;
     }
 
     void failures()
@@ -279,8 +281,11 @@ private Q_SLOTS:
             rig.engine->error = std::make_exception_ptr(TranscriptionError::emptyResult());
         if (failure == 3)
             rig.engine->text = QStringLiteral(" \n ");
+        rig.engine->hold = failure == 4;
         rig.controller->startRecording();
         rig.controller->stopRecording();
+        if (failure == 4)
+            rig.engine->waiting()->clear();
         QTRY_COMPARE(rig.kind(), Rig::Kind::failed);
         QCOMPARE(rig.controller->phase().message, message);
         QCOMPARE(rig.controller->attempts().size(), 1);
