@@ -2,7 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "Platform/LanguageModel.h"
-#include "Refine/AppleFoundationRefinerCore.h"
+#include "Refine/LocalModelConversation.h"
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 
@@ -88,16 +88,16 @@ QString AppleFoundationRefiner::styleInstructions(const QString &instruction)
 
 AppleFoundationRefiner::AppleFoundationRefiner(std::shared_ptr<LanguageModel> model)
     : m_model(model)
-    , m_core(std::make_shared<Core>(std::move(model)))
+    , m_conversation(std::make_shared<LocalModelConversation>(std::move(model)))
 {
 }
 
 void AppleFoundationRefiner::prewarm()
 {
-    std::shared_ptr<Core> core = m_core;
-    m_model->availability().then([core](bool available) {
+    std::shared_ptr<LocalModelConversation> conversation = m_conversation;
+    m_model->availability().then([conversation](bool available) {
         if (available)
-            core->prewarm();
+            conversation->prewarm();
     });
 }
 
@@ -107,14 +107,14 @@ QFuture<RefineResult> AppleFoundationRefiner::refine(const QString &text, const 
         log(QStringLiteral("refiner: input clean, model skipped"));
         return rules(text);
     }
-    std::shared_ptr<Core> core = m_core;
+    std::shared_ptr<LocalModelConversation> conversation = m_conversation;
     return m_model->availability()
-        .then([core, text](bool available) -> QFuture<RefineResult> {
+        .then([conversation, text](bool available) -> QFuture<RefineResult> {
             if (!available) {
                 log(QStringLiteral("refiner: apple model unavailable, using rules"));
                 return rules(text);
             }
-            return core->respond(text).then([text](LanguageModelReply reply) { return judged(text, reply); });
+            return conversation->respond(text).then([text](LanguageModelReply reply) { return judged(text, reply); });
         })
         .unwrap();
 }

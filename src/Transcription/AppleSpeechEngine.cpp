@@ -2,9 +2,9 @@
 
 #include "App/Base/Log.h"
 #include "Platform/PlatformError.h"
-#include "Transcription/AppleSpeechEngineStream.h"
 #include "Transcription/BufferConverter.h"
 #include "Transcription/EngineText.h"
+#include "Transcription/LiveSpeechStream.h"
 #include "Transcription/LocaleIdentifier.h"
 #include "Transcription/TranscriptionError.h"
 

@@ -1,6 +1,6 @@
 #include "Capture/Dictation/SpeechEngineAdapter.h"
 
-#include "Transcription/AppleSpeechEngineStream.h"
+#include "Transcription/LiveSpeechStream.h"
 
 namespace {
 
