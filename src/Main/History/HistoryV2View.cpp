@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr int copyMarkMs = 1400;
-
 struct ListRead
 {
     QList<HistoryRow> rows;
@@ -89,6 +87,7 @@ void whenDone(QObject *owner, const QFuture<T> &future, F apply)
 
 HistoryV2View::HistoryV2View(PageContext &context, QWidget *parent)
     : Page(MainSection::history, context, parent)
+    , runAfter([this](int ms, std::function<void()> done) { QTimer::singleShot(ms, this, std::move(done)); })
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(contentMargins());
@@ -389,7 +388,7 @@ void HistoryV2View::copy(const QString &id)
     m_copiedId = id;
     m_model->setCopiedId(id);
     m_detail->setCopiedId(id);
-    QTimer::singleShot(copyMarkMs, this, [this, id] {
+    runAfter(copyMarkMs, [this, id] {
         if (m_copiedId != id)
             return; // another copy took the mark
         m_copiedId.clear();
