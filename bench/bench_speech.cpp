@@ -7,7 +7,7 @@
 #include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Transcription/AppleSpeechEngineStream.h"
+#include "Transcription/LiveSpeechStream.h"
 #include "support/SpeechTestData.h"
 
 #include <QCoreApplication>

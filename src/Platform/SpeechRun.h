@@ -15,9 +15,10 @@ class SpeechRun
 public:
     virtual ~SpeechRun() = default;
 
-    /// Vocabulary hints for this run, in the caller's order. Throws PlatformError when refused. A
-    /// recogniser that cannot use them accepts and ignores them.
-    virtual void setContextualStrings(const QStringList &strings) = 0;
+    /// Vocabulary hints for this run, in the caller's order. True when they will bias recognition;
+    /// false from a recogniser that cannot use them, which ignores them. Throws PlatformError when
+    /// refused.
+    virtual bool setContextualStrings(const QStringList &strings) = 0;
 
     /// Queues one buffer, which must be in SpeechService::audioFormat() of the run's locale.
     virtual void append(const AudioPCMBufferPtr &buffer) = 0;

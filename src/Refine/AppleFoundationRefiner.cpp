@@ -3,7 +3,7 @@
 #include "App/Async/Chain.h"
 #include "App/Base/Log.h"
 #include "Platform/LanguageModel.h"
-#include "Refine/AppleFoundationRefinerCore.h"
+#include "Refine/LocalModelConversation.h"
 #include "Refine/RefinerSupport.h"
 #include "Refine/RuleBasedRefiner.h"
 
@@ -89,16 +89,16 @@ QString AppleFoundationRefiner::styleInstructions(const QString &instruction)
 
 AppleFoundationRefiner::AppleFoundationRefiner(std::shared_ptr<LanguageModel> model)
     : m_model(model)
-    , m_core(std::make_shared<Core>(std::move(model)))
+    , m_conversation(std::make_shared<LocalModelConversation>(std::move(model)))
 {
 }
 
 void AppleFoundationRefiner::prewarm()
 {
-    std::shared_ptr<Core> core = m_core;
-    Async::chain(m_model->availability(), [core](bool available) {
+    std::shared_ptr<LocalModelConversation> conversation = m_conversation;
+    Async::chain(m_model->availability(), [conversation](bool available) {
         if (available)
-            core->prewarm();
+            conversation->prewarm();
     });
 }
 
@@ -108,13 +108,13 @@ QFuture<RefineResult> AppleFoundationRefiner::refine(const QString &text, const 
         log(QStringLiteral("refiner: input clean, model skipped"));
         return rules(text);
     }
-    std::shared_ptr<Core> core = m_core;
-    return Async::chain(m_model->availability(), [core, text](bool available) -> QFuture<RefineResult> {
+    std::shared_ptr<LocalModelConversation> conversation = m_conversation;
+    return Async::chain(m_model->availability(), [conversation, text](bool available) -> QFuture<RefineResult> {
         if (!available) {
             log(QStringLiteral("refiner: apple model unavailable, using rules"));
             return rules(text);
         }
-        return Async::chain(core->respond(text),
+        return Async::chain(conversation->respond(text),
                             [text](const LanguageModelReply &reply) { return judged(text, reply); });
     });
 }

@@ -5,13 +5,18 @@
 #include <memory>
 
 class LanguageModel;
+class LocalModelConversation;
 
 /// Cleans a transcript with the local language model, falling back to the rule cleanup whenever the
 /// model is not needed, not available, fails, returns nothing or changes too much. Also rewrites a
 /// text in a cleanup style, with the standard cleanup when that fails or runs far longer than the
 /// text. Nothing here reaches the user as an error.
 ///
-/// A plain value: copies share one `Core`, which keeps the cleanup conversation with the model.
+/// `AppleFoundationRefiner` is the product's fixed name for its on-device-model refiner; on this
+/// desktop the model is a local chat-completions server (Platform/LocalModel).
+///
+/// A plain value: copies share one LocalModelConversation, which keeps the cleanup conversation
+/// with the model.
 class AppleFoundationRefiner : public Refiner
 {
 public:
@@ -36,9 +41,7 @@ public:
     QFuture<RefineResult> applyStyle(const QString &text, const QString &instruction,
                                      const QString &localeIdentifier) override;
 
-    class Core;
-
 private:
     std::shared_ptr<LanguageModel> m_model;
-    std::shared_ptr<Core> m_core;
+    std::shared_ptr<LocalModelConversation> m_conversation;
 };

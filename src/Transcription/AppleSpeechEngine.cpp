@@ -2,9 +2,9 @@
 
 #include "App/Base/Log.h"
 #include "Platform/PlatformError.h"
-#include "Transcription/AppleSpeechEngineStream.h"
 #include "Transcription/BufferConverter.h"
 #include "Transcription/EngineText.h"
+#include "Transcription/LiveSpeechStream.h"
 #include "Transcription/LocaleIdentifier.h"
 #include "Transcription/TranscriptionError.h"
 
@@ -116,9 +116,10 @@ QFuture<AppleSpeechEngine::StreamPtr> AppleSpeechEngine::beginStream(const QStri
         std::unique_ptr<SpeechRun> run = speech.startRun(*locale);
         if (!terms.isEmpty()) {
             try {
-                run->setContextualStrings(terms);
+                const bool used = run->setContextualStrings(terms);
                 log(QStringLiteral("engine: ") + QString::number(terms.size())
-                    + QStringLiteral(" contextual terms set"));
+                    + (used ? QStringLiteral(" contextual terms set")
+                            : QStringLiteral(" contextual terms ignored, the recogniser takes no vocabulary hints")));
             } catch (const LocalizedError &error) {
                 log(QStringLiteral("engine: contextual terms rejected, ") + error.localizedDescription());
             }

@@ -10,6 +10,11 @@
 #include <memory>
 #include <optional>
 
+class LiveSpeechStream;
+
+/// `AppleSpeechEngine` is the product's fixed name for its on-device speech engine; on this desktop
+/// the recogniser under it is PocketSphinx, reached through SpeechService.
+///
 /// Turns speech into text with the on-device recogniser: resolves locales, installs (loads) speech
 /// models ahead of use, runs live streams fed while the user speaks, and transcribes whole
 /// recordings and media files. Every operation runs off the calling thread and keeps no state
@@ -19,7 +24,7 @@
 class AppleSpeechEngine : public TranscriptionEngine
 {
 public:
-    class Stream;
+    using Stream = LiveSpeechStream;
     using StreamPtr = std::shared_ptr<Stream>;
     /// Gets the fraction done, 0 to 1, on the engine's worker thread.
     using ProgressHandler = std::function<void(double)>;

@@ -300,7 +300,7 @@ private Q_SLOTS:
 
         QList<StatusNotifierWatcher::MenuEntry> menu = StatusNotifierWatcher::menuOf(item);
         QVERIFY(!menu.isEmpty());
-        QVERIFY(StatusNotifierWatcher::find(menu, QStringLiteral("Quillet 0.1.0")));
+        QVERIFY(StatusNotifierWatcher::find(menu, QStringLiteral("Quillet " QUILLET_PROJECT_VERSION)));
         QVERIFY(StatusNotifierWatcher::find(menu, QStringLiteral("0 sessions saved")));
         for (const char *label : {"Language", "Clean Up Text", "Open Quillet", "Transcribe a File\u2026",
                                   "Settings\u2026", "Permissions\u2026", "Check for Updates\u2026", "Quit Quillet"})

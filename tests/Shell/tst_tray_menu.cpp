@@ -31,7 +31,7 @@ private Q_SLOTS:
     {
         MenuContent content;
         QCOMPARE(visibleTexts(content.menu()),
-                 (QStringList{QStringLiteral("Quillet 0.1.0"), QStringLiteral("0 sessions saved"),
+                 (QStringList{QStringLiteral("Quillet " QUILLET_PROJECT_VERSION), QStringLiteral("0 sessions saved"),
                               QStringLiteral("---"), QStringLiteral("Language"), QStringLiteral("Clean Up Text"),
                               QStringLiteral("---"), QStringLiteral("Open Quillet"),
                               QStringLiteral("Transcribe a File\u2026"), QStringLiteral("Settings\u2026"),

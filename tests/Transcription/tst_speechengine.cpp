@@ -4,7 +4,7 @@
 #include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
 #include "Transcription/AppleSpeechEngine.h"
-#include "Transcription/AppleSpeechEngineStream.h"
+#include "Transcription/LiveSpeechStream.h"
 #include "Transcription/TranscriptionError.h"
 #include "support/SpeechTestData.h"
 #include "support/TestSupport.h"
@@ -191,7 +191,10 @@ private Q_SLOTS:
         const double rate = double(errors) / total;
         qInfo("word error rate on the audiobook clips: %.1f%%", rate * 100);
         QVERIFY2(rate <= 0.35, qPrintable(QString::number(rate)));
-        QVERIFY(logLines().contains(QStringLiteral("engine: 1 contextual terms set")));
+        // PocketSphinx cannot be biased at run time: the log says so instead of claiming the hint.
+        QVERIFY(logLines().contains(
+            QStringLiteral("engine: 1 contextual terms ignored, the recogniser takes no vocabulary hints")));
+        QVERIFY(!logLines().contains(QStringLiteral("engine: 1 contextual terms set")));
     }
 
     void utterancesJoinWithTheirSpace()

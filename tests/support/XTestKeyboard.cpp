@@ -24,6 +24,16 @@ void XTestKeyboard::release(quint32 keysym)
     send(keysym, false);
 }
 
+void XTestKeyboard::click(int x, int y)
+{
+    if (!m_display)
+        return;
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 void XTestKeyboard::send(quint32 keysym, bool down)
 {
     if (!m_display)

@@ -104,7 +104,7 @@ DictationSession makeSession(const Dictation &dictation, const QDateTime &create
     session.wordsPerMinute = double(session.wordCount) / std::max(dictation.recording.duration / 60.0, 0.001);
     session.language = dictation.language;
     session.insertionSucceeded = dictation.inserted;
-    session.engine = QStringLiteral("apple");
+    session.engine = DictationSession::onDeviceEngine;
     session.starred = false;
     return session;
 }

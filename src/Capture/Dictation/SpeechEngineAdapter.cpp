@@ -1,7 +1,7 @@
 #include "Capture/Dictation/SpeechEngineAdapter.h"
 
 #include "App/Async/Chain.h"
-#include "Transcription/AppleSpeechEngineStream.h"
+#include "Transcription/LiveSpeechStream.h"
 
 namespace {
 

@@ -20,13 +20,41 @@ void HotkeyMonitor::start()
 {
     stop();
     m_hotkey = m_settings ? Hotkey::current(*m_settings) : Hotkey::current();
+    m_started = true;
+    if (!isPaused())
+        arm();
+}
+
+void HotkeyMonitor::stop()
+{
+    disarm();
+    m_started = false;
+}
+
+void HotkeyMonitor::pause()
+{
+    if (m_pauses++ == 0)
+        disarm();
+}
+
+void HotkeyMonitor::resume()
+{
+    if (m_pauses == 0 || --m_pauses > 0)
+        return;
+    // The recorder may have stored a new binding while the keyboard was let go.
+    if (m_started)
+        start();
+}
+
+void HotkeyMonitor::arm()
+{
     if (m_hotkey.isModifierOnly)
         startModifierMonitor();
     else
         startCombination();
 }
 
-void HotkeyMonitor::stop()
+void HotkeyMonitor::disarm()
 {
     if (m_connection)
         disconnect(m_connection);

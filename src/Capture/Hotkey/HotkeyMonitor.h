@@ -33,10 +33,20 @@ public:
     /// Removes everything `start()` installed and forgets a held key without reporting a release.
     void stop();
 
+    /// Lets go of the keyboard until as many `resume()` calls have come, so that the keys of the
+    /// armed binding reach the focused window as typed and fire nothing: the hot-key recorder must
+    /// see exactly those keys. A `start()` meanwhile only takes the binding; `resume()` arms
+    /// whatever binding is stored by then, unless `stop()` came last.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pauses > 0; }
+
     const Hotkey &hotkey() const { return m_hotkey; }
     bool isKeyDown() const { return m_keyIsDown; }
 
 private:
+    void arm();
+    void disarm();
     void startModifierMonitor();
     void startCombination();
     void handleModifier(quint16 keyCode, bool active, quint16 want);
@@ -46,5 +56,7 @@ private:
     Settings *m_settings;
     Hotkey m_hotkey = Hotkey::defaultBinding();
     bool m_keyIsDown = false;
+    bool m_started = false; // start() came after the last stop()
+    int m_pauses = 0;
     QMetaObject::Connection m_connection;
 };

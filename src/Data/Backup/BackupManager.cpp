@@ -22,7 +22,6 @@
 #include <QPromise>
 #include <QScopeGuard>
 #include <QSet>
-#include <QStorageInfo>
 #include <QtConcurrent>
 
 #include <cerrno>
@@ -33,6 +32,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -202,14 +202,7 @@ void checkSpace(const QString &archive, const QString &data)
         Log::shared().append(QStringLiteral("app: restore refused, ") + detail);
         throw BackupError(BackupError::Kind::cannotOpen);
     }
-    const QStorageInfo disk(data);
-    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
-    if (free >= 0 && needed + spareBytes > free) {
-        throw BackupError(BackupError::Kind::notEnoughSpace,
-                          QStringLiteral("There is not enough free disk space to restore this backup: it needs "
-                                         "%1 and only %2 are free. Free some space and try again.")
-                              .arg(sizeText(needed + spareBytes), sizeText(free)));
-    }
+    BackupManager::requireFreeSpace(data, needed + spareBytes);
 }
 
 /// Makes everything staged so far durable before the swap relies on it: one call for the whole
@@ -226,6 +219,27 @@ void syncStaging(const QString &staged)
 } // namespace
 
 namespace BackupManager {
+
+void requireFreeSpace(const QString &folder, qint64 bytes)
+{
+    // Asked of the file system itself: a mount table that does not match the root (a container, a
+    // sandbox) cannot hide the disk from the check.
+    struct statvfs disk
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("The free disk space for %1 could not be read: %2. Nothing was restored.")
+                              .arg(folder, systemError()));
+    }
+    const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    if (bytes > free) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("There is not enough free disk space to restore this backup: it needs "
+                                         "%1 and only %2 are free. Free some space and try again.")
+                              .arg(sizeText(bytes), sizeText(free)));
+    }
+}
 
 void backup(const QString &destination)
 {
@@ -254,10 +268,21 @@ void backup(const QString &destination)
     const QFileInfo target(destination);
     const QString partial =
         target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial-") + RecordId::make());
+    // The archive holds every dictation and recording: no more readable than the data folder, from
+    // its first byte on. libzip writes its temporary file with the mode of the file it replaces.
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail(QStringLiteral("Could not write %1: %2").arg(partial, systemError()));
+    ::close(fd);
     const QString error = ZipArchive::write(partial, entries);
     if (!error.isEmpty()) {
         QFile::remove(partial);
         fail(error);
+    }
+    if (::chmod(QFile::encodeName(partial).constData(), 0600) != 0) {
+        const QString reason = systemError();
+        QFile::remove(partial);
+        fail(QStringLiteral("Could not write %1: %2").arg(partial, reason));
     }
     std::error_code code;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(destination).toStdString(),

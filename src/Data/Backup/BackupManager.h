@@ -15,8 +15,8 @@
 namespace BackupManager {
 
 /// Writes the archive to `destination`, replacing a file already there only once the new archive is
-/// complete. The database goes in as a consistent snapshot taken under the session store's lock,
-/// so dictations stored meanwhile wait for it rather than tear it; the recordings that go in are
+/// complete, readable and writable by the user alone. The database goes in as a consistent snapshot taken under the
+/// session store's lock, so dictations stored meanwhile wait for it rather than tear it; the recordings that go in are
 /// those of the snapshot's dictations, so one deleted meanwhile is left out instead of failing the
 /// backup. Throws BackupError, naming any file that could not be read.
 void backup(const QString &destination);
@@ -28,6 +28,10 @@ void backup(const QString &destination);
 /// at the next launch (RestoreSwap::recover). `debug.log` and other files are kept. `onStep` hears
 /// each step of the swap. Throws BackupError.
 void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {});
+
+/// Throws BackupError (notEnoughSpace) unless the disk holding `folder` has `bytes` free for this
+/// user, and also when the file system cannot tell, rather than risk running out halfway.
+void requireFreeSpace(const QString &folder, qint64 bytes);
 
 /// backup() and restore() on the thread pool. The future finishes when they return; a thrown
 /// BackupError comes out of the future's waitForFinished() and result calls as it was thrown.

@@ -206,7 +206,7 @@ void checkTrialRows(SQLite::Database &db)
                                    80,
                                    QStringLiteral("en_US"),
                                    true,
-                                   QStringLiteral("apple"),
+                                   DictationSession::onDeviceEngine,
                                    QStringLiteral("Topic"),
                                    true};
     const DictionaryTerm term{

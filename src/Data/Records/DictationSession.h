@@ -8,6 +8,10 @@
 /// One stored dictation: a row of table `sessions`, fields in column order.
 struct DictationSession
 {
+    /// The `engine` of every dictation the on-device engine (AppleSpeechEngine, PocketSphinx on this
+    /// desktop) transcribed. The text stays "apple", as in every history and backup written so far.
+    static inline const QString onDeviceEngine = QStringLiteral("apple");
+
     QString id;
     QDateTime createdAt;
     std::optional<QString> appBundleId;

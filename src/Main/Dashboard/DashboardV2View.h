@@ -28,6 +28,8 @@ class TimeSeriesChart;
 ///
 /// Every figure comes from one `DashboardData` computed off the GUI thread; each load carries a
 /// ticket and only the newest result is shown, so quick period changes end on the chosen period.
+///
+/// "V2" belongs to the page's fixed name: there is no V1, here or anywhere else.
 class DashboardV2View : public Page
 {
     Q_OBJECT

@@ -21,6 +21,8 @@ class SegmentedControl;
 /// The personal dictionary: terms the recogniser and the cleanup should know. Lists the entries
 /// under a filter and a search, adds, edits and deletes them, and turns words seen in recent
 /// dictations into entries.
+///
+/// "V2" belongs to the page's fixed name: there is no V1, here or anywhere else.
 class DictionaryV2View : public Page
 {
     Q_OBJECT

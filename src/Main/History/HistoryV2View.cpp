@@ -43,8 +43,6 @@ namespace {
 
 constexpr int filterWidth = 260;
 
-constexpr int copyMarkMs = 1400;
-
 struct ListRead
 {
     QList<HistoryRow> rows;
@@ -76,6 +74,7 @@ ListRead readList(SessionStore *store, const QString &query, const std::optional
 
 HistoryV2View::HistoryV2View(PageContext &context, QWidget *parent)
     : Page(MainSection::history, context, parent)
+    , runAfter([this](int ms, std::function<void()> done) { QTimer::singleShot(ms, this, std::move(done)); })
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(contentMargins());
@@ -371,7 +370,7 @@ void HistoryV2View::copy(const QString &id)
     m_copiedId = id;
     m_model->setCopiedId(id);
     m_detail->setCopiedId(id);
-    QTimer::singleShot(copyMarkMs, this, [this, id] {
+    runAfter(copyMarkMs, [this, id] {
         if (m_copiedId != id)
             return; // another copy took the mark
         m_copiedId.clear();

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QPixmap>
 
+#include <functional>
+
 class Card;
 struct HistoryFigures;
 class HistoryDetailPane;
@@ -30,11 +32,15 @@ class Tile;
 /// search text and a filter; four tiles sum up the listed ones and the detail pane shows the
 /// selected one. Every change of the search text, filter or sort reads the list again off the GUI
 /// thread; only the newest read is shown.
+///
+/// "V2" belongs to the page's fixed name: there is no V1, here or anywhere else.
 class HistoryV2View : public Page
 {
     Q_OBJECT
 public:
     static constexpr int listLimit = 300;
+    /// How long the copy mark of a row shows.
+    static constexpr int copyMarkMs = 1400;
 
     explicit HistoryV2View(PageContext &context, QWidget *parent = nullptr);
 
@@ -55,6 +61,10 @@ public:
     /// The listed dictation the detail pane shows: the chosen one while it is listed, else the
     /// first; empty when the list is.
     QString selectedId() const { return m_selectedId; }
+
+    /// Calls `done` on the GUI thread once `ms` have passed, unless the page is gone first: a
+    /// single-shot timer. Tests put their own clock here and pass the time at will.
+    std::function<void(int ms, std::function<void()> done)> runAfter;
 
 Q_SIGNALS:
     /// A read of the list was shown.

@@ -2,16 +2,20 @@
 
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Platform/GlobalKeySource.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
-HotkeyRecorder::HotkeyRecorder(const Hotkey &hotkey, GlobalKeySource *keys, QWidget *parent)
+#include <utility>
+
+HotkeyRecorder::HotkeyRecorder(const Hotkey &hotkey, GlobalKeySource *keys, HotkeyMonitor *monitor, QWidget *parent)
     : QAbstractButton(parent)
     , m_hotkey(hotkey)
     , m_keys(keys)
+    , m_monitor(monitor)
 {
     setObjectName(QStringLiteral("hotkeyRecorder"));
     setFont(Typography::font(TextStyle::callout, QFont::Medium));
@@ -51,6 +55,10 @@ void HotkeyRecorder::start()
     m_recording.start();
     m_heldModifiers.clear();
     qApp->installEventFilter(this);
+    if (m_monitor && !m_pausedMonitor) {
+        m_monitor->pause();
+        m_pausedMonitor = true;
+    }
     refreshText();
 }
 
@@ -60,7 +68,20 @@ void HotkeyRecorder::stop()
         qApp->removeEventFilter(this);
     m_recording.stop();
     m_heldModifiers.clear();
+    if (std::exchange(m_pausedMonitor, false) && m_monitor)
+        m_monitor->resume();
     refreshText();
+}
+
+void HotkeyRecorder::report(const Hotkey &recorded)
+{
+    // Reported while the monitor is still paused: the host stores the binding, and stop() then
+    // arms it once, instead of the old one first.
+    const QPointer<HotkeyRecorder> self(this);
+    if (onChange)
+        onChange(recorded);
+    if (self)
+        stop();
 }
 
 void HotkeyRecorder::refreshText()
@@ -102,23 +123,18 @@ bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
             m_heldModifiers.insert(*code);
         else
             m_heldModifiers.remove(*code);
-        if (const std::optional<Hotkey> recorded = m_recording.flagsChanged(*code, heldFlags())) {
-            stop();
-            if (onChange)
-                onChange(*recorded);
-        }
+        if (const std::optional<Hotkey> recorded = m_recording.flagsChanged(*code, heldFlags()))
+            report(*recorded);
         return false; // modifier changes go on to the window
     }
     if (type == QEvent::KeyRelease)
         return false;
-    if (!code)
-        return true; // a key with no stored code cannot be a binding; keep listening
     const HotkeyRecording::KeyDown down =
-        m_recording.keyDown(*code, m_keys->modifierFlagsForNative(key->nativeModifiers()));
-    if (!m_recording.isListening())
+        m_recording.keyDown(code, m_keys->modifierFlagsForNative(key->nativeModifiers()));
+    if (down.recorded)
+        report(*down.recorded);
+    else if (!m_recording.isListening())
         stop();
-    if (down.recorded && onChange)
-        onChange(*down.recorded);
     return down.consumed;
 }
 

@@ -9,7 +9,8 @@
 /// modifier alone; any other key records itself with the modifiers held; Escape cancels.
 ///
 /// A modifier counts only while a held modifier (Shift, Control, Alt, Super or Fn, not Caps Lock)
-/// is down; the one whose event came last while one was still down is the one recorded.
+/// is down; the one whose event came last while one was still down is the one recorded. Any other
+/// key going down ends that candidate: a combination is never stored as its lone modifier.
 class HotkeyRecording
 {
 public:
@@ -30,8 +31,10 @@ public:
     void start();
     void stop();
 
-    /// A key (not a modifier) went down with `modifierFlags` in force.
-    KeyDown keyDown(quint16 keyCode, quint64 modifierFlags);
+    /// A key (not a modifier) went down with `modifierFlags` in force. Without a `keyCode` (a key
+    /// the stored vocabulary cannot name) nothing can be recorded: the key is consumed and
+    /// listening goes on.
+    KeyDown keyDown(std::optional<quint16> keyCode, quint64 modifierFlags);
     /// A modifier key went down or up; `flags` are the modifier flags in force after it. The event
     /// itself always goes on to the window. Returns the binding when this release recorded one.
     std::optional<Hotkey> flagsChanged(quint16 keyCode, quint64 flags);
@@ -39,4 +42,5 @@ public:
 private:
     bool m_listening = false;
     std::optional<quint16> m_pendingModifier;
+    bool m_otherKeyHeld = false; // a key without a code went down since all modifiers were last up
 };

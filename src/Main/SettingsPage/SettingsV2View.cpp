@@ -202,7 +202,7 @@ QWidget *SettingsV2View::buildAudioCard()
     m_microphoneBinding = SettingBinding::bind(m_microphoneBox, settings, Settings::inputDeviceUID);
     card->content()->addWidget(new SettingsRow(QStringLiteral("Microphone"), {}, m_microphoneBox, card));
 
-    m_recorder = new HotkeyRecorder(m_hotkey, context().globalKeys, card);
+    m_recorder = new HotkeyRecorder(m_hotkey, context().globalKeys, context().hotkey, card);
     m_recorder->onChange = [this](const Hotkey &hotkey) { recordHotkey(hotkey); };
     card->content()->addWidget(new SettingsRow(
         QStringLiteral("Dictation key"),

@@ -29,6 +29,8 @@ class AppearanceSwatch;
 /// `reload()` runs the page's refresh: microphones, the start-at-login status and the recordings
 /// size are read off the GUI thread, then the language list is loaded, for the page's picker and
 /// the rules card's alike. Loading never writes a setting.
+///
+/// "V2" belongs to the page's fixed name: there is no V1, here or anywhere else.
 class SettingsV2View : public Page
 {
     Q_OBJECT

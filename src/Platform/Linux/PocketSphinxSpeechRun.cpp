@@ -22,10 +22,10 @@ PocketSphinxSpeechRun::~PocketSphinxSpeechRun()
         m_worker.join();
 }
 
-void PocketSphinxSpeechRun::setContextualStrings(const QStringList &)
+bool PocketSphinxSpeechRun::setContextualStrings(const QStringList &)
 {
-    // The n-gram model cannot be biased towards a few phrases at run time; the hints are accepted
-    // and have no effect.
+    // The n-gram model cannot be biased towards a few phrases at run time.
+    return false;
 }
 
 void PocketSphinxSpeechRun::append(const AudioPCMBufferPtr &buffer)

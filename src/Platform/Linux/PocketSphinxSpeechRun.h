@@ -22,7 +22,7 @@ public:
     PocketSphinxSpeechRun(std::shared_ptr<PocketSphinxModel> model, ps_decoder_t *decoder);
     ~PocketSphinxSpeechRun() override;
 
-    void setContextualStrings(const QStringList &strings) override;
+    bool setContextualStrings(const QStringList &strings) override;
     void append(const AudioPCMBufferPtr &buffer) override;
     void waitForBacklogBelow(double seconds) override;
     QStringList finishThroughEndOfInput() override;

@@ -80,32 +80,59 @@ void X11GlobalKeySource::readModifierMapping()
     XFreeModifiermap(map);
 }
 
-bool X11GlobalKeySource::watchModifiers()
+bool X11GlobalKeySource::ensureXInput(QString *why)
 {
-    m_lastError.clear();
-    if (!ensureDisplay())
-        return false;
+    if (m_xiOpcode >= 0)
+        return true;
+    int opcode = 0;
     int event = 0;
     int error = 0;
-    if (!XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error)) {
-        m_lastError = QStringLiteral("the X server has no XInput extension");
+    if (!XQueryExtension(m_display, "XInputExtension", &opcode, &event, &error)) {
+        *why = QStringLiteral("the X server has no XInput extension");
         return false;
     }
     int major = 2;
     int minor = 2;
     if (XIQueryVersion(m_display, &major, &minor) != Success || major < 2) {
-        m_lastError = QStringLiteral("the X server has no XInput 2");
+        *why = QStringLiteral("the X server has no XInput 2");
         return false;
     }
+    m_xiOpcode = opcode;
+    return true;
+}
+
+void X11GlobalKeySource::selectRawKeys(bool on)
+{
+    if (on == m_rawSelected)
+        return;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(bits);
     mask.mask = bits;
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
+    if (on) {
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-    XFlush(m_display);
+    m_rawSelected = on;
+}
+
+bool X11GlobalKeySource::isKeyDown(int keycode) const
+{
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    return keycode >= 0 && keycode < 256 && (keys[keycode / 8] & (1 << (keycode % 8)));
+}
+
+bool X11GlobalKeySource::watchModifiers()
+{
+    m_lastError.clear();
+    if (!ensureDisplay() || !ensureXInput(&m_lastError))
+        return false;
+    selectRawKeys(true);
+    // Selected before we return: a key typed right after arming must already be seen.
+    XSync(m_display, False);
     m_heldModifiers.clear();
     XkbStateRec state;
     if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
@@ -146,6 +173,15 @@ int X11GlobalKeySource::grabCombination(quint16 keyCode, quint64 modifiers)
     }
     m_grabKeycode = keycode;
     m_combinationDown = false;
+    // Armed while its key is still down (it was just recorded, or is held through a re-arm): that
+    // key's auto-repeat would activate the grab and read as a press nobody made. It counts again
+    // once the key has gone up, which the raw events tell whoever has the keyboard then.
+    QString noXInput; // without it the key counts at once, as it always did
+    if (ensureXInput(&noXInput) && isKeyDown(keycode)) {
+        selectRawKeys(true);
+        // Asked again after the selection: a release before it sent no raw event to clear the mark.
+        m_grabKeyHeld = isKeyDown(keycode);
+    }
     return 0;
 }
 
@@ -153,22 +189,18 @@ void X11GlobalKeySource::stop()
 {
     if (!m_display)
         return;
-    if (m_watching) {
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XIEventMask mask;
-        mask.deviceid = XIAllMasterDevices;
-        mask.mask_len = sizeof(bits);
-        mask.mask = bits;
-        XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-        m_watching = false;
-    }
+    selectRawKeys(false);
+    m_watching = false;
     for (const Grab &g : std::as_const(m_grabs))
         XUngrabKey(m_display, g.keycode, g.modifiers, DefaultRootWindow(m_display));
     m_grabs.clear();
     m_grabKeycode = 0;
     m_combinationDown = false;
+    m_grabKeyHeld = false;
     m_heldModifiers.clear();
-    XFlush(m_display);
+    // Let go before we return: the keys typed next (into the hot-key recorder, say) must reach the
+    // focused window, not a grab the server has yet to drop.
+    XSync(m_display, False);
     // Drop what was already queued for the old binding.
     while (XPending(m_display)) {
         XEvent ev;
@@ -189,9 +221,11 @@ void X11GlobalKeySource::processEvents()
             if (XGetEventData(m_display, &ev.xcookie)) {
                 const auto *raw = static_cast<const XIRawEvent *>(ev.xcookie.data);
                 const bool repeat = raw->flags & XIKeyRepeat;
-                if (m_watching && !repeat
-                    && (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
+                const bool key = ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease;
+                if (m_watching && key && !repeat)
                     handleRawKey(raw->detail, ev.xcookie.evtype == XI_RawKeyPress);
+                if (ev.xcookie.evtype == XI_RawKeyRelease && raw->detail == m_grabKeycode)
+                    m_grabKeyHeld = false;
                 XFreeEventData(m_display, &ev.xcookie);
             }
         } else if (ev.type == KeyPress || ev.type == KeyRelease) {
@@ -234,6 +268,11 @@ void X11GlobalKeySource::handleGrabbedKey(int type, int keycode, unsigned long t
 {
     if (m_grabKeycode == 0 || keycode != m_grabKeycode)
         return;
+    if (m_grabKeyHeld) {
+        if (type == KeyRelease)
+            m_grabKeyHeld = false;
+        return;
+    }
     if (type == KeyRelease) {
         // Without detectable auto-repeat a held key sends a release and a press with the same time;
         // that pair is auto-repeat, not the user.

@@ -35,6 +35,9 @@ public:
 
 private:
     bool ensureDisplay();
+    bool ensureXInput(QString *why);
+    void selectRawKeys(bool on);
+    bool isKeyDown(int keycode) const;
     void readModifierMapping();
     void processEvents();
     void handleRawKey(int keycode, bool pressed);
@@ -47,6 +50,7 @@ private:
     QString m_lastError;
 
     bool m_watching = false;
+    bool m_rawSelected = false;
     QSet<int> m_heldModifiers; // X key codes of modifier keys now down
     bool m_capsLocked = false;
 
@@ -58,4 +62,5 @@ private:
     QList<Grab> m_grabs;
     int m_grabKeycode = 0;
     bool m_combinationDown = false;
+    bool m_grabKeyHeld = false; // grabbed while its key was down; counts again once it went up
 };

@@ -128,6 +128,61 @@ private Q_SLOTS:
         QCOMPARE(m_edges, QStringLiteral("P"));
     }
 
+    // The hot-key recorder lets go of the keyboard while it listens, so that the keys of the armed
+    // binding reach it; whatever binding is stored when the last pause ends is armed.
+    void pauseLetsGoUntilTheLastResume()
+    {
+        m_monitor->start();
+        QVERIFY(m_keys->watching);
+        m_keys->flags(61, option);
+        m_monitor->pause();
+        m_monitor->pause();
+        QVERIFY(m_monitor->isPaused());
+        QVERIFY(!m_keys->watching && !m_keys->grabbed);
+        QVERIFY(!m_monitor->isKeyDown()); // the press before the pause is forgotten, unreleased
+        QCOMPARE(m_edges, QStringLiteral("P"));
+        m_edges.clear();
+
+        const Hotkey recorded{40, command | shift, false};
+        recorded.save(*m_settings);
+        m_monitor->start(); // the settings page re-arms at once: only the binding is taken
+        QVERIFY(!m_keys->watching && !m_keys->grabbed);
+        m_monitor->resume();
+        QVERIFY(!m_keys->grabbed);
+        m_monitor->resume();
+        QVERIFY(!m_monitor->isPaused());
+        QVERIFY(m_keys->grabbed);
+        QCOMPARE(m_keys->grabbedKey, quint16(40));
+        QCOMPARE(m_keys->grabbedModifiers, command | shift);
+        m_keys->combination(true);
+        m_keys->combination(false);
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+
+        m_monitor->resume(); // one too many changes nothing
+        QVERIFY(m_keys->grabbed);
+    }
+
+    void cancelledPauseRearmsTheSameBinding_data()
+    {
+        QTest::addColumn<bool>("stoppedMeanwhile");
+        QTest::newRow("armed before") << false;
+        QTest::newRow("stopped meanwhile") << true;
+    }
+
+    void cancelledPauseRearmsTheSameBinding()
+    {
+        QFETCH(bool, stoppedMeanwhile);
+        m_monitor->start();
+        m_monitor->pause();
+        if (stoppedMeanwhile)
+            m_monitor->stop();
+        m_monitor->resume();
+        QCOMPARE(m_keys->watching, !stoppedMeanwhile);
+        QCOMPARE(m_monitor->hotkey(), Hotkey::defaultBinding());
+        m_keys->flags(61, option);
+        QCOMPARE(m_edges, stoppedMeanwhile ? QString() : QStringLiteral("P"));
+    }
+
     void noKeyboardMeansNoEdgesAndNoCrash()
     {
         HotkeyMonitor monitor(nullptr, m_settings.get());

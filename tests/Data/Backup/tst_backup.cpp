@@ -467,6 +467,63 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(data()), before);
     }
 
+    void freeSpaceIsAskedOfTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("folder"); // under the test's home
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("refusal"); // the start of the description; empty: no refusal
+        QTest::newRow("fits") << QStringLiteral("data") << qint64(1) << QString();
+        QTest::newRow("larger than any disk")
+            << QStringLiteral("data") << (qint64(1) << 60)
+            << QStringLiteral("There is not enough free disk space to restore this backup: it needs 1.2 EB and only ");
+        QTest::newRow("cannot be asked") << QStringLiteral("no such folder") << qint64(1)
+                                         << QStringLiteral("The free disk space for ");
+    }
+
+    // statvfs on the folder itself: it answers wherever the folder is mounted, and a folder whose
+    // file system cannot answer is refused with a plain reason instead of being let through.
+    void freeSpaceIsAskedOfTheFileSystem()
+    {
+        QFETCH(QString, folder);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, refusal);
+        const QString path = folder == QLatin1String("data") ? data() : QDir(m_temp).filePath(folder);
+        try {
+            BackupManager::requireFreeSpace(path, bytes);
+            QVERIFY2(refusal.isEmpty(), "not refused");
+        } catch (const BackupError &e) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(e.description()));
+            QCOMPARE(e.kind(), BackupError::Kind::notEnoughSpace);
+            QVERIFY2(e.description().startsWith(refusal), qPrintable(e.description()));
+        }
+    }
+
+    void backupIsTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("existing"); // a backup readable by others is there before
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a readable file") << true;
+    }
+
+    // Every dictation and recording is in it: the archive is no more readable than the data folder.
+    void backupIsTheUsersAlone()
+    {
+        QFETCH(bool, existing);
+        const QString archive = m_work.filePath(QStringLiteral("private.zip"));
+        QFile::remove(archive);
+        if (existing) {
+            writeFile(archive, "an older backup");
+            QCOMPARE(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
+        }
+        BackupManager::backup(archive);
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(archive).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QVERIFY(info.st_size > 100);
+    }
+
     // The settings page runs both on the pool; errors come back through the future as thrown.
     void backgroundRunsReportLikeTheDirectOnes()
     {

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 DictationSession session(const QString &raw, const QString &cleaned = QString())
@@ -239,18 +241,35 @@ private Q_SLOTS:
         QCOMPARE(HistoryExport::markdown({notes, bare, broken}, date), expected);
     }
 
+    void exportWritesWholeFile_data()
+    {
+        QTest::addColumn<bool>("existing"); // a file readable by others is there before
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a readable file") << true;
+    }
+
+    // The file holds every listed dictation: it is the user's alone, whatever it replaced.
     void exportWritesWholeFile()
     {
+        QFETCH(bool, existing);
         QTemporaryDir dir;
         const QString path = dir.filePath(HistoryExport::defaultFileName());
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(4096, 'x'));
-        old.close();
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(4096, 'x'));
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        }
         QVERIFY(HistoryExport::write(path, "# Quillet History\n"));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("# Quillet History\n"));
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QVERIFY(!HistoryExport::write(dir.filePath(QStringLiteral("missing/folder/x.md")), "x"));
     }
 

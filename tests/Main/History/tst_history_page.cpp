@@ -423,21 +423,36 @@ private Q_SLOTS:
         decoy.remove();
     }
 
+    // One mark at a time, for its own span: an earlier copy's time running out leaves a later
+    // mark alone. The page's clock is the test's, so no real time passes.
     void copyMark()
     {
         Fixture f;
+        QList<QPair<int, std::function<void()>>> timers;
+        f.page->runAfter = [&timers](int ms, std::function<void()> done) { timers.append({ms, std::move(done)}); };
+        const auto marked = [&f](const char *name) {
+            return f.indexOf(QString::fromLatin1(name)).data(int(Role::copied)).toBool();
+        };
         f.click(QStringLiteral("apples"), Action::copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("We have 50 apples"));
-        QVERIFY(f.indexOf(QStringLiteral("apples")).data(int(Role::copied)).toBool());
-        QTest::qWait(700);
+        QVERIFY(marked("apples"));
+        QCOMPARE(timers.size(), 1);
+        QCOMPARE(timers[0].first, 1400);
+
         f.click(QStringLiteral("budget"), Action::copy);
-        QVERIFY(!f.indexOf(QStringLiteral("apples")).data(int(Role::copied)).toBool()); // one mark at a time
-        QVERIFY(f.indexOf(QStringLiteral("budget")).data(int(Role::copied)).toBool());
+        QVERIFY(!marked("apples"));
+        QVERIFY(marked("budget"));
         QCOMPARE(f.page->detail()->findChildren<HistoryIconButton *>().at(2)->symbol(),
                  QStringLiteral("checkmark.circle.fill")); // budget is selected
-        QTest::qWait(900); // the first copy's timer passes without touching the second mark
-        QVERIFY(f.indexOf(QStringLiteral("budget")).data(int(Role::copied)).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.indexOf(QStringLiteral("budget")).data(int(Role::copied)).toBool(), 1500);
+        QCOMPARE(timers.size(), 2);
+        timers[0].second(); // the first copy's time runs out
+        QVERIFY(marked("budget"));
+        QCOMPARE(f.page->detail()->findChildren<HistoryIconButton *>().at(2)->symbol(),
+                 QStringLiteral("checkmark.circle.fill"));
+        timers[1].second();
+        QVERIFY(!marked("budget"));
+        QVERIFY(!marked("apples"));
+        QCOMPARE(f.page->detail()->findChildren<HistoryIconButton *>().at(2)->symbol(), QStringLiteral("doc.on.doc"));
     }
 
     void tiles()

@@ -12,11 +12,80 @@
 
 #include <memory>
 
+namespace {
+
+using Keys = QList<quint32>; // keysyms, pressed in this order and released in reverse
+
+constexpr quint64 control = Hotkey::controlFlag;
+constexpr quint64 alt = Hotkey::optionFlag;
+constexpr quint64 shift = Hotkey::shiftFlag;
+constexpr quint64 super = Hotkey::commandFlag;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Keys)
+Q_DECLARE_METATYPE(Hotkey)
+
 /// The dictation key recorder on a real X server: keys typed through XTest into the settings
-/// window become the new binding, which the global hot key then answers at once.
+/// window become the new binding, which the global hot key then answers at once, and only then.
 class TestHotkeyRecorderX11 : public QObject
 {
     Q_OBJECT
+private:
+    XTestKeyboard m_keyboard;
+
+    /// The settings page over a real global keyboard, its hot key armed for `armed`.
+    struct Rig
+    {
+        PageRig pages;
+        X11GlobalKeySource keys;
+        HotkeyMonitor monitor{&keys, &pages.settings()};
+        std::unique_ptr<SettingsV2View> page;
+        HotkeyRecorder *recorder = nullptr;
+        QString edges;
+
+        explicit Rig(const Hotkey &armed)
+        {
+            monitor.onPress = [this] { edges += u'P'; };
+            monitor.onRelease = [this] { edges += u'R'; };
+            armed.save(pages.settings());
+            monitor.start();
+            pages.context().globalKeys = &keys;
+            pages.context().hotkey = &monitor;
+            page = std::make_unique<SettingsV2View>(pages.context());
+            page->resize(1200, 900);
+            page->show();
+            page->activateWindow();
+            recorder = page->findChild<HotkeyRecorder *>();
+        }
+    };
+
+    void press(const Keys &keys)
+    {
+        for (const quint32 key : keys)
+            m_keyboard.press(key);
+    }
+    void release(const Keys &keys)
+    {
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+            m_keyboard.release(*key);
+    }
+    void type(const Keys &keys)
+    {
+        press(keys);
+        release(keys);
+    }
+    /// Lets the keys typed so far reach both the window and the global source.
+    static void settle() { QTest::qWait(150); }
+    /// Clicks the recorder as a person would: after the keys typed before, never ahead of them.
+    void clickRecorder(Rig &rig)
+    {
+        const bool listening = rig.recorder->isRecording();
+        const QPoint centre = rig.recorder->mapToGlobal(rig.recorder->rect().center());
+        m_keyboard.click(centre.x(), centre.y());
+        QTRY_COMPARE(rig.recorder->isRecording(), !listening);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -25,75 +94,108 @@ private Q_SLOTS:
         QVERIFY(m_keyboard.isOpen());
     }
 
-    void recordedKeysFireAtOnce()
+    void recordsWhatIsTypedAndOnlyThatFires_data()
     {
-        PageRig rig;
-        X11GlobalKeySource keys;
-        HotkeyMonitor monitor(&keys, &rig.settings());
-        QString edges;
-        monitor.onPress = [&edges] { edges += u'P'; };
-        monitor.onRelease = [&edges] { edges += u'R'; };
-        Hotkey{40, Hotkey::commandFlag, false}.save(rig.settings()); // Super+K: out of the way
-        monitor.start();
-        rig.context().globalKeys = &keys;
-        rig.context().hotkey = &monitor;
-        SettingsV2View page(rig.context());
-        page.resize(1200, 900);
-        page.show();
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
-        auto *recorder = page.findChild<HotkeyRecorder *>();
-
-        // Ctrl+Shift+K.
-        QTest::mouseClick(recorder, Qt::LeftButton);
-        QVERIFY(recorder->isRecording());
-        m_keyboard.press(XK_Control_L);
-        m_keyboard.press(XK_Shift_L);
-        m_keyboard.press(XK_k);
-        QTRY_VERIFY(!recorder->isRecording());
-        m_keyboard.release(XK_k);
-        m_keyboard.release(XK_Shift_L);
-        m_keyboard.release(XK_Control_L);
-        QCOMPARE(recorder->text(), QStringLiteral("Ctrl+Shift+K"));
-        const Hotkey combination{40, Hotkey::controlFlag | Hotkey::shiftFlag, false};
-        QCOMPARE(Hotkey::current(rig.settings()), combination);
-        QTest::qWait(100);
-        edges.clear();
-        m_keyboard.press(XK_Control_L);
-        m_keyboard.press(XK_Shift_L);
-        m_keyboard.press(XK_k);
-        QTRY_COMPARE(edges, QStringLiteral("P"));
-        m_keyboard.release(XK_k);
-        m_keyboard.release(XK_Shift_L);
-        m_keyboard.release(XK_Control_L);
-        QTRY_COMPARE(edges, QStringLiteral("PR"));
-
-        // Right Alt held alone.
-        QTest::mouseClick(recorder, Qt::LeftButton);
-        m_keyboard.press(XK_Alt_R);
-        m_keyboard.release(XK_Alt_R);
-        QTRY_VERIFY(!recorder->isRecording());
-        QCOMPARE(recorder->text(), QStringLiteral("Right Alt"));
-        QCOMPARE(Hotkey::current(rig.settings()), Hotkey::defaultBinding());
-        QTest::qWait(100);
-        edges.clear();
-        m_keyboard.press(XK_Alt_R);
-        QTRY_COMPARE(edges, QStringLiteral("P"));
-        m_keyboard.release(XK_Alt_R);
-        QTRY_COMPARE(edges, QStringLiteral("PR"));
-        // The old combination is free again.
-        m_keyboard.press(XK_Control_L);
-        m_keyboard.press(XK_Shift_L);
-        m_keyboard.press(XK_k);
-        m_keyboard.release(XK_k);
-        m_keyboard.release(XK_Shift_L);
-        m_keyboard.release(XK_Control_L);
-        QTest::qWait(200);
-        QCOMPARE(edges, QStringLiteral("PR"));
+        QTest::addColumn<Hotkey>("armed");
+        QTest::addColumn<Keys>("armedKeys");
+        QTest::addColumn<Keys>("typed");
+        QTest::addColumn<Hotkey>("recorded");
+        QTest::addColumn<QString>("label");
+        const Hotkey ctrlAltM{46, control | alt, false};
+        const Hotkey ctrlShiftK{40, control | shift, false};
+        const Hotkey rightAlt = Hotkey::defaultBinding();
+        const Keys ctrlAltMKeys{XK_Control_L, XK_Alt_L, XK_m};
+        const Keys ctrlShiftKKeys{XK_Control_L, XK_Shift_L, XK_k};
+        QTest::newRow("the armed combination again")
+            << ctrlAltM << ctrlAltMKeys << ctrlAltMKeys << ctrlAltM << QStringLiteral("Ctrl+Alt+M");
+        QTest::newRow("the armed combination with shift again")
+            << ctrlShiftK << ctrlShiftKKeys << ctrlShiftKKeys << ctrlShiftK << QStringLiteral("Ctrl+Shift+K");
+        QTest::newRow("another combination over an armed one")
+            << ctrlAltM << ctrlAltMKeys << ctrlShiftKKeys << ctrlShiftK << QStringLiteral("Ctrl+Shift+K");
+        QTest::newRow("a combination over an unrelated one")
+            << Hotkey{40, super, false} << Keys{XK_Super_L, XK_k} << ctrlShiftKKeys << ctrlShiftK
+            << QStringLiteral("Ctrl+Shift+K");
+        QTest::newRow("the armed modifier again")
+            << rightAlt << Keys{XK_Alt_R} << Keys{XK_Alt_R} << rightAlt << QStringLiteral("Right Alt");
+        QTest::newRow("a modifier over a combination")
+            << ctrlShiftK << ctrlShiftKKeys << Keys{XK_Alt_R} << rightAlt << QStringLiteral("Right Alt");
+        QTest::newRow("a combination over a modifier it holds")
+            << Hotkey{58, alt, true} << Keys{XK_Alt_L} << ctrlAltMKeys << ctrlAltM << QStringLiteral("Ctrl+Alt+M");
     }
 
-private:
-    XTestKeyboard m_keyboard;
+    // While the recorder listens the armed key neither fires nor keeps its keys from the window;
+    // afterwards the new binding fires every time, and neither the old one nor any modifier of the
+    // new one alone does.
+    void recordsWhatIsTypedAndOnlyThatFires()
+    {
+        QFETCH(Hotkey, armed);
+        QFETCH(Keys, armedKeys);
+        QFETCH(Keys, typed);
+        QFETCH(Hotkey, recorded);
+        QFETCH(QString, label);
+        Rig rig(armed);
+        QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+
+        clickRecorder(rig);
+        type(typed);
+        QTRY_VERIFY(!rig.recorder->isRecording());
+        settle();
+        QCOMPARE(rig.edges, QString());
+        QCOMPARE(rig.recorder->text(), label);
+        QCOMPARE(Hotkey::current(rig.pages.settings()), recorded);
+
+        for (int i = 0; i < 3; ++i) {
+            press(typed);
+            QTRY_COMPARE(int(rig.edges.size()), 2 * i + 1);
+            release(typed);
+            QTRY_COMPARE(int(rig.edges.size()), 2 * i + 2);
+        }
+        QCOMPARE(rig.edges, QStringLiteral("PRPRPR"));
+        for (const quint32 modifier : typed.first(typed.size() - 1))
+            type({modifier});
+        if (armed != recorded)
+            type(armedKeys);
+        settle();
+        QCOMPARE(rig.edges, QStringLiteral("PRPRPR"));
+    }
+
+    // The recorded key's own auto-repeat must not read as the first press of the binding it made.
+    void holdingTheRecordedKeyFiresNothing()
+    {
+        Rig rig(Hotkey{46, control | alt, false});
+        QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+        const Keys keys{XK_Control_L, XK_Shift_L, XK_k};
+        clickRecorder(rig);
+        press(keys);
+        QTRY_VERIFY(!rig.recorder->isRecording());
+        QTest::qWait(900); // past the keyboard's repeat delay
+        release(keys);
+        settle();
+        QCOMPARE(rig.edges, QString());
+        QCOMPARE(Hotkey::current(rig.pages.settings()), (Hotkey{40, control | shift, false}));
+
+        press(keys);
+        QTRY_COMPARE(rig.edges, QStringLiteral("P"));
+        QTest::qWait(900); // held to talk: repeats add nothing
+        release(keys);
+        QTRY_COMPARE(rig.edges, QStringLiteral("PR"));
+    }
+
+    // Escape or a second click ends listening with the old binding armed again.
+    void cancellingRearmsTheOldBinding()
+    {
+        const Hotkey armed{46, control | alt, false};
+        Rig rig(armed);
+        QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+        clickRecorder(rig);
+        type({XK_Escape});
+        QTRY_VERIFY(!rig.recorder->isRecording());
+        clickRecorder(rig);
+        clickRecorder(rig);
+        QCOMPARE(Hotkey::current(rig.pages.settings()), armed);
+        type({XK_Control_L, XK_Alt_L, XK_m});
+        QTRY_COMPARE(rig.edges, QStringLiteral("PR"));
+    }
 };
 
 QTEST_MAIN(TestHotkeyRecorderX11)

@@ -14,7 +14,8 @@
 
 namespace {
 
-/// One event for the recording: a key-down ('d') or a flags change ('f') with its key and flags.
+/// One event for the recording: a key-down ('d'), a key-down of a key without a stored code ('u')
+/// or a flags change ('f'), with its key and flags.
 struct KeyEvent
 {
     char kind;
@@ -49,7 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("modifiers");
         QTest::addColumn<bool>("modifierOnly");
         QTest::addColumn<bool>("listening"); // after the last event
-        const quint64 option = Hotkey::optionFlag, shift = Hotkey::shiftFlag, command = Hotkey::commandFlag;
+        const quint64 option = Hotkey::optionFlag, shift = Hotkey::shiftFlag, command = Hotkey::commandFlag,
+                      control = Hotkey::controlFlag;
         QTest::newRow("right alt alone") << QList<KeyEvent>{{'f', 61, option}, {'f', 61, 0}} << true << quint16(61)
                                          << option << true << false;
         QTest::newRow("super+shift+k") << QList<KeyEvent>{{'f', 55, command},
@@ -68,6 +70,18 @@ private Q_SLOTS:
         QTest::newRow("key outside the modifiers ignored")
             << QList<KeyEvent>{{'f', 61, option}, {'f', 70, option}, {'f', 61, 0}} << true << quint16(61) << option
             << true << false;
+        QTest::newRow("a combination is never its lone modifier") << QList<KeyEvent>{{'f', 59, control},
+                                                                                     {'f', 58, control | option},
+                                                                                     {'u', 0, control | option},
+                                                                                     {'f', 58, control},
+                                                                                     {'f', 59, 0}}
+                                                                  << false << quint16(0) << quint64(0) << false << true;
+        QTest::newRow("then a modifier alone again")
+            << QList<KeyEvent>{{'f', 59, control}, {'u', 0, control}, {'f', 59, 0}, {'f', 61, option}, {'f', 61, 0}}
+            << true << quint16(61) << option << true << false;
+        QTest::newRow("a key without a code alone changes nothing")
+            << QList<KeyEvent>{{'u', 0, 0}, {'f', 61, option}, {'f', 61, 0}} << true << quint16(61) << option << true
+            << false;
         QTest::newRow("escape cancels") << QList<KeyEvent>{{'f', 61, option}, {'d', 53, option}} << false << quint16(0)
                                         << quint64(0) << false << false;
     }
@@ -87,8 +101,9 @@ private Q_SLOTS:
         int reports = 0;
         for (const KeyEvent &e : events) {
             std::optional<Hotkey> got;
-            if (e.kind == 'd') {
-                const HotkeyRecording::KeyDown down = recording.keyDown(e.keyCode, e.flags);
+            if (e.kind == 'd' || e.kind == 'u') {
+                const HotkeyRecording::KeyDown down =
+                    recording.keyDown(e.kind == 'd' ? std::optional(e.keyCode) : std::nullopt, e.flags);
                 QVERIFY(down.consumed);
                 got = down.recorded;
             } else {

@@ -1,8 +1,5 @@
 #include "App/Base/Settings.h"
-#include "App/Base/SharedSlot.h"
 #include "App/Style/Theme.h"
-#include "Data/Store/SessionNotifications.h"
-#include "Data/Store/SessionStore.h"
 #include "Main/Page/Page.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowController.h"
@@ -10,7 +7,7 @@
 #include "Main/Window/SidebarRow.h"
 #include "Main/Window/WindowPlacement.h"
 #include "support/FakeDesktopAppearance.h"
-#include "support/FakeDialogs.h"
+#include "support/PageRig.h"
 
 #include <QImage>
 #include <QLabel>
@@ -19,26 +16,32 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(std::optional<MainSection>)
 
+/// The main window. Every case builds its own window over a store, settings, window frame and page
+/// state of its own, so the cases hold in any order and each one alone.
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 private:
-    static MainWindowController &controller() { return MainWindowController::shared(); }
-    static MainSection current() { return MainWindowState::shared().section(); }
-    static MainView *view() { return controller().view(); }
+    MainWindowController &controller() { return *m_controller; }
+    MainSection current() const { return m_state->section(); }
+    Settings &settings() { return m_rig->settings(); }
+    MainView *view() { return controller().view(); }
 
     // What the window draws, read back from a rendering of it: a spot of the page area away from
     // any page content, and a spot of the sidebar below its rows.
-    static QColor drawnCanvas()
+    QColor drawnCanvas()
     {
         const QImage image = view()->grab().toImage();
         return image.pixelColor(image.width() - 4, image.height() - 4);
     }
-    static QColor drawnSidebar()
+    QColor drawnSidebar()
     {
         const QImage image = view()->grab().toImage();
         return image.pixelColor(4, image.height() / 2);
@@ -76,30 +79,37 @@ private:
             .toByteArray();
     }
 
-    PageContext context()
-    {
-        return PageContext{
-            .store = [] { return SessionStore::shared(); },
-            .settings = Settings::shared(),
-            .player = nullptr,
-            .dialogs = m_dialogs,
-            .now = [] { return QDateTime::currentDateTime(); },
-            .notifications = SessionNotifications::shared(),
-            .appCatalog = nullptr,
-        };
-    }
-
-    FakeDesktopAppearance m_desktop;
-    FakeDialogs m_dialogs;
-    SharedSlot<MainWindowController>::Owner m_controller;
+    std::unique_ptr<QTemporaryDir> m_frames; // where the window remembers its frame
+    std::unique_ptr<PageRig> m_rig;
+    std::unique_ptr<MainWindowState> m_state;
+    std::unique_ptr<FakeDesktopAppearance> m_desktop;
+    std::unique_ptr<MainWindowController> m_controller;
 
 private Q_SLOTS:
     void initTestCase()
     {
         // Two screens side by side (offscreen-screens.json): 1920x1080, then 1366x768.
         QCOMPARE(QGuiApplication::screens().size(), 2);
-        // The application's window, over the process's settings and state as the application builds it.
-        m_controller.reset(std::make_unique<MainWindowController>(context(), MainWindowState::shared(), &m_desktop));
+    }
+
+    void init()
+    {
+        m_frames = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_frames->isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_frames->path());
+        m_rig = std::make_unique<PageRig>();
+        m_state = std::make_unique<MainWindowState>();
+        m_desktop = std::make_unique<FakeDesktopAppearance>();
+        m_controller = std::make_unique<MainWindowController>(m_rig->context(), *m_state, m_desktop.get());
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_desktop.reset();
+        m_state.reset();
+        m_rig.reset();
+        m_frames.reset();
     }
 
     // A window placed on a screen's available area with room for the window manager's frame
@@ -183,41 +193,47 @@ private Q_SLOTS:
     // also when it changes later. (The splash covers the window here and draws the canvas too.)
     void firstShowTakesTheAppearance()
     {
-        Settings::shared().setString(Settings::appearanceMode, QStringLiteral("system"));
-        m_desktop.setPrefersDark(true);
+        settings().setString(Settings::appearanceMode, QStringLiteral("system"));
+        m_desktop->setPrefersDark(true);
         controller().show(MainSection::dashboard);
         QVERIFY(view()->isDark());
         QCOMPARE(drawnCanvas(), expectedCanvas(true));
-        m_desktop.setPrefersDark(false);
+        m_desktop->setPrefersDark(false);
         QVERIFY(!view()->isDark());
         QCOMPARE(drawnCanvas(), expectedCanvas(false));
     }
 
     void showOpensAtThePage_data()
     {
-        QTest::addColumn<QString>("defaultPage"); // empty: never set
+        QTest::addColumn<QString>("defaultPage");             // empty: never set
+        QTest::addColumn<std::optional<MainSection>>("open"); // the page already shown, if any
         QTest::addColumn<std::optional<MainSection>>("given");
         QTest::addColumn<MainSection>("expected");
-        QTest::newRow("never set") << QString() << std::optional<MainSection>() << MainSection::dashboard;
-        QTest::newRow("coach") << QStringLiteral("coach") << std::optional<MainSection>() << MainSection::coach;
-        QTest::newRow("capital letter") << QStringLiteral("Coach") << std::optional<MainSection>()
-                                        << MainSection::dashboard;
-        QTest::newRow("nonsense") << QStringLiteral("inbox") << std::optional<MainSection>() << MainSection::dashboard;
-        QTest::newRow("settings given") << QStringLiteral("history") << std::optional(MainSection::settings)
+        const std::optional<MainSection> none;
+        QTest::newRow("never set") << QString() << none << none << MainSection::dashboard;
+        QTest::newRow("coach") << QStringLiteral("coach") << none << none << MainSection::coach;
+        QTest::newRow("capital letter") << QStringLiteral("Coach") << none << none << MainSection::dashboard;
+        QTest::newRow("nonsense") << QStringLiteral("inbox") << none << none << MainSection::dashboard;
+        QTest::newRow("settings given") << QStringLiteral("history") << none << std::optional(MainSection::settings)
                                         << MainSection::settings;
         QTest::newRow("default while open elsewhere")
-            << QStringLiteral("topics") << std::optional<MainSection>() << MainSection::topics;
+            << QStringLiteral("topics") << std::optional(MainSection::coach) << none << MainSection::topics;
     }
 
     void showOpensAtThePage()
     {
         QFETCH(QString, defaultPage);
+        QFETCH(std::optional<MainSection>, open);
         QFETCH(std::optional<MainSection>, given);
         QFETCH(MainSection, expected);
+        if (open) {
+            controller().show(open);
+            QCOMPARE(current(), *open);
+        }
         if (defaultPage.isEmpty())
-            Settings::shared().remove(Settings::defaultPage);
+            settings().remove(Settings::defaultPage);
         else
-            Settings::shared().setString(Settings::defaultPage, defaultPage);
+            settings().setString(Settings::defaultPage, defaultPage);
         controller().show(given);
         QCOMPARE(current(), expected);
         QVERIFY(view()->isVisible());
@@ -242,9 +258,9 @@ private Q_SLOTS:
 
     void everyAssignmentNotifies()
     {
-        QSignalSpy spy(&MainWindowState::shared(), &MainWindowState::sectionChanged);
-        MainWindowState::shared().setSection(MainSection::coach);
-        MainWindowState::shared().setSection(MainSection::coach);
+        QSignalSpy spy(m_state.get(), &MainWindowState::sectionChanged);
+        m_state->setSection(MainSection::coach);
+        m_state->setSection(MainSection::coach);
         QCOMPARE(spy.count(), 2);
     }
 
@@ -281,7 +297,7 @@ private Q_SLOTS:
         }
         controller().window()->hide();
         controller().show(MainSection::settings);
-        MainWindowState::shared().setSection(MainSection::history);
+        m_state->setSection(MainSection::history);
         for (const MainSection section : MainSections::allCases())
             QCOMPARE(view()->page(section)->reloadRequests(), 1);
     }
@@ -346,34 +362,30 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(bool, desktopDark);
         QFETCH(bool, dark);
-        controller().show();
+        // The topics page of an empty store is short: the canvas spot stays bare (a long page would
+        // put its scroll bar there).
+        controller().show(MainSection::topics);
         QTRY_VERIFY_WITH_TIMEOUT(!view()->splashShown(), MainView::splashMs + MainView::splashFadeMs + 1500);
-        m_desktop.setPrefersDark(desktopDark);
+        m_desktop->setPrefersDark(desktopDark);
         // Start from the opposite of the expected drawing, so that the switch has to redraw.
-        Settings::shared().setString(Settings::appearanceMode, dark ? QStringLiteral("light") : QStringLiteral("dark"));
+        settings().setString(Settings::appearanceMode, dark ? QStringLiteral("light") : QStringLiteral("dark"));
         QCOMPARE(drawnCanvas(), expectedCanvas(!dark));
         if (mode.isEmpty())
-            Settings::shared().remove(Settings::appearanceMode);
+            settings().remove(Settings::appearanceMode);
         else
-            Settings::shared().setString(Settings::appearanceMode, mode);
+            settings().setString(Settings::appearanceMode, mode);
         QCOMPARE(view()->isDark(), dark);
         QCOMPARE(drawnCanvas(), expectedCanvas(dark));
         QCOMPARE(drawnSidebar(), expectedSidebar(dark));
 
-        m_desktop.setPrefersDark(!desktopDark);
+        m_desktop->setPrefersDark(!desktopDark);
         const bool follows = mode == QLatin1String("system");
         const bool after = follows ? !dark : dark;
         QCOMPARE(drawnCanvas(), expectedCanvas(after));
         controller().window()->close();
-        controller().show();
+        controller().show(MainSection::topics);
         QCOMPARE(drawnCanvas(), expectedCanvas(after));
         QCOMPARE(drawnSidebar(), expectedSidebar(after));
-    }
-
-    void footerNamesTheVersion()
-    {
-        auto *footer = controller().window()->findChild<QLabel *>(QStringLiteral("footer"));
-        QCOMPARE(footer->text(), QStringLiteral("Quillet 0.1.0\nYour words stay on your computer."));
     }
 
     // The next run's window over a frame left on the 1366x768 screen, hanging over its corner and
@@ -385,7 +397,7 @@ private Q_SLOTS:
         window->setGeometry(QRect(QPoint(1920 + 400, 200), QSize(1360, 860)));
         window->close(); // writes the frame
         MainWindowState state;
-        MainWindowController next(context(), state, &m_desktop);
+        MainWindowController next(m_rig->context(), state, m_desktop.get());
         next.show();
         const QRect frame = next.window()->frameGeometry();
         QVERIFY2(
@@ -412,6 +424,14 @@ private Q_SLOTS:
         QCOMPARE(storedFrame(), before);
         QTRY_VERIFY(storedFrame() != before);
         QCOMPARE(storedFrame(), window->saveGeometry());
+    }
+
+    void footerNamesTheVersion()
+    {
+        controller().show();
+        auto *footer = controller().window()->findChild<QLabel *>(QStringLiteral("footer"));
+        QCOMPARE(footer->text(),
+                 QStringLiteral("Quillet " QUILLET_PROJECT_VERSION "\nYour words stay on your computer."));
     }
 };
 

@@ -1,18 +1,19 @@
-#include "Refine/AppleFoundationRefinerCore.h"
+#include "Refine/LocalModelConversation.h"
 
 #include "App/Async/Chain.h"
 #include "App/Base/Log.h"
 #include "Platform/LanguageModelSession.h"
+#include "Refine/AppleFoundationRefiner.h"
 #include "Refine/Graphemes.h"
 
 #include <QMutexLocker>
 
-AppleFoundationRefiner::Core::Core(std::shared_ptr<LanguageModel> model)
+LocalModelConversation::LocalModelConversation(std::shared_ptr<LanguageModel> model)
     : m_model(std::move(model))
 {
 }
 
-void AppleFoundationRefiner::Core::prewarm()
+void LocalModelConversation::prewarm()
 {
     auto session = std::make_shared<LanguageModelSession>(m_model, AppleFoundationRefiner::cleanupInstructions);
     {
@@ -23,7 +24,7 @@ void AppleFoundationRefiner::Core::prewarm()
     session->prewarm();
 }
 
-QFuture<LanguageModelReply> AppleFoundationRefiner::Core::respond(const QString &prompt)
+QFuture<LanguageModelReply> LocalModelConversation::respond(const QString &prompt)
 {
     std::shared_ptr<LanguageModelSession> session;
     {
@@ -35,7 +36,7 @@ QFuture<LanguageModelReply> AppleFoundationRefiner::Core::respond(const QString 
         }
         session = m_session;
     }
-    std::shared_ptr<Core> self = shared_from_this();
+    std::shared_ptr<LocalModelConversation> self = shared_from_this();
     return Async::chain(session->respond(prompt), [self, session, prompt](const LanguageModelReply &reply) {
         QMutexLocker lock(&self->m_mutex);
         // A conversation replaced meanwhile (by prewarm) keeps its own fresh count.
@@ -51,7 +52,7 @@ QFuture<LanguageModelReply> AppleFoundationRefiner::Core::respond(const QString 
     });
 }
 
-int AppleFoundationRefiner::Core::usedCharacters() const
+int LocalModelConversation::usedCharacters() const
 {
     QMutexLocker lock(&m_mutex);
     return m_usedCharacters;

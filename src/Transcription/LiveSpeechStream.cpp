@@ -1,4 +1,4 @@
-#include "Transcription/AppleSpeechEngineStream.h"
+#include "Transcription/LiveSpeechStream.h"
 
 #include "Platform/LocalizedError.h"
 #include "Platform/SpeechRun.h"
@@ -6,17 +6,17 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-AppleSpeechEngine::Stream::Stream(std::unique_ptr<SpeechRun> run, std::unique_ptr<BufferConverter> converter,
-                                  QString localeIdentifier)
+LiveSpeechStream::LiveSpeechStream(std::unique_ptr<SpeechRun> run, std::unique_ptr<BufferConverter> converter,
+                                   QString localeIdentifier)
     : m_run(std::move(run))
     , m_converter(std::move(converter))
     , m_localeIdentifier(std::move(localeIdentifier))
 {
 }
 
-AppleSpeechEngine::Stream::~Stream() = default;
+LiveSpeechStream::~LiveSpeechStream() = default;
 
-void AppleSpeechEngine::Stream::feed(const AudioPCMBufferPtr &buffer)
+void LiveSpeechStream::feed(const AudioPCMBufferPtr &buffer)
 {
     std::lock_guard lock(m_lock);
     AudioPCMBufferPtr converted;
@@ -29,13 +29,13 @@ void AppleSpeechEngine::Stream::feed(const AudioPCMBufferPtr &buffer)
         m_run->append(converted);
 }
 
-QFuture<QString> AppleSpeechEngine::Stream::finish()
+QFuture<QString> LiveSpeechStream::finish()
 {
     // The run is shared with the task so the stream may be dropped before the result arrives.
     return QtConcurrent::run([run = m_run] { return run->finishThroughEndOfInput().join(QString()); });
 }
 
-void AppleSpeechEngine::Stream::cancel()
+void LiveSpeechStream::cancel()
 {
     m_run->cancel();
 }

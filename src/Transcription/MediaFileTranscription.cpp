@@ -1,4 +1,5 @@
-// File transcription: the first audio track of a local audio or video file.
+// File transcription: the first audio track of a local audio or video file, decoded by the
+// desktop's media reader (FFmpeg here) and recognised in one run.
 
 #include "Transcription/AppleSpeechEngine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transcription/AppleSpeechEngine.h"
+#include "Platform/AudioBuffer.h"
 
 #include <QFuture>
 #include <QString>
@@ -11,13 +11,16 @@
 class BufferConverter;
 class SpeechRun;
 
-/// One live recognition run for one locale. The recogniser decodes on a worker thread as buffers
-/// arrive, so finish() only waits for the audio still queued and the end of the last utterance.
-class AppleSpeechEngine::Stream : public std::enable_shared_from_this<AppleSpeechEngine::Stream>
+/// One live recognition run for one locale over the desktop's recogniser (a PocketSphinx run
+/// here), opened by AppleSpeechEngine::beginStream() as its `Stream`. The recogniser decodes on a
+/// worker thread as buffers arrive, so finish() only waits for the audio still queued and the end
+/// of the last utterance.
+class LiveSpeechStream : public std::enable_shared_from_this<LiveSpeechStream>
 {
 public:
-    Stream(std::unique_ptr<SpeechRun> run, std::unique_ptr<BufferConverter> converter, QString localeIdentifier);
-    ~Stream();
+    LiveSpeechStream(std::unique_ptr<SpeechRun> run, std::unique_ptr<BufferConverter> converter,
+                     QString localeIdentifier);
+    ~LiveSpeechStream();
 
     /// Converts and queues one captured buffer; a buffer that cannot be converted, or converts to
     /// nothing, is dropped. Synchronous, never waits for recognition. Called on the recorder's feed

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/LanguageModel.h"
-#include "Refine/AppleFoundationRefiner.h"
 
 #include <QMutex>
 
@@ -9,13 +8,15 @@
 
 class LanguageModelSession;
 
-/// The one cleanup conversation with the model, reused across dictations until more than
-/// `contextBudget` characters have passed through it, dropped after a failed request. Callable from
-/// any thread; the session and its counter are only touched under the lock.
-class AppleFoundationRefiner::Core : public std::enable_shared_from_this<Core>
+/// The one cleanup conversation of AppleFoundationRefiner with the local language model (the
+/// chat-completions server of Platform/LocalModel here), reused across dictations until more than
+/// `AppleFoundationRefiner::contextBudget` characters have passed through it, dropped after a
+/// failed request. Callable from any thread; the session and its counter are only touched under
+/// the lock.
+class LocalModelConversation : public std::enable_shared_from_this<LocalModelConversation>
 {
 public:
-    explicit Core(std::shared_ptr<LanguageModel> model);
+    explicit LocalModelConversation(std::shared_ptr<LanguageModel> model);
 
     /// Starts a fresh conversation and lets the model read its instructions.
     void prewarm();
