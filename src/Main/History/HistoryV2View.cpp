@@ -111,9 +111,6 @@ void HistoryV2View::applyColours()
     }
     m_sortButton->setIcon(Symbols::icon(QStringLiteral("arrow.up.arrow.down"), secondary));
     m_exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"), primary));
-    QPalette field = m_search->palette();
-    field.setColor(QPalette::PlaceholderText, secondary);
-    m_search->setPalette(field);
 }
 
 QWidget *HistoryV2View::buildControls()

@@ -4,7 +4,6 @@
 #include "App/Base/SharedSlot.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
-#include "Platform/DesktopAppearance.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,12 +29,11 @@ MainWindowController &MainWindowController::shared()
     return SharedSlot<MainWindowController>::require("MainWindowController");
 }
 
-MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
+MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *,
                                            QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
     , m_state(state)
-    , m_desktop(desktop)
 {
 }
 
@@ -66,7 +64,6 @@ void MainWindowController::show(std::optional<MainSection> section)
     m_state.setSection(section.value_or(defaultSection()));
     if (!m_view)
         create();
-    applyAppearance();
     m_view->show();
     if (m_view->isMinimized())
         m_view->showNormal();
@@ -76,7 +73,7 @@ void MainWindowController::show(std::optional<MainSection> section)
 
 void MainWindowController::create()
 {
-    m_view = new MainView(m_state, m_context, m_desktop.data());
+    m_view = new MainView(m_state, m_context, nullptr);
     m_view->setWindowTitle(QStringLiteral("Quillet"));
     m_view->setAttribute(Qt::WA_DeleteOnClose, false);
     m_view->resize(1360, 860);
@@ -95,12 +92,6 @@ void MainWindowController::create()
         if (m_view && m_view->isVisible())
             saveFrame();
     });
-}
-
-void MainWindowController::applyAppearance()
-{
-    if (m_view)
-        m_view->applyAppearance();
 }
 
 bool MainWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -4,7 +4,6 @@
 #include "Main/Page/PageContext.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
@@ -22,9 +21,10 @@ public:
     /// The application's window, owned by the application's services.
     static MainWindowController &shared();
 
-    /// A window over `context` (handed to every page), showing the page `state` names, drawn dark
-    /// or light by `desktop` under the "system" appearance (absent: light). `state` and the objects
-    /// of `context` must outlive the controller, which deletes its window.
+    /// A window over `context` (handed to every page), showing the page `state` names. It draws in
+    /// the application palette, which follows the appearance choice for the whole program
+    /// (ApplicationAppearance); `desktop` is no longer read here. `state` and the objects of
+    /// `context` must outlive the controller, which deletes its window.
     MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
                          QObject *parent = nullptr);
     ~MainWindowController() override;
@@ -32,9 +32,6 @@ public:
     /// Opens the main window at `section`, or at the page named by `defaultPage` when none is given
     /// (never set, or naming no page: the dashboard), brings it to the front and activates it.
     void show(std::optional<MainSection> section = std::nullopt);
-
-    /// Applies the appearance choice to the window; does nothing before the window exists.
-    void applyAppearance();
 
     /// The page `show()` without a page opens at.
     MainSection defaultSection() const;
@@ -53,6 +50,5 @@ private:
 
     PageContext m_context;
     MainWindowState &m_state;
-    QPointer<DesktopAppearance> m_desktop;
     MainView *m_view = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/SettingsPage/AcknowledgementsView.h"
@@ -323,6 +325,7 @@ private Q_SLOTS:
             QCOMPARE(picker->palette().color(QPalette::ButtonText), Typography::primaryText().resolve(dark));
         }
         // The same inside the main window, switched by the appearance setting.
+        const ApplicationAppearance appearance(rig.settings(), nullptr);
         MainWindowState state;
         MainView view(state, rig.context(), nullptr);
         auto *hosted = view.page(MainSection::settings)->findChild<QComboBox *>(QStringLiteral("stylePicker"));

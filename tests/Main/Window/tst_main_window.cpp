@@ -1,5 +1,6 @@
 #include "App/Base/Settings.h"
 #include "App/Base/SharedSlot.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "App/Style/Theme.h"
 #include "Data/Store/SessionNotifications.h"
 #include "Data/Store/SessionStore.h"
@@ -66,11 +67,14 @@ private:
 
     FakeDesktopAppearance m_desktop;
     FakeDialogs m_dialogs;
+    // As the application's services apply it: to every window of the program.
+    std::unique_ptr<ApplicationAppearance> m_appearance;
     SharedSlot<MainWindowController>::Owner m_controller;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_appearance = std::make_unique<ApplicationAppearance>(Settings::shared(), &m_desktop);
         // The application's window, over the process's settings and state as the application builds it.
         m_controller.reset(
             std::make_unique<MainWindowController>(PageContext{
@@ -98,7 +102,6 @@ private Q_SLOTS:
     void beforeTheFirstShow()
     {
         QVERIFY(!controller().window());
-        controller().applyAppearance(); // nothing to apply to yet
         QCOMPARE(current(), MainSection::dashboard);
     }
 
@@ -261,9 +264,9 @@ private Q_SLOTS:
         QTest::newRow("never set") << QString() << false << true;
     }
 
-    // Switching the setting while the window is open redraws it at once, without a call to
-    // applyAppearance(); under "system" the window follows the desktop when it changes, under
-    // the other choices it stays as it is, also after being closed and shown again.
+    // Switching the setting while the window is open redraws it at once; under "system" the
+    // window follows the desktop when it changes, under the other choices it stays as it is, also
+    // after being closed and shown again.
     void appearanceFollowsTheSetting()
     {
         QFETCH(QString, mode);
