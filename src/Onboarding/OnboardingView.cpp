@@ -1,5 +1,6 @@
 #include "Onboarding/OnboardingView.h"
 
+#include "App/Style/LayoutRows.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Symbols.h"
@@ -191,10 +192,8 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
 
 void OnboardingView::setRow(Row &row, QWidget *control, const QString &note)
 {
-    if (row.trailing) {
-        row.slot->removeWidget(row.trailing);
-        row.trailing->deleteLater();
-    }
+    if (row.trailing)
+        LayoutRows::remove(row.slot, row.trailing);
     row.trailing = control;
     if (control)
         row.slot->addWidget(control, 0, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "Main/SettingsPage/AppRulesView.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
 #include "Platform/AppCatalog.h"
+#include "support/WhileTheLoopRuns.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -97,6 +98,15 @@ private Q_SLOTS:
         QVERIFY(!m_sheet);
         QCOMPARE(m_rules->rules().size(), 1);
         QCOMPARE(m_rules->rules().first().bundleId, QStringLiteral("code"));
+        // The card rebuilt in the click: one set of rows, no empty text and no second "Add App"
+        // left over from before.
+        QList<qsizetype> counts;
+        whileTheLoopRuns([&] {
+            counts = {view.findChildren<QLabel *>(QStringLiteral("noRules")).size(),
+                      view.findChildren<QPushButton *>(QStringLiteral("addApp")).size(),
+                      view.findChildren<QLabel *>(QStringLiteral("ruleAppName")).size()};
+        });
+        QCOMPARE(counts, (QList<qsizetype>{0, 1, 1}));
 
         // Picking an application that has a rule already changes nothing.
         clickAddApp(view);

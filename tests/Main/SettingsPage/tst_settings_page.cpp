@@ -19,6 +19,7 @@
 #include "Main/Window/MainWindowState.h"
 #include "Platform/LoginItem.h"
 #include "Refine/CleanupStyle.h"
+#include "support/ContrastRatio.h"
 #include "support/Dictations.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeGlobalKeySource.h"
@@ -26,6 +27,7 @@
 #include "support/PageRig.h"
 #include "support/PoolHold.h"
 #include "support/TestSupport.h"
+#include "support/WhileTheLoopRuns.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -450,6 +452,60 @@ private Q_SLOTS:
         QVERIFY(!recorder->isRecording());
         QCOMPARE(recorder->text(), QStringLiteral("Right Alt"));
         QVERIFY(!rig.settings().contains(Settings::hotkeyBinding));
+    }
+
+    // The main window opened at launch, before the application's event loop runs (no tray, or
+    // after a restore's relaunch): the rules card shows its rule once, with one "Add App" and no
+    // "No rules yet…" drawn over it.
+    void inAWindowOpenedAtLaunchTheRulesShowOnce()
+    {
+        PageRig rig;
+        rig.appRules()->add(QStringLiteral("code"), QStringLiteral("Code"));
+        MainWindowState state;
+        state.setSection(MainSection::settings);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1360, 860);
+        window.show(); // the content appears: every page loads, here in the show itself
+        auto *rules = window.page(MainSection::settings)->findChild<QWidget *>(QStringLiteral("appRules"));
+        QVERIFY(rules);
+        QList<qsizetype> counts;
+        whileTheLoopRuns([&] {
+            counts = {rules->findChildren<QLabel *>(QStringLiteral("ruleAppName")).size(),
+                      rules->findChildren<QPushButton *>(QStringLiteral("addApp")).size(),
+                      rules->findChildren<QLabel *>(QStringLiteral("noRules")).size()};
+        });
+        QCOMPARE(counts, (QList<qsizetype>{1, 1, 0}));
+    }
+
+    void listeningReadsInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+
+    // "Press a key…" in the lime of listening, readable (4.5:1) on its field in light too.
+    void listeningReadsInBothAppearances()
+    {
+        QFETCH(QString, mode);
+        PageRig rig;
+        rig.settings().setString(Settings::appearanceMode, mode);
+        const ApplicationAppearance appearance(rig.settings(), nullptr);
+        SettingsV2View page(rig.context());
+        page.resize(1100, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *recorder = page.findChild<HotkeyRecorder *>();
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QCOMPARE(recorder->text(), QStringLiteral("Press a key…"));
+        const QImage image = recorder->grab().toImage();
+        const QColor field = image.pixelColor(8, image.height() / 2);
+        const int textWidth = recorder->fontMetrics().horizontalAdvance(recorder->text());
+        const QRect text((image.width() - textWidth) / 2, 3, textWidth, image.height() - 6);
+        const double contrast = ContrastRatio::strongestIn(image, text, field);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QVERIFY(!recorder->isRecording());
     }
 
     void styleAddedInTheEditorIsOfferedAndSurvivesARestart()
