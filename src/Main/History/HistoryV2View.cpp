@@ -392,7 +392,7 @@ void HistoryV2View::askToDelete(const QString &id)
     if (context().dialogs.confirm(
             QStringLiteral("Delete this dictation?"),
             QStringLiteral("It removes the text and its recording from your history. It cannot be undone."),
-            QStringLiteral("Delete"), true))
+            QStringLiteral("Delete"), true, QStringLiteral("Keep it")))
         remove(pending);
 }
 

@@ -385,6 +385,7 @@ private Q_SLOTS:
         QCOMPARE(asked.text,
                  QStringLiteral("It removes the text and its recording from your history. It cannot be undone."));
         QCOMPARE(asked.confirmText, QStringLiteral("Delete"));
+        QCOMPARE(asked.cancelText, QStringLiteral("Keep it"));
         QVERIFY(asked.destructive);
         QVERIFY(stored(QStringLiteral("apples")));
         QVERIFY(QFile::exists(file));

@@ -568,6 +568,7 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().title,
                  QStringLiteral("Delete all dictation data?"));
         QVERIFY(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().destructive);
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().cancelText, QStringLiteral("Cancel"));
         QVERIFY(rig.store()->count() > 0);
 
         rig.dialogs().confirmAnswer = true;
