@@ -119,6 +119,31 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QStringLiteral("<b>Code</b>"));
     }
 
+    // With no other program running the list says why it is empty; "Cancel" still leads out.
+    void pickerWithNothingToOfferSaysWhy()
+    {
+        FakeCatalog catalog;
+        catalog.running = {app(QStringLiteral("quillet"), QStringLiteral("Quillet"))};
+        bool cancelled = false;
+        RunningAppPicker picker(RunningAppPicker::apps(&catalog), {}, [&cancelled] { cancelled = true; });
+        QVERIFY(rowsOf(&picker).isEmpty());
+        auto *why = picker.findChild<QLabel *>(QStringLiteral("noRunningApps"));
+        QVERIFY(why);
+        QCOMPARE(why->text(), QStringLiteral("No other application with a window is running."));
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : picker.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Cancel"))
+                cancel = button;
+        }
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(cancelled);
+
+        catalog.running.append(app(QStringLiteral("code"), QStringLiteral("Code")));
+        RunningAppPicker offering(RunningAppPicker::apps(&catalog), {}, {});
+        QVERIFY(!offering.findChild<QLabel *>(QStringLiteral("noRunningApps")));
+    }
+
     void pickersWriteTheirOverride_data()
     {
         QTest::addColumn<QString>("picker");
