@@ -1,5 +1,6 @@
 #include "Onboarding/OnboardingView.h"
 
+#include "App/Style/LayoutRows.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Symbols.h"
@@ -21,7 +22,7 @@ namespace {
 class RoundedPanel : public QFrame
 {
 public:
-    RoundedPanel(QColor fill, qreal radius, QWidget *parent = nullptr)
+    RoundedPanel(const DynamicColor &fill, qreal radius, QWidget *parent = nullptr)
         : QFrame(parent)
         , m_fill(fill)
         , m_radius(radius)
@@ -34,12 +35,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
+        // Resolved at each paint, so the panel follows the appearance while the window is open.
+        p.setBrush(m_fill.resolve(palette()));
         p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
 
 private:
-    QColor m_fill;
+    DynamicColor m_fill;
     qreal m_radius;
 };
 
@@ -90,11 +92,9 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
     , m_onClose(std::move(onClose))
 {
     setFixedWidth(fixedWidthPx);
-    // The window's surface: the theme's canvas (there is no behind-window blur on X11).
+    // The window's surface: the theme's canvas, which the application palette's window colour is
+    // (there is no behind-window blur on X11).
     setAutoFillBackground(true);
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, Theme::canvas().resolve(surface));
-    setPalette(surface);
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(18);
@@ -149,14 +149,14 @@ OnboardingView::OnboardingView(Permissions &permissions, std::function<void()> o
 QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip, const QString &title,
                                        const QString &detail, Row &row)
 {
-    auto *panel = new RoundedPanel(Theme::cardFill().resolve(palette()), 16);
+    auto *panel = new RoundedPanel(Theme::cardFill(), 16);
     auto *layout = new QHBoxLayout(panel);
     layout->setSpacing(14);
     layout->setContentsMargins(14, 14, 14, 14);
 
     QColor chipFill = chip;
     chipFill.setAlphaF(0.9f);
-    auto *chipPanel = new RoundedPanel(chipFill, 10);
+    auto *chipPanel = new RoundedPanel(DynamicColor{chipFill, chipFill}, 10);
     chipPanel->setFixedSize(38, 38);
     chipPanel->setProperty("symbol", symbol);
     auto *chipLayout = new QVBoxLayout(chipPanel);
@@ -192,10 +192,8 @@ QWidget *OnboardingView::permissionRow(const QString &symbol, const QColor &chip
 
 void OnboardingView::setRow(Row &row, QWidget *control, const QString &note)
 {
-    if (row.trailing) {
-        row.slot->removeWidget(row.trailing);
-        row.trailing->deleteLater();
-    }
+    if (row.trailing)
+        LayoutRows::remove(row.slot, row.trailing);
     row.trailing = control;
     if (control)
         row.slot->addWidget(control, 0, Qt::AlignVCenter);

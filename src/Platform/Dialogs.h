@@ -22,11 +22,15 @@ public:
     /// Returns the chosen path, or an empty string when the user cancels.
     virtual QString saveFile(const QString &title, const QString &suggestedPath, const QString &filters) = 0;
 
-    /// Asks the user to confirm an action with a button named `confirmText` beside "Cancel";
-    /// `destructive` marks an action that deletes or cannot be undone. True only when the user
-    /// pressed the confirming button.
-    virtual bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive) = 0;
+    /// Asks the user to confirm an action with a button named `confirmText` beside one named
+    /// `cancelText`; `destructive` marks an action that deletes or cannot be undone. `title` is the
+    /// question and heads the message itself (many window managers show no title bar), `text`
+    /// follows it. True only when the user pressed the confirming button; the other button,
+    /// Escape and closing the window all answer false.
+    virtual bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive,
+                         const QString &cancelText = QStringLiteral("Cancel")) = 0;
 
-    /// Tells the user something, with a single button to close it.
+    /// Tells the user something, with a single button to close it. `title` heads the message, as
+    /// for `confirm`.
     virtual void inform(const QString &title, const QString &text) = 0;
 };

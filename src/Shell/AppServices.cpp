@@ -3,6 +3,7 @@
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "App/Base/SingleInstance.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "Capture/Audio/SoundPlayer.h"
 #include "Capture/Desktop/IndicatorPanel.h"
 #include "Capture/Desktop/MediaPauser.h"
@@ -53,6 +54,7 @@ AppServices::AppServices(Backends backends)
     SessionNotifications::shared();
 
     SpeechPlatform::setShared(m_backends.speech);
+    m_appearance = std::make_unique<ApplicationAppearance>(Settings::shared(), m_backends.desktopAppearance.get());
 
     m_appRules.reset(std::make_unique<AppRuleStore>(SessionStore::shared()));
     m_dictionary.reset(std::make_unique<DictionaryStore>(SessionStore::shared()));
@@ -127,6 +129,7 @@ AppServices::~AppServices()
     m_dictionary.reset();
     m_appRules.reset();
     SpeechPlatform::setShared({});
+    m_appearance.reset();
     // m_backends goes last, as members do: the permission checks before the audio hardware.
 }
 

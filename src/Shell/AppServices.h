@@ -20,6 +20,7 @@
 #include <memory>
 
 class AppRuleStore;
+class ApplicationAppearance;
 class AppUpdater;
 class DictationController;
 class DictionaryStore;
@@ -96,6 +97,9 @@ public:
     /// them through `shared()`, so none fires into a service already gone.
     QObject *lifetime() const { return m_lifetime.get(); }
 
+    /// The appearance every window and popup draws in.
+    ApplicationAppearance &appearance() const { return *m_appearance; }
+
     AppRuleStore &appRules() const { return *m_appRules; }
     DictionaryStore &dictionary() const { return *m_dictionary; }
     RecordingPlayer &recordingPlayer() const { return *m_recordingPlayer; }
@@ -118,6 +122,8 @@ private:
     // Declared in construction order; members go in reverse, so every service goes before what it
     // stands on and the backends go last.
     Backends m_backends;
+    // Before any window: every window and popup of the program draws in the chosen appearance.
+    std::unique_ptr<ApplicationAppearance> m_appearance;
     SharedSlot<AppRuleStore>::Owner m_appRules;
     SharedSlot<DictionaryStore>::Owner m_dictionary;
     SharedSlot<RecordingPlayer>::Owner m_recordingPlayer;

@@ -90,12 +90,9 @@ QFuture<void> AppleSpeechEngine::prepare(const QString &localeIdentifier)
     });
 }
 
-QFuture<bool> AppleSpeechEngine::needsDownload(const QString &localeIdentifier)
+QFuture<bool> AppleSpeechEngine::needsDownload(const QString &)
 {
-    return QtConcurrent::run([platform = m_platform, id = localeIdentifier] {
-        const std::optional<SpeechLocale> locale = AppleSpeechEngine(platform).resolveSupportedLocale(id);
-        return locale && !platform.speech->isLoaded(*locale);
-    });
+    return QtFuture::makeReadyFuture(false);
 }
 
 QFuture<AppleSpeechEngine::StreamPtr> AppleSpeechEngine::beginStream(const QString &localeIdentifier,

@@ -43,7 +43,9 @@ public:
     /// Installs the locale's model when it is missing. Never fails; outcomes are logged.
     QFuture<void> prepare(const QString &localeIdentifier);
 
-    /// Whether the locale is supported and its model still has to be installed.
+    /// Whether the locale is supported and its model still has to be downloaded: never here, as a
+    /// locale counts as supported only once its model files are installed on this machine. Loading
+    /// them into memory (`prepare`) is no download, so it shows the user nothing.
     QFuture<bool> needsDownload(const QString &localeIdentifier);
 
     /// Opens a live run with the caller's vocabulary hints.

@@ -16,6 +16,7 @@
 // form. Files go to the folder given at build time (or QUILLET_PAGE_SHOTS_DIR).
 
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "App/Style/Theme.h"
 #include "Main/Page/Page.h"
 #include "Main/Window/MainView.h"
@@ -226,6 +227,7 @@ private:
     QDir m_out;
     // Today's shots, over the plain history.
     std::unique_ptr<PageRig> m_rig;
+    std::unique_ptr<ApplicationAppearance> m_appearance;
     std::unique_ptr<MainWindowState> m_state;
     std::unique_ptr<MainView> m_view;
     // The audited renders, over the rich history.
@@ -260,6 +262,9 @@ private:
 
     void setAppearance(const QString &appearance)
     {
+        // The application palette follows the plain rig's setting; the rich rig's pages read
+        // their own (the swatches), so both hold the same choice.
+        m_rig->settings().setString(Settings::appearanceMode, appearance);
         m_richRig->settings().setString(Settings::appearanceMode, appearance);
         QCOMPARE(m_richView->isDark(), appearance == QLatin1String("dark"));
     }
@@ -356,6 +361,9 @@ private Q_SLOTS:
         QVERIFY(m_rig->seedHistory() > 150);
         m_richRig = std::make_unique<PageRig>();
         QVERIFY(m_richRig->seedRichHistory() > 300);
+        // The application applies the appearance to all its windows; here it follows the plain
+        // rig's setting, and setAppearance() keeps both rigs' settings alike.
+        m_appearance = std::make_unique<ApplicationAppearance>(m_rig->settings(), nullptr);
         m_state = std::make_unique<MainWindowState>();
         m_richState = std::make_unique<MainWindowState>();
         m_view = showView(*m_rig, *m_state, {1360, 860});

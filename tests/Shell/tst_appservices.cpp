@@ -2,8 +2,12 @@
 // shared() answering into the live instance, and the order things go in at teardown.
 #include "Shell/AppServices.h"
 
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
 #include "Capture/Audio/SoundPlayer.h"
 #include "Capture/Desktop/IndicatorPanel.h"
+#include "Capture/Desktop/IndicatorView.h"
 #include "Capture/Desktop/MediaPauser.h"
 #include "Capture/Desktop/NowPlayingControl.h"
 #include "Capture/Dictation/DictationController.h"
@@ -100,6 +104,30 @@ private Q_SLOTS:
             QCOMPARE(DictionaryStore::shared().terms().size(), 0);
             QCOMPARE(AppRuleStore::shared().rules().size(), 0);
         }
+    }
+
+    // The services apply the appearance to the whole program: windows they open draw in the
+    // choice (dark when it was never made), also those opened before a change.
+    void windowsTakeTheChosenAppearance()
+    {
+        Settings::shared().remove(Settings::appearanceMode);
+        Built built = build();
+        AppServices &services = *built.services;
+        QVERIFY(services.appearance().isDark());
+        services.mainWindow().show();
+        services.fileWindow().show();
+        services.onboarding().show();
+        services.indicator().show(QStringLiteral("Listening"), Qt::green);
+        const QList<QWidget *> windows{services.mainWindow().window(), services.indicator().view(),
+                                       services.fileWindow().window(), services.onboarding().window()};
+        for (QWidget *window : windows) {
+            QVERIFY(window);
+            QVERIFY(Theme::isDark(window->palette()));
+        }
+        Settings::shared().setString(Settings::appearanceMode, QStringLiteral("light"));
+        for (QWidget *window : windows)
+            QVERIFY(!Theme::isDark(window->palette()));
+        Settings::shared().remove(Settings::appearanceMode);
     }
 
     void teardownGoesInReverse()

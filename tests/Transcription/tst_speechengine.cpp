@@ -88,7 +88,9 @@ private Q_SLOTS:
     void prepareLoadsTheModelOnce()
     {
         AppleSpeechEngine engine(realPlatform());
-        QCOMPARE(engine.needsDownload(QStringLiteral("en-US")).result(), true);
+        // The model is installed, only not loaded yet: nothing to download, so at launch the
+        // indicator shows no "Preparing language model" while it loads.
+        QCOMPARE(engine.needsDownload(QStringLiteral("en-US")).result(), false);
         QCOMPARE(engine.needsDownload(QStringLiteral("fr-FR")).result(), false);
         engine.prepare(QStringLiteral("en-US")).waitForFinished();
         QCOMPARE(engine.needsDownload(QStringLiteral("en-US")).result(), false);

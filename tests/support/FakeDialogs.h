@@ -23,6 +23,7 @@ public:
         QString text;
         QString confirmText;
         bool destructive = false;
+        QString cancelText;
     };
 
     // Preset answers; empty paths mean "cancelled".
@@ -45,24 +46,25 @@ public:
 
     QString openFile(const QString &title, const QString &folder, const QString &filters) override
     {
-        requests.append({Kind::openFile, title, folder, filters, {}, {}, false});
+        requests.append({Kind::openFile, title, folder, filters, {}, {}, false, {}});
         return openAnswer;
     }
 
     QString saveFile(const QString &title, const QString &suggestedPath, const QString &filters) override
     {
-        requests.append({Kind::saveFile, title, suggestedPath, filters, {}, {}, false});
+        requests.append({Kind::saveFile, title, suggestedPath, filters, {}, {}, false, {}});
         return saveAnswer;
     }
 
-    bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive) override
+    bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive,
+                 const QString &cancelText = QStringLiteral("Cancel")) override
     {
-        requests.append({Kind::confirm, title, {}, {}, text, confirmText, destructive});
+        requests.append({Kind::confirm, title, {}, {}, text, confirmText, destructive, cancelText});
         return confirmAnswer;
     }
 
     void inform(const QString &title, const QString &text) override
     {
-        requests.append({Kind::inform, title, {}, {}, text, {}, false});
+        requests.append({Kind::inform, title, {}, {}, text, {}, false, {}});
     }
 };

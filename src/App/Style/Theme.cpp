@@ -120,6 +120,18 @@ const DynamicColor &chartPurple()
     return c;
 }
 
+const DynamicColor &accentText()
+{
+    static const DynamicColor c{rgb255(88, 112, 0), lime()};
+    return c;
+}
+
+const DynamicColor &switchOffTrack()
+{
+    static const DynamicColor c{black(0.45), white(0.08)};
+    return c;
+}
+
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;

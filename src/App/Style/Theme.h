@@ -44,6 +44,14 @@ const DynamicColor &chartPurple();
 /// (light) laid over the canvas, as the style draws those controls without transparency.
 QColor fieldFill(bool isDark);
 
+/// The accent as text or a thin line on the page's light surfaces: lime itself in dark; in light
+/// a deep olive of the same hue, as lime on white cannot be read (about 1.3:1).
+const DynamicColor &accentText();
+
+/// The track of a switch that is off: in light dark enough that the white knob stands out
+/// from it (3:1) and it stands out from the card.
+const DynamicColor &switchOffTrack();
+
 /// Whether a palette is a dark one: its window colour is darker than middle grey. Anything that is
 /// not clearly dark draws with the light values.
 bool isDark(const QPalette &palette);

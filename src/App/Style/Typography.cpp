@@ -132,6 +132,14 @@ const DynamicColor &failureText()
     return c;
 }
 
+// A little stronger than the secondary text in light: on a white field black at one half reads
+// below 4.5:1, too faint for the hint of what to type.
+const DynamicColor &placeholderText()
+{
+    static const DynamicColor c{rgba(0, 0, 0, 0.56), rgba(1, 1, 1, 0.55)};
+    return c;
+}
+
 void setTextColor(QWidget *widget, const DynamicColor &color)
 {
     if (!widget)

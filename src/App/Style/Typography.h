@@ -41,6 +41,8 @@ const DynamicColor &secondaryText();
 const DynamicColor &tertiaryText();
 /// Failures the user has to read.
 const DynamicColor &failureText();
+/// Placeholders of text fields: as quiet as a caption, still readable on the field.
+const DynamicColor &placeholderText();
 
 /// Draws `widget`'s text (window text and edited text) in `color`, resolved from the widget's own
 /// palette: now, and again whenever that palette changes, so the text follows its window between

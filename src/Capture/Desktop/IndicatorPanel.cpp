@@ -32,7 +32,10 @@ void IndicatorPanel::show(const QString &text, const QColor &color)
     if (!screen)
         return;
     const QRect free = screen->availableGeometry();
-    m_view->move(free.center().x() + 1 - IndicatorView::panelWidth / 2, free.top() + 10);
+    // A label too long for the screen is the only one the panel cuts.
+    if (m_view->width() > free.width())
+        m_view->setFixedWidth(free.width());
+    m_view->move(free.center().x() + 1 - m_view->width() / 2, free.top() + 10);
     m_view->show();
     m_view->raise();
 }

@@ -23,8 +23,9 @@ public:
     /// The application's live instance (owned by its composition root); fatal when none is alive.
     static IndicatorPanel &shared();
 
-    /// Shows or updates the indicator, 10 px below the top of the primary screen's free area, without
-    /// taking the focus. With no screen the content is updated but nothing appears.
+    /// Shows or updates the indicator, centred 10 px below the top of the primary screen's free
+    /// area, without taking the focus; it is as wide as its text needs (170 px at least). With no
+    /// screen the content is updated but nothing appears.
     void show(const QString &text, const QColor &color);
     /// Hides the indicator; the window stays for the next `show()`.
     void hide();

@@ -3,7 +3,20 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Around the capsule for its shadow's sake; inside it the dot and the text.
+constexpr int margin = 6;
+constexpr int padding = 18;
+constexpr int dotSize = 11;
+constexpr int dotGap = 9;
+constexpr int textLeft = margin + padding + dotSize + dotGap;
+constexpr int textRight = padding + margin;
+
+} // namespace
 
 IndicatorView::IndicatorView()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
@@ -34,18 +47,31 @@ void IndicatorView::setContent(const QString &label, const QColor &color)
 {
     m_label = label;
     m_color = color;
+    setFixedSize(widthFor(label), panelHeight);
     m_pulse.stop();
     m_scale = restingScale;
     m_pulse.start();
     update();
 }
 
+int IndicatorView::widthFor(const QString &label) const
+{
+    return std::max(panelWidth, textLeft + QFontMetrics(labelFont()).horizontalAdvance(label) + textRight);
+}
+
+QFont IndicatorView::labelFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 void IndicatorView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // 6 px around the capsule for its shadow's sake; the capsule is 158 × 32.
-    const QRectF capsule = QRectF(rect()).adjusted(6, 6, -6, -6);
+    const QRectF capsule = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const qreal radius = capsule.height() / 2;
     QPainterPath path;
     path.addRoundedRect(capsule, radius, radius);
@@ -61,17 +87,17 @@ void IndicatorView::paintEvent(QPaintEvent *)
     p.drawRoundedRect(capsule.adjusted(line / 2, line / 2, -line / 2, -line / 2), radius - line / 2, radius - line / 2);
 
     p.setClipPath(path);
-    const qreal dot = 11 * m_scale;
-    const QPointF dotCentre(capsule.left() + 18 + 5.5, capsule.center().y());
+    const qreal dot = dotSize * m_scale;
+    const QPointF dotCentre(margin + padding + dotSize / 2.0, capsule.center().y());
     p.setPen(Qt::NoPen);
     p.setBrush(m_color);
     p.drawEllipse(dotCentre, dot / 2, dot / 2);
 
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = labelFont();
     p.setFont(font);
     p.setPen(palette().color(QPalette::WindowText));
-    const QRectF text(capsule.left() + 18 + 11 + 9, capsule.top(), capsule.width(), capsule.height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_label);
+    const QRectF text(textLeft, capsule.top(), width() - textLeft - textRight, capsule.height());
+    // Whole unless the panel was held narrower than the label (a screen narrower than it).
+    const QString shown = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, int(std::ceil(text.width())));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }

@@ -1,5 +1,6 @@
 #include "Main/Dictionary/DictionaryV2View.h"
 
+#include "App/Style/LayoutRows.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Typography.h"
@@ -308,11 +309,7 @@ void DictionaryV2View::refresh()
 
 void DictionaryV2View::showSuggestions()
 {
-    while (QLayoutItem *item = m_suggestionRows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    LayoutRows::clear(m_suggestionRows);
     QWidget *host = m_suggestionRows->parentWidget();
     if (m_suggestions.isEmpty()) {
         QLabel *none = captionLabel(QStringLiteral("Nothing suggested right now. Words the transcriber keeps seeing "

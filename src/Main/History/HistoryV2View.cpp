@@ -110,9 +110,6 @@ void HistoryV2View::applyColours()
     }
     m_sortButton->setIcon(Symbols::icon(QStringLiteral("arrow.up.arrow.down"), secondary));
     m_exportButton->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"), primary));
-    QPalette field = m_search->palette();
-    field.setColor(QPalette::PlaceholderText, secondary);
-    m_search->setPalette(field);
 }
 
 QWidget *HistoryV2View::buildControls()
@@ -394,7 +391,7 @@ void HistoryV2View::askToDelete(const QString &id)
     if (context().dialogs.confirm(
             QStringLiteral("Delete this dictation?"),
             QStringLiteral("It removes the text and its recording from your history. It cannot be undone."),
-            QStringLiteral("Delete"), true))
+            QStringLiteral("Delete"), true, QStringLiteral("Keep it")))
         remove(pending);
 }
 

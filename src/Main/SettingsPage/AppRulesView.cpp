@@ -1,5 +1,6 @@
 #include "Main/SettingsPage/AppRulesView.h"
 
+#include "App/Style/LayoutRows.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Symbols.h"
@@ -101,17 +102,7 @@ void AppRulesView::showPicker()
 
 void AppRulesView::rebuild()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        else if (QLayout *layout = item->layout())
-            while (QLayoutItem *inner = layout->takeAt(0)) {
-                if (QWidget *widget = inner->widget())
-                    widget->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
+    LayoutRows::clear(m_layout);
     const QList<AppRule> rules = m_services.store ? m_services.store->rules() : QList<AppRule>();
     auto *footer = new QHBoxLayout;
     footer->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "Main/SettingsPage/CleanupStyleEditor.h"
 
+#include "App/Style/LayoutRows.h"
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
@@ -153,11 +154,7 @@ void CleanupStyleEditor::remove(const QString &id)
 
 void CleanupStyleEditor::rebuildList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *row = item->widget())
-            row->deleteLater();
-        delete item;
-    }
+    LayoutRows::clear(m_list);
     for (const CleanupStyle &style : CleanupStyle::builtIns())
         m_list->addWidget(styleRow(style, false));
     for (const CleanupStyle &style : std::as_const(m_customs))

@@ -146,9 +146,11 @@ void HotkeyRecorder::paintEvent(QPaintEvent *)
     const qreal pen = listening ? 1.5 : 1;
     const QRectF field = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     painter.setBrush(Theme::subtleFill().resolve(palette()));
-    painter.setPen(QPen(listening ? Theme::lime() : Theme::cardStroke().resolve(palette()), pen));
+    // The lime of "listening", in the shade that reads on a light field too.
+    const QColor accent = Theme::accentText().resolve(palette());
+    painter.setPen(QPen(listening ? accent : Theme::cardStroke().resolve(palette()), pen));
     painter.drawRoundedRect(field, 8, 8);
-    painter.setPen(listening ? Theme::lime() : Typography::primaryText().resolve(palette()));
+    painter.setPen(listening ? accent : Typography::primaryText().resolve(palette()));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

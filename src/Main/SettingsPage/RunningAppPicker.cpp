@@ -156,6 +156,16 @@ RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<
         });
         rows->addWidget(row);
     }
+    // An empty list would look broken: say why there is nothing to pick.
+    if (apps.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("No other application with a window is running."), list);
+        none->setObjectName(QStringLiteral("noRunningApps"));
+        none->setWordWrap(true);
+        none->setAlignment(Qt::AlignCenter);
+        none->setFont(Typography::font(TextStyle::caption));
+        Typography::setTextColor(none, Typography::secondaryText());
+        rows->addWidget(none);
+    }
     rows->addStretch(1);
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);

@@ -8,7 +8,7 @@
 #include <functional>
 
 /// The sheet of the per-application rules card that lists the applications running now, each a
-/// row that picks it; "Cancel" leads out without a pick.
+/// row that picks it; "Cancel" leads out without a pick. With none to offer, the list says why.
 class RunningAppPicker : public QWidget
 {
     Q_OBJECT

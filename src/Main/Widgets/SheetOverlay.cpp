@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr int topMargin = 40;
@@ -69,8 +70,17 @@ void SheetOverlay::paintEvent(QPaintEvent *)
     QColor scrim = Theme::ink();
     scrim.setAlphaF(0.35f);
     painter.fillRect(rect(), scrim);
-    if (m_sheet)
-        Card::paintPanel(painter, m_sheet->geometry(), palette());
+    if (!m_sheet)
+        return;
+    // The card colours are see-through in dark; under them goes the window's canvas, so nothing of
+    // the page shows through the sheet in either appearance.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(m_sheet->geometry()), Card::radius, Card::radius);
+    painter.fillPath(panel, Theme::canvas().resolve(palette()));
+    painter.restore();
+    Card::paintPanel(painter, m_sheet->geometry(), palette());
 }
 
 void SheetOverlay::keyPressEvent(QKeyEvent *event)

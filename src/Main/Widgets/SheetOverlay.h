@@ -4,7 +4,7 @@
 #include <QWidget>
 
 /// Shows a sheet over a window: a dimming scrim across the whole window with the sheet centred
-/// near its top. The scrim takes every click, so nothing below it can be used while the sheet is
+/// near its top, on an opaque panel. The scrim takes every click, so nothing below it can be used while the sheet is
 /// open; the sheet closes only through its own buttons (no Escape, no click outside).
 ///
 /// The overlay owns the sheet; deleting the sheet also removes the overlay.

@@ -18,7 +18,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0.5, 0.5, trackWidth - 1, trackHeight - 1);
     painter.setPen(QPen(Theme::cardStroke().resolve(palette()), 1));
-    painter.setBrush(isChecked() ? Theme::lime() : Theme::chipFill().resolve(palette()));
+    painter.setBrush(isChecked() ? Theme::lime() : Theme::switchOffTrack().resolve(palette()));
     if (!isEnabled())
         painter.setOpacity(0.5);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);

@@ -1,7 +1,5 @@
 #include "Main/Window/MainView.h"
 
-#include "App/Base/AppearanceMode.h"
-#include "App/Base/Settings.h"
 #include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
@@ -12,8 +10,8 @@
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/SidebarRow.h"
 #include "Main/Window/SplashOverlay.h"
-#include "Platform/DesktopAppearance.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -50,11 +48,10 @@ QLabel *smallPrint(const QString &text, QWidget *parent)
 
 } // namespace
 
-MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearance *desktop, QWidget *parent)
+MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearance *, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_context(context)
-    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("mainView"));
     setMinimumSize(1240, 700);
@@ -89,14 +86,7 @@ MainView::MainView(MainWindowState &state, PageContext &context, DesktopAppearan
     // Hidden pages keep up with new dictations too.
     connect(&m_context.notifications, &SessionNotifications::quilletSessionSaved, this, &MainView::reloadPages);
 
-    connect(&m_context.settings, &Settings::changed, this, [this](const QString &key) {
-        if (key == QLatin1StringView(Settings::appearanceMode))
-            applyAppearance();
-    });
-    // Only "system" depends on the desktop; the other choices draw the same after the check.
-    if (m_desktop)
-        connect(m_desktop.data(), &DesktopAppearance::changed, this, &MainView::applyAppearance);
-    applyAppearance();
+    fillSidebar();
 }
 
 QWidget *MainView::buildSidebar()
@@ -160,30 +150,22 @@ void MainView::showSection(MainSection section)
         it.value()->setCurrent(it.key() == section);
 }
 
-void MainView::applyAppearance()
+bool MainView::isDark() const
 {
-    setDark(appearanceIsDark(currentAppearanceMode(m_context.settings), m_desktop.data()));
+    return Theme::isDark(palette());
 }
 
-void MainView::setDark(bool dark)
+void MainView::changeEvent(QEvent *event)
 {
-    m_dark = dark;
-    const QColor canvas = Theme::canvas().resolve(dark);
-    const QColor primary = Typography::primaryText().resolve(dark);
-    fill(m_sidebar, Theme::sidebarFill().resolve(dark));
-    fill(m_pageArea, canvas);
-    // Everything inside resolves its own colours from these: labels through Typography, painted
-    // widgets from their palette.
-    // Buttons and pickers take their face and text from the button and base roles.
-    const QColor field = Theme::fieldFill(dark);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, primary);
-    palette.setColor(QPalette::Text, primary);
-    palette.setColor(QPalette::ButtonText, primary);
-    palette.setColor(QPalette::Window, canvas);
-    palette.setColor(QPalette::Button, field);
-    palette.setColor(QPalette::Base, field);
-    setPalette(palette);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        fillSidebar();
+}
+
+void MainView::fillSidebar()
+{
+    // The page area shows the window's canvas; the sidebar has a fill of its own.
+    fill(m_sidebar, Theme::sidebarFill().resolve(palette()));
 }
 
 void MainView::showEvent(QShowEvent *event)

@@ -3,7 +3,6 @@
 #include "Main/Page/MainSection.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 class DesktopAppearance;
@@ -23,8 +22,8 @@ struct PageContext;
 /// splash), and again after
 /// each saved dictation, shown or hidden.
 ///
-/// It follows the `appearanceMode` setting on its own, and under "system" the desktop's preference
-/// (`desktop`, which may be absent: light), redrawing as soon as either changes.
+/// It draws in the application palette, which follows the appearance choice for the whole program
+/// (ApplicationAppearance); `desktop` is no longer read here.
 class MainView : public QWidget
 {
     Q_OBJECT
@@ -40,16 +39,14 @@ public:
     /// True once the content appeared (and the pages first loaded).
     bool contentShown() const { return m_contentShown; }
 
-    /// Redraws with the colours the current appearance choice gives.
-    void applyAppearance();
-    /// Redraws with the light or the dark colours.
-    void setDark(bool dark);
-    bool isDark() const { return m_dark; }
+    /// Whether the window draws dark (its palette is a dark one).
+    bool isDark() const;
 
     static constexpr int splashMs = 1800;
     static constexpr int splashFadeMs = 600;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -58,10 +55,10 @@ private:
     void showSection(MainSection section);
     void contentAppears();
     void reloadPages();
+    void fillSidebar();
 
     MainWindowState &m_state;
     PageContext &m_context;
-    QPointer<DesktopAppearance> m_desktop;
     QWidget *m_sidebar = nullptr;
     QWidget *m_pageArea = nullptr;
     QStackedWidget *m_stack = nullptr;
@@ -73,5 +70,4 @@ private:
     QHash<MainSection, SidebarRow *> m_rows;
     bool m_appeared = false;
     bool m_contentShown = false;
-    bool m_dark = true;
 };

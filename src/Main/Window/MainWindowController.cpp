@@ -5,7 +5,6 @@
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
 #include "Main/Window/WindowPlacement.h"
-#include "Platform/DesktopAppearance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,12 +46,11 @@ MainWindowController &MainWindowController::shared()
     return SharedSlot<MainWindowController>::require("MainWindowController");
 }
 
-MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
+MainWindowController::MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *,
                                            QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
     , m_state(state)
-    , m_desktop(desktop)
 {
 }
 
@@ -83,7 +81,6 @@ void MainWindowController::show(std::optional<MainSection> section)
     m_state.setSection(section.value_or(defaultSection()));
     if (!m_view)
         create();
-    applyAppearance();
     m_view->show();
     // The frame may be known now; until now its title bar was a guess.
     if (frameMargins(m_view) != m_fittedFrame)
@@ -96,7 +93,7 @@ void MainWindowController::show(std::optional<MainSection> section)
 
 void MainWindowController::create()
 {
-    m_view = new MainView(m_state, m_context, m_desktop.data());
+    m_view = new MainView(m_state, m_context, nullptr);
     m_view->setWindowTitle(QStringLiteral("Quillet"));
     m_view->setAttribute(Qt::WA_DeleteOnClose, false);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -146,12 +143,6 @@ void MainWindowController::fitOnScreen()
     const QRect fitted = WindowPlacement::fitted(window, area, m_fittedFrame);
     if (fitted != window)
         m_view->setGeometry(fitted);
-}
-
-void MainWindowController::applyAppearance()
-{
-    if (m_view)
-        m_view->applyAppearance();
 }
 
 bool MainWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -5,7 +5,6 @@
 
 #include <QMargins>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -28,9 +27,10 @@ public:
     /// The application's window, owned by the application's services.
     static MainWindowController &shared();
 
-    /// A window over `context` (handed to every page), showing the page `state` names, drawn dark
-    /// or light by `desktop` under the "system" appearance (absent: light). `state` and the objects
-    /// of `context` must outlive the controller, which deletes its window.
+    /// A window over `context` (handed to every page), showing the page `state` names. It draws in
+    /// the application palette, which follows the appearance choice for the whole program
+    /// (ApplicationAppearance); `desktop` is no longer read here. `state` and the objects of
+    /// `context` must outlive the controller, which deletes its window.
     MainWindowController(PageContext context, MainWindowState &state, DesktopAppearance *desktop,
                          QObject *parent = nullptr);
     ~MainWindowController() override;
@@ -38,9 +38,6 @@ public:
     /// Opens the main window at `section`, or at the page named by `defaultPage` when none is given
     /// (never set, or naming no page: the dashboard), brings it to the front and activates it.
     void show(std::optional<MainSection> section = std::nullopt);
-
-    /// Applies the appearance choice to the window; does nothing before the window exists.
-    void applyAppearance();
 
     /// The page `show()` without a page opens at.
     MainSection defaultSection() const;
@@ -69,7 +66,6 @@ private:
 
     PageContext m_context;
     MainWindowState &m_state;
-    QPointer<DesktopAppearance> m_desktop;
     MainView *m_view = nullptr;
     std::function<bool()> m_trayShown;
     QTimer m_frameSave;

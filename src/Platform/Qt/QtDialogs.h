@@ -9,6 +9,7 @@ class QtDialogs : public Dialogs
 public:
     QString openFile(const QString &title, const QString &folder, const QString &filters) override;
     QString saveFile(const QString &title, const QString &suggestedPath, const QString &filters) override;
-    bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive) override;
+    bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive,
+                 const QString &cancelText = QStringLiteral("Cancel")) override;
     void inform(const QString &title, const QString &text) override;
 };

@@ -3,6 +3,7 @@
 #include "App/Style/LimeButtonStyle.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
+#include "support/ContrastRatio.h"
 #include "support/FakeDesktopAppearance.h"
 
 #include <QApplication>
@@ -149,6 +150,86 @@ private Q_SLOTS:
         const QImage image = render(button);
         // Black at a tenth, at 0.6 opacity: alpha 0.06.
         QVERIFY(qAbs(image.pixelColor(6, button.height() / 2).alpha() - 15) <= 2);
+    }
+
+    void disabledButtonsLookDisabled_data()
+    {
+        QTest::addColumn<bool>("primary");
+        QTest::newRow("lime") << true;
+        QTest::newRow("quiet") << false;
+    }
+
+    // A disabled "Add" or "Save" must not look like one that can be pressed: the whole capsule
+    // fades, and comes back when the button is enabled again.
+    void disabledButtonsLookDisabled()
+    {
+        QFETCH(bool, primary);
+        QPushButton button(QStringLiteral("Add"));
+        QPalette palette = button.palette();
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        button.setPalette(palette);
+        if (primary)
+            LimeButtonStyle::apply(&button);
+        else
+            QuietButtonStyle::apply(&button);
+        button.resize(button.sizeHint());
+        const QPoint fillSpot(6, button.height() / 2);
+        const int enabled = render(button).pixelColor(fillSpot).alpha();
+        button.setEnabled(false);
+        const QImage faded = render(button);
+        QVERIFY2(qAbs(faded.pixelColor(fillSpot).alpha() - qRound(enabled * PillButtonStyle::disabledOpacity)) <= 2,
+                 qPrintable(QString::number(faded.pixelColor(fillSpot).alpha())));
+        // The label fades with it: on the page, its contrast with its capsule falls to half or less.
+        const auto labelContrast = [&button, &fillSpot] {
+            QImage page(button.size(), QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::white);
+            button.render(&page, QPoint(), QRegion(), QWidget::DrawChildren);
+            return ContrastRatio::strongestIn(page, page.rect().adjusted(12, 0, -12, 0), page.pixelColor(fillSpot));
+        };
+        const double disabled = labelContrast();
+        button.setEnabled(true);
+        const double enabledContrast = labelContrast();
+        QVERIFY2(disabled <= enabledContrast / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(disabled).arg(enabledContrast)));
+        QCOMPARE(render(button).pixelColor(fillSpot).alpha(), enabled);
+    }
+
+    // A pill button with a symbol ("Record attempt" with the microphone) draws the symbol left of
+    // its text, the two centred together, and is wide enough for both.
+    void pillButtonDrawsItsIconBeforeItsText()
+    {
+        QPushButton button(QStringLiteral("Record attempt 1"));
+        LimeButtonStyle::apply(&button);
+        QPixmap mark(14, 14);
+        mark.fill(Qt::red);
+        button.setIcon(QIcon(mark));
+        button.setIconSize(QSize(14, 14));
+        const QFontMetrics metrics(button.font());
+        const int textWidth = metrics.horizontalAdvance(button.text());
+        QVERIFY(qAbs(button.sizeHint().width() - (14 + PillButtonStyle::iconSpacing + textWidth + 32)) <= 1);
+        button.resize(button.sizeHint());
+        const QImage image = render(button);
+
+        QRect icon;
+        int textLeft = image.width();
+        int textRight = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    icon |= QRect(x, y, 1, 1);
+                else if (c.alpha() == 255 && c.lightness() < 80) { // ink on lime
+                    textLeft = qMin(textLeft, x);
+                    textRight = qMax(textRight, x);
+                }
+            }
+        }
+        QCOMPARE(icon.size(), QSize(14, 14));
+        QVERIFY(icon.right() < textLeft);
+        QVERIFY(textLeft - icon.right() <= PillButtonStyle::iconSpacing + 3);
+        // Centred as one: the same room left of the symbol as right of the text.
+        QVERIFY2(qAbs(icon.left() - (image.width() - 1 - textRight)) <= 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(icon.left()).arg(image.width() - 1 - textRight)));
     }
 
 private:

@@ -65,7 +65,47 @@ private Q_SLOTS:
         panel.show(QStringLiteral("A label much longer than the panel could ever hold"), Theme::lime());
         QCOMPARE(panel.view(), first);
         QVERIFY(first->isVisible());
-        QCOMPARE(first->size(), QSize(170, 44));
+        QCOMPARE(first->height(), 44);
+    }
+
+    void labelsAreNeverCut_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("listening") << QStringLiteral("Listening");
+        QTest::newRow("preparing") << QStringLiteral("Preparing language model");
+        QTest::newRow("warning") << QStringLiteral("Quillet can't type or paste here. Text copied.");
+        QTest::newRow("feedback") << QStringLiteral("Styled to Friendly Slack, 48 to 31 words");
+    }
+
+    // Every label shows whole: the panel is 170 wide at least and as wide as its text needs,
+    // still centred at the top, and the text stays inside the capsule's padding.
+    void labelsAreNeverCut()
+    {
+        QFETCH(QString, label);
+        IndicatorPanel panel(nullptr);
+        panel.show(label, Theme::chartPurple().dark);
+        IndicatorView *view = panel.view();
+        const int textWidth = QFontMetrics(view->labelFont()).horizontalAdvance(label);
+        // 6 around the capsule, 18 padding, the 11 dot and 9 to the text; 18 and 6 after it.
+        QCOMPARE(view->width(), qMax(IndicatorView::panelWidth, 6 + 18 + 11 + 9 + textWidth + 18 + 6));
+        QCOMPARE(view->height(), IndicatorView::panelHeight);
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(view->geometry().center().x() - free.center().x()) <= 1);
+        QCOMPARE(view->y(), free.top() + 10);
+
+        // Drawn: the capsule's right padding holds nothing but its surface (a cut text would run
+        // on to the border).
+        QTest::qWait(10);
+        const QImage image = view->grab().toImage();
+        const QColor surface = image.pixelColor(view->width() / 2, 9);
+        for (int x = view->width() - 6 - 18 + 2; x <= view->width() - 13; ++x) {
+            for (int y = 17; y <= 27; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                QVERIFY2(qAbs(c.red() - surface.red()) <= 6 && qAbs(c.green() - surface.green()) <= 6
+                             && qAbs(c.blue() - surface.blue()) <= 6,
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+            }
+        }
     }
 
     void theDotPulsesBetweenRestAndFullSize()

@@ -6,8 +6,11 @@
 #include "Main/Dictionary/DictionaryV2View.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SegmentedControl.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
+#include "support/WhileTheLoopRuns.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -161,6 +164,39 @@ private Q_SLOTS:
         QTRY_VERIFY(view.suggestionsCard()->findChild<QLabel *>("noSuggestions"));
         QTRY_VERIFY(view.isLoaded()); // and the new read finds nothing else
         QCOMPARE(tileValue(view, "Suggestions waiting"), QStringLiteral("0"));
+        // With the loop running, the row that was added is gone and the empty text shows once.
+        QList<qsizetype> counts;
+        whileTheLoopRuns([&] {
+            counts = {view.suggestionsCard()->findChildren<QWidget *>("suggestion").size(),
+                      view.suggestionsCard()->findChildren<QLabel *>("noSuggestions").size()};
+        });
+        QCOMPARE(counts, (QList<qsizetype>{0, 1}));
+    }
+
+    // The main window opened at launch, before the application's event loop runs (no tray, or
+    // after a restore's relaunch): once the suggestions are read, the card shows them alone,
+    // without the empty text it started with drawn over them.
+    void inAWindowOpenedAtLaunchTheSuggestionsShowAlone()
+    {
+        PageRig rig;
+        for (int i = 0; i < 3; ++i)
+            rig.store()->save(Dictations::make(QStringLiteral("We flew to Zanzibar on day %1").arg(i)));
+        MainWindowState state;
+        state.setSection(MainSection::dictionary);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1360, 860);
+        window.show(); // the content appears: every page loads, here in the show itself
+        auto *view = qobject_cast<DictionaryV2View *>(window.page(MainSection::dictionary));
+        QVERIFY(view);
+        QList<qsizetype> counts;
+        whileTheLoopRuns(
+            [&] {
+                counts = {view->suggestionsCard()->findChildren<QWidget *>("suggestion").size(),
+                          view->suggestionsCard()->findChildren<QLabel *>("noSuggestions").size()};
+            },
+            [view] { return view->isLoaded(); });
+        QVERIFY(view->isLoaded());
+        QCOMPARE(counts, (QList<qsizetype>{1, 0}));
     }
 
     void withoutAStoreShowsAnEmptyDictionary()

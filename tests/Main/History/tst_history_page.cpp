@@ -1,6 +1,8 @@
 // The history page offscreen over a real store and real recording files: what it lists for each
 // search, filter and sort, that only the newest read is shown, the selection, the row and detail
 // actions, the tiles, the detail pane and the export.
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
@@ -17,6 +19,7 @@
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "support/ContrastRatio.h"
 #include "support/Dictations.h"
 #include "support/PageRig.h"
 
@@ -24,6 +27,7 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -381,6 +385,7 @@ private Q_SLOTS:
         QCOMPARE(asked.text,
                  QStringLiteral("It removes the text and its recording from your history. It cannot be undone."));
         QCOMPARE(asked.confirmText, QStringLiteral("Delete"));
+        QCOMPARE(asked.cancelText, QStringLiteral("Keep it"));
         QVERIFY(asked.destructive);
         QVERIFY(stored(QStringLiteral("apples")));
         QVERIFY(QFile::exists(file));
@@ -521,6 +526,40 @@ private Q_SLOTS:
         f.page->exportButton()->click();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("# Quillet History\n"));
+    }
+
+    // In the dark appearance the sort button keeps its dark face and readable text while the
+    // pointer is over it and after a choice from its menu.
+    void controlsKeepTheirFaceInDark()
+    {
+        Fixture f;
+        f.rig.settings().setString(Settings::appearanceMode, QStringLiteral("dark"));
+        const ApplicationAppearance appearance(f.rig.settings(), nullptr);
+        QToolButton *sort = f.page->sortButton();
+        const auto check = [sort](const char *when) {
+            const QImage image = sort->grab().toImage();
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    sum += image.pixelColor(x, y).lightness();
+            }
+            const int mean = int(sum / (image.width() * image.height()));
+            QVERIFY2(mean < 100, qPrintable(QStringLiteral("%1: a light face (%2)").arg(when).arg(mean)));
+            const QColor face = image.pixelColor(2, image.height() / 2);
+            const double text = ContrastRatio::strongestIn(image, image.rect(), face);
+            QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("%1: text at %2:1").arg(when).arg(text)));
+        };
+        check("at rest");
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), sort->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(sort, &enter);
+        sort->setAttribute(Qt::WA_UnderMouse, true);
+        check("hovered");
+        sort->setDown(true);
+        check("pressed");
+        sort->setDown(false);
+        f.chooseSort(HistorySort::longest);
+        check("after choosing");
+        QCOMPARE(sort->text(), QStringLiteral("Most words"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Main/SettingsPage/AppRulesView.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
 #include "Platform/AppCatalog.h"
+#include "support/WhileTheLoopRuns.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -97,6 +98,15 @@ private Q_SLOTS:
         QVERIFY(!m_sheet);
         QCOMPARE(m_rules->rules().size(), 1);
         QCOMPARE(m_rules->rules().first().bundleId, QStringLiteral("code"));
+        // The card rebuilt in the click: one set of rows, no empty text and no second "Add App"
+        // left over from before.
+        QList<qsizetype> counts;
+        whileTheLoopRuns([&] {
+            counts = {view.findChildren<QLabel *>(QStringLiteral("noRules")).size(),
+                      view.findChildren<QPushButton *>(QStringLiteral("addApp")).size(),
+                      view.findChildren<QLabel *>(QStringLiteral("ruleAppName")).size()};
+        });
+        QCOMPARE(counts, (QList<qsizetype>{0, 1, 1}));
 
         // Picking an application that has a rule already changes nothing.
         clickAddApp(view);
@@ -107,6 +117,31 @@ private Q_SLOTS:
         auto *name = view.findChild<QLabel *>(QStringLiteral("ruleAppName"));
         QCOMPARE(name->textFormat(), Qt::PlainText); // another program's name is never markup
         QCOMPARE(name->text(), QStringLiteral("<b>Code</b>"));
+    }
+
+    // With no other program running the list says why it is empty; "Cancel" still leads out.
+    void pickerWithNothingToOfferSaysWhy()
+    {
+        FakeCatalog catalog;
+        catalog.running = {app(QStringLiteral("quillet"), QStringLiteral("Quillet"))};
+        bool cancelled = false;
+        RunningAppPicker picker(RunningAppPicker::apps(&catalog), {}, [&cancelled] { cancelled = true; });
+        QVERIFY(rowsOf(&picker).isEmpty());
+        auto *why = picker.findChild<QLabel *>(QStringLiteral("noRunningApps"));
+        QVERIFY(why);
+        QCOMPARE(why->text(), QStringLiteral("No other application with a window is running."));
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : picker.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Cancel"))
+                cancel = button;
+        }
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(cancelled);
+
+        catalog.running.append(app(QStringLiteral("code"), QStringLiteral("Code")));
+        RunningAppPicker offering(RunningAppPicker::apps(&catalog), {}, {});
+        QVERIFY(!offering.findChild<QLabel *>(QStringLiteral("noRunningApps")));
     }
 
     void pickersWriteTheirOverride_data()

@@ -1,9 +1,11 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Capture/Hotkey/HotkeyMonitor.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/SettingsPage/AcknowledgementsView.h"
@@ -17,6 +19,7 @@
 #include "Main/Window/MainWindowState.h"
 #include "Platform/LoginItem.h"
 #include "Refine/CleanupStyle.h"
+#include "support/ContrastRatio.h"
 #include "support/Dictations.h"
 #include "support/FakeAudioHardware.h"
 #include "support/FakeGlobalKeySource.h"
@@ -24,6 +27,7 @@
 #include "support/PageRig.h"
 #include "support/PoolHold.h"
 #include "support/TestSupport.h"
+#include "support/WhileTheLoopRuns.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -323,6 +327,7 @@ private Q_SLOTS:
             QCOMPARE(picker->palette().color(QPalette::ButtonText), Typography::primaryText().resolve(dark));
         }
         // The same inside the main window, switched by the appearance setting.
+        const ApplicationAppearance appearance(rig.settings(), nullptr);
         MainWindowState state;
         MainView view(state, rig.context(), nullptr);
         auto *hosted = view.page(MainSection::settings)->findChild<QComboBox *>(QStringLiteral("stylePicker"));
@@ -449,6 +454,60 @@ private Q_SLOTS:
         QVERIFY(!rig.settings().contains(Settings::hotkeyBinding));
     }
 
+    // The main window opened at launch, before the application's event loop runs (no tray, or
+    // after a restore's relaunch): the rules card shows its rule once, with one "Add App" and no
+    // "No rules yet…" drawn over it.
+    void inAWindowOpenedAtLaunchTheRulesShowOnce()
+    {
+        PageRig rig;
+        rig.appRules()->add(QStringLiteral("code"), QStringLiteral("Code"));
+        MainWindowState state;
+        state.setSection(MainSection::settings);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1360, 860);
+        window.show(); // the content appears: every page loads, here in the show itself
+        auto *rules = window.page(MainSection::settings)->findChild<QWidget *>(QStringLiteral("appRules"));
+        QVERIFY(rules);
+        QList<qsizetype> counts;
+        whileTheLoopRuns([&] {
+            counts = {rules->findChildren<QLabel *>(QStringLiteral("ruleAppName")).size(),
+                      rules->findChildren<QPushButton *>(QStringLiteral("addApp")).size(),
+                      rules->findChildren<QLabel *>(QStringLiteral("noRules")).size()};
+        });
+        QCOMPARE(counts, (QList<qsizetype>{1, 1, 0}));
+    }
+
+    void listeningReadsInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+
+    // "Press a key…" in the lime of listening, readable (4.5:1) on its field in light too.
+    void listeningReadsInBothAppearances()
+    {
+        QFETCH(QString, mode);
+        PageRig rig;
+        rig.settings().setString(Settings::appearanceMode, mode);
+        const ApplicationAppearance appearance(rig.settings(), nullptr);
+        SettingsV2View page(rig.context());
+        page.resize(1100, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *recorder = page.findChild<HotkeyRecorder *>();
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QCOMPARE(recorder->text(), QStringLiteral("Press a key…"));
+        const QImage image = recorder->grab().toImage();
+        const QColor field = image.pixelColor(8, image.height() / 2);
+        const int textWidth = recorder->fontMetrics().horizontalAdvance(recorder->text());
+        const QRect text((image.width() - textWidth) / 2, 3, textWidth, image.height() - 6);
+        const double contrast = ContrastRatio::strongestIn(image, text, field);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QVERIFY(!recorder->isRecording());
+    }
+
     void styleAddedInTheEditorIsOfferedAndSurvivesARestart()
     {
         PageRig rig;
@@ -509,6 +568,7 @@ private Q_SLOTS:
         QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().title,
                  QStringLiteral("Delete all dictation data?"));
         QVERIFY(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().destructive);
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::confirm).first().cancelText, QStringLiteral("Cancel"));
         QVERIFY(rig.store()->count() > 0);
 
         rig.dialogs().confirmAnswer = true;

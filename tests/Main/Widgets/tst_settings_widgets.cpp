@@ -1,9 +1,15 @@
+#include "App/Style/Theme.h"
+#include "App/Style/Typography.h"
 #include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/AppearanceSwatch.h"
 #include "Main/Widgets/SettingsCard.h"
 #include "Main/Widgets/SettingsRow.h"
+#include "Main/Widgets/SheetHeader.h"
+#include "Main/Widgets/SheetOverlay.h"
 #include "Main/Widgets/SymbolLabel.h"
+#include "Main/Widgets/ToggleSwitch.h"
 #include "Platform/AppCatalog.h"
+#include "support/ContrastRatio.h"
 
 #include <QImage>
 #include <QLabel>
@@ -122,6 +128,91 @@ private Q_SLOTS:
         AppIconView empty(QString(), &catalog);
         AppIconView emptyAgain(QString(), &catalog);
         QCOMPARE(catalog.asked, (QStringList{"code", "not.installed", ""}));
+    }
+
+    void sheetPanelIsOpaque_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // Nothing of the page shows through a sheet: here a lime block (a switch, a button) stands
+    // right under it, and the panel still shows only its own colours.
+    void sheetPanelIsOpaque()
+    {
+        QFETCH(bool, dark);
+        QWidget window;
+        window.setPalette(appearance(dark));
+        window.resize(600, 500);
+        auto *underneath = new QWidget(&window);
+        underneath->setAutoFillBackground(true);
+        QPalette lime = underneath->palette();
+        lime.setColor(QPalette::Window, Theme::lime());
+        underneath->setPalette(lime);
+        underneath->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *sheet = new QWidget;
+        auto *column = new QVBoxLayout(sheet);
+        column->setContentsMargins(20, 20, 20, 120);
+        column->addWidget(new SheetHeader(QStringLiteral("Choose an application"),
+                                          QStringLiteral("The rule applies whenever you dictate into it."), sheet));
+        sheet->setFixedWidth(340);
+        SheetOverlay *overlay = SheetOverlay::present(sheet, &window);
+        QVERIFY(overlay->isVisible());
+        const QImage image = window.grab().toImage();
+        const QRect panel = sheet->geometry();
+        const QColor expected = ContrastRatio::over(Theme::cardFill().resolve(dark), Theme::canvas().resolve(dark));
+        // Below the header, where the sheet draws nothing of its own.
+        for (const QPoint &spot :
+             {QPoint(panel.left() + 20, panel.bottom() - 30), QPoint(panel.center().x(), panel.bottom() - 60)}) {
+            const QColor drawn = image.pixelColor(spot);
+            QVERIFY2(qAbs(drawn.red() - expected.red()) <= 2 && qAbs(drawn.green() - expected.green()) <= 2
+                         && qAbs(drawn.blue() - expected.blue()) <= 2,
+                     qPrintable(drawn.name() + QStringLiteral(" instead of ") + expected.name()));
+        }
+    }
+
+    void offSwitchStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // A switch that is off: its knob stands out from its track (3:1), on a card of the page.
+    void offSwitchStandsOut()
+    {
+        QFETCH(bool, dark);
+        QWidget card;
+        QPalette colours = appearance(dark);
+        colours.setColor(QPalette::Window,
+                         ContrastRatio::over(Theme::cardFill().resolve(dark), Theme::canvas().resolve(dark)));
+        card.setPalette(colours);
+        card.resize(100, 60);
+        auto *toggle = new ToggleSwitch(&card);
+        toggle->move(20, 20);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QImage image = card.grab().toImage();
+        const QPoint origin = toggle->pos();
+        const int knobCentre = ToggleSwitch::trackHeight / 2;
+        const QColor knob = image.pixelColor(origin + QPoint(knobCentre, knobCentre));
+        const QColor track = image.pixelColor(origin + QPoint(ToggleSwitch::trackWidth - knobCentre, knobCentre));
+        const double contrast = ContrastRatio::between(knob, track);
+        QVERIFY2(contrast >= 3, qPrintable(QString::number(contrast)));
+    }
+
+private:
+    // A window's palette as the application gives it in the light or the dark appearance.
+    static QPalette appearance(bool dark)
+    {
+        QPalette colours;
+        colours.setColor(QPalette::Window, Theme::canvas().resolve(dark));
+        colours.setColor(QPalette::WindowText, Typography::primaryText().resolve(dark));
+        return colours;
     }
 };
 

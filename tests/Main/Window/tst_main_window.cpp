@@ -1,4 +1,5 @@
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "App/Style/Theme.h"
 #include "Main/Page/Page.h"
 #include "Main/Window/MainView.h"
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<PageRig> m_rig;
     std::unique_ptr<MainWindowState> m_state;
     std::unique_ptr<FakeDesktopAppearance> m_desktop;
+    // As the application's services apply it: to every window of the program.
+    std::unique_ptr<ApplicationAppearance> m_appearance;
     std::unique_ptr<MainWindowController> m_controller;
 
 private Q_SLOTS:
@@ -100,12 +103,14 @@ private Q_SLOTS:
         m_rig = std::make_unique<PageRig>();
         m_state = std::make_unique<MainWindowState>();
         m_desktop = std::make_unique<FakeDesktopAppearance>();
+        m_appearance = std::make_unique<ApplicationAppearance>(m_rig->settings(), m_desktop.get());
         m_controller = std::make_unique<MainWindowController>(m_rig->context(), *m_state, m_desktop.get());
     }
 
     void cleanup()
     {
         m_controller.reset();
+        m_appearance.reset();
         m_desktop.reset();
         m_state.reset();
         m_rig.reset();
@@ -185,7 +190,6 @@ private Q_SLOTS:
     void beforeTheFirstShow()
     {
         QVERIFY(!controller().window());
-        controller().applyAppearance(); // nothing to apply to yet
         QCOMPARE(current(), MainSection::dashboard);
     }
 
@@ -354,9 +358,9 @@ private Q_SLOTS:
         QTest::newRow("never set") << QString() << false << true;
     }
 
-    // Switching the setting while the window is open redraws it at once, without a call to
-    // applyAppearance(); under "system" the window follows the desktop when it changes, under
-    // the other choices it stays as it is, also after being closed and shown again.
+    // Switching the setting while the window is open redraws it at once; under "system" the
+    // window follows the desktop when it changes, under the other choices it stays as it is, also
+    // after being closed and shown again.
     void appearanceFollowsTheSetting()
     {
         QFETCH(QString, mode);
