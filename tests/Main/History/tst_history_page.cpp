@@ -281,6 +281,7 @@ private Q_SLOTS:
         if (!storeOpen)
             rig.closeStore();
         HistoryV2View page(rig.context());
+        page.resize(1240, 700);
         page.show();
         QSignalSpy shown(&page, &HistoryV2View::listShown);
         QSignalSpy trend(&page, &HistoryV2View::trendShown);
@@ -293,6 +294,12 @@ private Q_SLOTS:
         QVERIFY(page.emptyCard()->isVisible());
         QCOMPARE(page.emptyCard()->titleLabel()->text(), QStringLiteral("Nothing here"));
         QCOMPARE(page.emptyMessage()->text(), message);
+        // The card is as tall as its title and message, the message right under the title.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(page.emptyCard()->height(), page.emptyCard()->sizeHint().height());
+        QVERIFY(page.emptyCard()->height() < page.detail()->parentWidget()->height() / 4);
+        const QRect titleArea = page.emptyCard()->titleLabel()->geometry();
+        QVERIFY(page.emptyMessage()->geometry().top() - titleArea.bottom() <= Card::spacing + 4);
         QVERIFY(page.detail()->placeholder()->isVisible());
         QCOMPARE(tileValue(page, QStringLiteral("Dictations shown")), QStringLiteral("0"));
         QCOMPARE(tileValue(page, QStringLiteral("Words")), QStringLiteral("0"));
