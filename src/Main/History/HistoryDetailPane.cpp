@@ -4,6 +4,7 @@
 #include "Main/Charts/TimeSeriesChart.h"
 #include "Main/History/FillerCache.h"
 #include "Main/History/HistoryIconButton.h"
+#include "Main/History/HistoryRowGeometry.h"
 #include "Main/History/HistoryTextBox.h"
 #include "Main/History/HistoryTexts.h"
 #include "Main/History/PlayerBar.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -28,6 +31,29 @@ QLabel *captionLine(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     Typography::setTextColor(label, Typography::secondaryText());
     return label;
+}
+
+// What the cards of the pane have for their contents: the pane keeps one width.
+constexpr int innerWidth = HistoryDetailPane::paneWidth - 2 * Card::inset;
+constexpr int metricSpacing = 8;
+
+// Shows `text` in `label` shortened to `width` with an ellipsis, the whole text in its tooltip
+// while it is shortened.
+void setFitted(QLabel *label, const QString &text, int width)
+{
+    const QMargins margins = label->contentsMargins();
+    const int limit = std::max(0, width) + margins.left() + margins.right();
+    int room = std::max(0, width);
+    QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    label->setText(shown);
+    // A label measures some joined scripts a little wider than the font's advance: shorten on
+    // until the label itself asks for no more than the room.
+    while (label->sizeHint().width() > limit && room > 0) {
+        room -= std::max(1, label->sizeHint().width() - limit);
+        shown = label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
+        label->setText(shown);
+    }
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 const QStringList &metricLabels()
@@ -131,7 +157,10 @@ Card *HistoryDetailPane::buildMetricsCard()
         auto *row = new QWidget(card);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(captionLine(label, row));
+        line->setSpacing(metricSpacing);
+        QLabel *caption = captionLine(label, row);
+        caption->setWordWrap(false);
+        line->addWidget(caption);
         line->addStretch(1);
         auto *value = new QLabel(row);
         value->setObjectName(QStringLiteral("metricValue"));
@@ -142,6 +171,7 @@ Card *HistoryDetailPane::buildMetricsCard()
         rows->addWidget(row);
         m_metricRows.insert(label, row);
         m_metricValues.insert(label, value);
+        m_metricCaptions.insert(label, caption);
     }
     card->content()->addLayout(rows);
     return card;
@@ -179,8 +209,7 @@ void HistoryDetailPane::setRow(const HistoryRow *row)
     m_sessionId = s.id;
     m_starred = s.starred;
     m_hasAudio = row->hasAudio;
-    m_textCard->titleLabel()->setText(s.appName.value_or(QStringLiteral("Unknown")));
-    m_textCard->setTrailingText(s.topic.value_or(QString()));
+    showHeading(s.appName.value_or(QStringLiteral("Unknown")), s.topic.value_or(QString()));
     m_date->setText(HistoryTexts::longDate(s.createdAt));
     m_raw->setText(s.rawText);
     m_cleaned->setText(s.cleanedText);
@@ -189,15 +218,45 @@ void HistoryDetailPane::setRow(const HistoryRow *row)
     if (row->hasAudio && m_playerBar->sessionId() != s.id)
         m_playerBar->setSessionId(s.id);
 
-    m_metricValues[QStringLiteral("Words")]->setText(QString::number(s.wordCount));
-    m_metricValues[QStringLiteral("Duration")]->setText(HistoryTexts::durationText(s.durationMs));
-    m_metricValues[QStringLiteral("Pace")]->setText(HistoryTexts::paceText(s.wordsPerMinute));
-    m_metricValues[QStringLiteral("Fillers removed")]->setText(QString::number(FillerCache::fillersRemoved(s)));
-    m_metricValues[QStringLiteral("Text changed")]->setText(change);
-    m_metricValues[QStringLiteral("Language")]->setText(s.language);
-    m_metricValues[QStringLiteral("Topic")]->setText(s.topic.value_or(QString()));
+    showMetric(QStringLiteral("Words"), QString::number(s.wordCount));
+    showMetric(QStringLiteral("Duration"), HistoryTexts::durationText(s.durationMs));
+    showMetric(QStringLiteral("Pace"), HistoryTexts::paceText(s.wordsPerMinute));
+    showMetric(QStringLiteral("Fillers removed"), QString::number(FillerCache::fillersRemoved(s)));
+    showMetric(QStringLiteral("Text changed"), change);
+    showMetric(QStringLiteral("Language"), s.language);
+    showMetric(QStringLiteral("Topic"), s.topic.value_or(QString()).simplified());
     m_metricRows[QStringLiteral("Topic")]->setVisible(s.topic.has_value());
     updateButtons();
+}
+
+void HistoryDetailPane::showHeading(const QString &appName, const QString &topic)
+{
+    // The title and the topic chip share the heading row; the pane never widens for them.
+    const QString title = appName.simplified();
+    const QString chip = topic.simplified();
+    QLabel *titleLabel = m_textCard->titleLabel();
+    QLabel *chipLabel = m_textCard->trailingChip();
+    if (chip.isEmpty()) {
+        setFitted(titleLabel, title, innerWidth);
+        m_textCard->setTrailingText(QString());
+        chipLabel->setToolTip(QString());
+        return;
+    }
+    const QMargins chipMargins = chipLabel->contentsMargins();
+    const int chipExtra = chipMargins.left() + chipMargins.right();
+    const auto [titleWidth, chipWidth] =
+        HistoryRowGeometry::share(int(std::ceil(QFontMetricsF(titleLabel->font()).horizontalAdvance(title))),
+                                  int(std::ceil(QFontMetricsF(chipLabel->font()).horizontalAdvance(chip))) + chipExtra,
+                                  innerWidth - Card::headingSpacing);
+    setFitted(titleLabel, title, titleWidth);
+    m_textCard->setTrailingText(chip);
+    setFitted(chipLabel, chip, chipWidth - chipExtra);
+}
+
+void HistoryDetailPane::showMetric(const QString &label, const QString &value)
+{
+    const int captionWidth = m_metricCaptions[label]->sizeHint().width();
+    setFitted(m_metricValues[label], value, innerWidth - captionWidth - metricSpacing);
 }
 
 void HistoryDetailPane::setPlayingId(const QString &id)

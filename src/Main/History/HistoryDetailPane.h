@@ -53,6 +53,8 @@ private:
     Card *buildMetricsCard();
     Card *buildTrendCard();
     void updateButtons();
+    void showHeading(const QString &appName, const QString &topic);
+    void showMetric(const QString &label, const QString &value);
 
     QString m_sessionId;
     bool m_starred = false;
@@ -76,5 +78,6 @@ private:
     PlayerBar *m_playerBar = nullptr;
     QHash<QString, QWidget *> m_metricRows;
     QHash<QString, QLabel *> m_metricValues;
+    QHash<QString, QLabel *> m_metricCaptions;
     TimeSeriesChart *m_trendChart = nullptr;
 };

@@ -5,21 +5,23 @@
 #include "App/Style/Typography.h"
 #include "Main/History/HistoryListModel.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace {
 
 using Role = HistoryListModel::Role;
+namespace Geometry = HistoryRowGeometry;
 
-constexpr int pad = 12;
 constexpr int lineGap = 7;
-constexpr int firstLineHeight = 20;
-constexpr int iconSize = 18;
-constexpr int buttonSlot = 19;
-constexpr int metricsHeight = 14;
+constexpr int measuresHeight = 14;
 constexpr qreal radius = 13;
 
 QVariant value(const QModelIndex &index, Role role)
@@ -27,20 +29,33 @@ QVariant value(const QModelIndex &index, Role role)
     return index.data(int(role));
 }
 
-// Draws a capsule chip with `text` at `left`, centred on `centreY`; returns its width.
-int drawChip(QPainter *p, const QString &text, int left, int centreY, const QColor &fill, const QColor &textColor)
+QFont chipFont()
 {
-    const QFont font = Typography::font(TextStyle::caption2, QFont::Medium);
-    const QFontMetrics fm(font);
-    const int w = fm.horizontalAdvance(text) + 14, h = fm.height() + 6;
-    const QRectF box(left, centreY - h / 2.0, w, h);
-    p->setPen(Qt::NoPen);
-    p->setBrush(fill);
-    p->drawRoundedRect(box, h / 2.0, h / 2.0);
-    p->setFont(font);
-    p->setPen(textColor);
-    p->drawText(box, Qt::AlignCenter, text);
-    return w;
+    return Typography::font(TextStyle::caption2, QFont::Medium);
+}
+
+QFont smallFont()
+{
+    return Typography::font(TextStyle::caption2);
+}
+
+// A name or date on one line: line breaks and runs of blanks read as one space.
+QString oneLine(const QString &text)
+{
+    return text.simplified();
+}
+
+// The narrowest a shortened text may be: a letter and the ellipsis.
+int shortestText(const QFontMetrics &metrics)
+{
+    return metrics.horizontalAdvance(QStringLiteral("W…"));
+}
+
+HistoryRowDelegate::Text fitted(const QString &full, const QRect &rect, const QFontMetrics &metrics)
+{
+    if (rect.isEmpty())
+        return {QString(), full, QRect()};
+    return {metrics.elidedText(full, Qt::ElideRight, rect.width()), full, rect};
 }
 
 // `text` in at most two lines of `width`, the second ending in an ellipsis when text is left over.
@@ -70,6 +85,20 @@ QStringList twoLines(const QString &text, const QFont &font, int width)
     return lines;
 }
 
+void drawChip(QPainter *p, const HistoryRowDelegate::Text &text, const QRect &chip, const QColor &fill,
+              const QColor &textColor)
+{
+    if (chip.isEmpty())
+        return;
+    const QRectF box(chip);
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(box, box.height() / 2.0, box.height() / 2.0);
+    p->setFont(chipFont());
+    p->setPen(textColor);
+    p->drawText(text.rect, Qt::AlignCenter, text.shown);
+}
+
 } // namespace
 
 HistoryRowDelegate::HistoryRowDelegate(QObject *parent)
@@ -90,22 +119,14 @@ QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 
 QRect HistoryRowDelegate::actionRect(const QRect &rowRect, Action action, bool hasAudio)
 {
-    // From the right edge: delete, copy, star, play.
-    int slotFromRight = 0;
     switch (action) {
-    case Action::remove: slotFromRight = 0; break;
-    case Action::copy: slotFromRight = 1; break;
-    case Action::star: slotFromRight = 2; break;
-    case Action::play:
-        if (!hasAudio)
-            return {};
-        slotFromRight = 3;
-        break;
+    case Action::play: return Geometry::button(rowRect, Geometry::Button::play, hasAudio);
+    case Action::star: return Geometry::button(rowRect, Geometry::Button::star, hasAudio);
+    case Action::copy: return Geometry::button(rowRect, Geometry::Button::copy, hasAudio);
+    case Action::remove: return Geometry::button(rowRect, Geometry::Button::remove, hasAudio);
     case Action::select: return {};
     }
-    const int right = rowRect.right() - pad + 1;
-    const int top = rowRect.top() + pad + (firstLineHeight - buttonSlot) / 2;
-    return QRect(right - (slotFromRight + 1) * buttonSlot, top, buttonSlot, buttonSlot);
+    return {};
 }
 
 HistoryRowDelegate::Action HistoryRowDelegate::actionAt(const QRect &rowRect, const QPoint &point, bool hasAudio)
@@ -117,15 +138,74 @@ HistoryRowDelegate::Action HistoryRowDelegate::actionAt(const QRect &rowRect, co
     return Action::select;
 }
 
+HistoryRowDelegate::Layout HistoryRowDelegate::layout(const QRect &r, const QModelIndex &index)
+{
+    Layout out;
+    const bool hasAudio = value(index, Role::hasAudio).toBool();
+    for (Action action : {Action::play, Action::star, Action::copy, Action::remove}) {
+        const QRect slot = actionRect(r, action, hasAudio);
+        if (!slot.isEmpty())
+            out.buttons.append(slot);
+    }
+
+    const QFontMetrics chipMetrics(chipFont());
+    const QFontMetrics smallMetrics(smallFont());
+    // Room for a whole text is rounded up, so that eliding to it keeps the text whole.
+    const auto advance = [](const QFont &font, const QString &text) {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    };
+    const QString app = oneLine(value(index, Role::appText).toString());
+    const QString date = oneLine(value(index, Role::dateText).toString());
+    const QVariant topicValue = value(index, Role::topic);
+    const QString topic = topicValue.isNull() ? QString() : oneLine(topicValue.toString());
+    Geometry::FirstLineTexts widths;
+    widths.app = advance(chipFont(), app);
+    widths.date = advance(smallFont(), date);
+    if (!topicValue.isNull())
+        widths.topic = advance(chipFont(), topic);
+    widths.minimum = shortestText(chipMetrics);
+    widths.chipHeight = std::min(chipMetrics.height() + 6, Geometry::firstLineHeight);
+    out.firstLine = Geometry::firstLine(r, widths, hasAudio);
+    out.app = fitted(app, out.firstLine.appText, chipMetrics);
+    out.date = fitted(date, out.firstLine.date, smallMetrics);
+    if (!topicValue.isNull())
+        out.topic = fitted(topic, out.firstLine.topicText, chipMetrics);
+
+    const QFont callout = Typography::font(TextStyle::callout);
+    const QFontMetrics calloutMetrics(callout);
+    const int textTop = r.top() + Geometry::pad + Geometry::firstLineHeight + lineGap;
+    const int textWidth = std::max(0, r.width() - 2 * Geometry::pad);
+    int y = textTop;
+    for (const QString &line : twoLines(value(index, Role::cleanedText).toString(), callout, textWidth)) {
+        out.body.append({line, line, QRect(r.left() + Geometry::pad, y, textWidth, calloutMetrics.height())});
+        y += calloutMetrics.lineSpacing();
+    }
+
+    QStringList measures{value(index, Role::wordsText).toString(), value(index, Role::durationText).toString(),
+                         value(index, Role::paceText).toString()};
+    const QString fillers = value(index, Role::fillersText).toString();
+    if (!fillers.isEmpty())
+        measures.append(fillers);
+    QList<int> measureWidths;
+    for (const QString &m : measures)
+        measureWidths.append(advance(smallFont(), m));
+    const int measuresTop = textTop + 2 * calloutMetrics.lineSpacing() + lineGap;
+    out.measurePlaces = Geometry::measures(r, measuresTop, measuresHeight, measureWidths, shortestText(smallMetrics));
+    for (int i = 0; i < out.measurePlaces.size(); ++i)
+        out.measures.append(fitted(measures.at(i), out.measurePlaces.at(i).text, smallMetrics));
+    return out;
+}
+
 void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QPalette &palette = option.widget ? option.widget->palette() : option.palette;
     const bool dark = Theme::isDark(palette);
     const QRect r = option.rect;
     const bool selected = value(index, Role::selected).toBool();
-    const bool hasAudio = value(index, Role::hasAudio).toBool();
     const QColor secondary = Typography::secondaryText().resolve(dark);
     const QColor primary = Typography::primaryText().resolve(dark);
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const Layout parts = layout(r, index);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -143,43 +223,33 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawRoundedRect(panel, radius, radius);
 
     // First line: icon, application chip, date, topic chip … buttons.
-    const int centreY = r.top() + pad + firstLineHeight / 2;
-    int x = r.left() + pad;
-    QPixmap icon;
-    if (m_iconSource) {
-        const QVariant bundle = value(index, Role::appBundleId);
-        icon = m_iconSource(bundle.isNull() ? std::nullopt : std::optional<QString>(bundle.toString()));
+    if (!parts.firstLine.icon.isEmpty()) {
+        QPixmap icon;
+        if (m_iconSource) {
+            const QVariant bundle = value(index, Role::appBundleId);
+            icon = m_iconSource(bundle.isNull() ? std::nullopt : std::optional<QString>(bundle.toString()));
+        }
+        if (icon.isNull())
+            icon = Symbols::pixmap(QStringLiteral("app.dashed"), Geometry::iconSize, secondary, ratio);
+        painter->drawPixmap(parts.firstLine.icon, icon);
     }
-    if (icon.isNull())
-        icon =
-            Symbols::pixmap(QStringLiteral("app.dashed"), iconSize, secondary, painter->device()->devicePixelRatioF());
-    painter->drawPixmap(QRect(x, centreY - iconSize / 2, iconSize, iconSize), icon);
-    x += iconSize + 7;
-    x += drawChip(painter, value(index, Role::appText).toString(), x, centreY, Theme::chipFill().resolve(dark), primary)
-         + 7;
-    const QFont small = Typography::font(TextStyle::caption2);
-    painter->setFont(small);
-    painter->setPen(secondary);
-    const QString date = value(index, Role::dateText).toString();
-    const int dateWidth = QFontMetrics(small).horizontalAdvance(date);
-    painter->drawText(QRect(x, r.top() + pad, dateWidth + 1, firstLineHeight), Qt::AlignVCenter | Qt::AlignLeft, date);
-    x += dateWidth + 7;
-    const QVariant topic = value(index, Role::topic);
-    const int buttonsLeft = actionRect(r, hasAudio ? Action::play : Action::star, hasAudio).left() - 7;
-    if (!topic.isNull() && x < buttonsLeft) {
-        QColor tint = Theme::chartPurple().resolve(dark);
-        tint.setAlphaF(0.3f);
-        painter->setClipRect(QRect(x, r.top(), buttonsLeft - x, r.height()));
-        drawChip(painter, topic.toString(), x, centreY, tint, primary);
-        painter->setClipping(false);
+    drawChip(painter, parts.app, parts.firstLine.appChip, Theme::chipFill().resolve(dark), primary);
+    if (!parts.date.rect.isEmpty()) {
+        painter->setFont(smallFont());
+        painter->setPen(secondary);
+        painter->drawText(parts.date.rect, Qt::AlignVCenter | Qt::AlignLeft, parts.date.shown);
     }
+    QColor topicTint = Theme::chartPurple().resolve(dark);
+    topicTint.setAlphaF(0.3f);
+    drawChip(painter, parts.topic, parts.firstLine.topicChip, topicTint, primary);
 
+    const bool hasAudio = value(index, Role::hasAudio).toBool();
     const auto drawButton = [&](Action action, const QString &symbol, int size, const QColor &color) {
         const QRect slot = actionRect(r, action, hasAudio);
         if (slot.isEmpty())
             return;
         const QRect target(slot.center().x() - size / 2 + 1, slot.center().y() - size / 2 + 1, size, size);
-        painter->drawPixmap(target, Symbols::pixmap(symbol, size, color, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(target, Symbols::pixmap(symbol, size, color, ratio));
     };
     const bool playing = value(index, Role::playing).toBool();
     drawButton(Action::play, playing ? QStringLiteral("stop.circle.fill") : QStringLiteral("play.circle"), 12,
@@ -193,40 +263,52 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     drawButton(Action::remove, QStringLiteral("trash"), 11, secondary);
 
     // The text, at most two lines.
-    const QFont callout = Typography::font(TextStyle::callout);
-    const QFontMetrics calloutMetrics(callout);
-    const int textTop = r.top() + pad + firstLineHeight + lineGap;
-    const int textWidth = r.width() - 2 * pad;
-    painter->setFont(callout);
+    painter->setFont(Typography::font(TextStyle::callout));
     painter->setPen(primary);
-    int y = textTop;
-    for (const QString &line : twoLines(value(index, Role::cleanedText).toString(), callout, textWidth)) {
-        painter->drawText(QRect(r.left() + pad, y, textWidth, calloutMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += calloutMetrics.lineSpacing();
+    for (const Text &line : parts.body)
+        painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, line.shown);
+
+    // The measures; the count of removed fillers, when there is one, comes last and in lime.
+    const bool withFillers = !value(index, Role::fillersText).toString().isEmpty();
+    static const QStringList symbols{QStringLiteral("text.word.spacing"), QStringLiteral("clock"),
+                                     QStringLiteral("speedometer"), QStringLiteral("sparkles")};
+    painter->setFont(smallFont());
+    for (int i = 0; i < parts.measures.size(); ++i) {
+        const QColor color = withFillers && i == 3 ? Theme::lime() : secondary;
+        painter->drawPixmap(parts.measurePlaces.at(i).symbol,
+                            Symbols::pixmap(symbols.at(i), Geometry::measureSymbol, color, ratio));
+        painter->setPen(color);
+        painter->drawText(parts.measures.at(i).rect, Qt::AlignLeft | Qt::AlignVCenter, parts.measures.at(i).shown);
     }
 
-    // The measures.
-    const int metricsTop = textTop + 2 * calloutMetrics.lineSpacing() + lineGap;
-    x = r.left() + pad;
-    const auto drawMetric = [&](const QString &symbol, const QString &text, const QColor &color) {
-        const QRect symbolRect(x, metricsTop + (metricsHeight - 10) / 2, 10, 10);
-        painter->drawPixmap(symbolRect, Symbols::pixmap(symbol, 10, color, painter->device()->devicePixelRatioF()));
-        x += 10 + 4;
-        painter->setFont(small);
-        painter->setPen(color);
-        const int w = QFontMetrics(small).horizontalAdvance(text) + 1;
-        painter->drawText(QRect(x, metricsTop, w, metricsHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
-        x += w + 12;
-    };
-    drawMetric(QStringLiteral("text.word.spacing"), value(index, Role::wordsText).toString(), secondary);
-    drawMetric(QStringLiteral("clock"), value(index, Role::durationText).toString(), secondary);
-    drawMetric(QStringLiteral("speedometer"), value(index, Role::paceText).toString(), secondary);
-    const QString fillers = value(index, Role::fillersText).toString();
-    if (!fillers.isEmpty())
-        drawMetric(QStringLiteral("sparkles"), fillers, Theme::lime());
-
     painter->restore();
+}
+
+bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Layout parts = layout(option.rect, index);
+    // A chip answers over its whole capsule, not only over its letters.
+    const QList<std::pair<QRect, const Text *>> places{{parts.firstLine.appChip, &parts.app},
+                                                       {parts.date.rect, &parts.date},
+                                                       {parts.firstLine.topicChip, &parts.topic}};
+    for (const auto &[place, text] : places) {
+        if (place.contains(event->pos()) && text->shown != text->full) {
+            QToolTip::showText(event->globalPos(), text->full, view->viewport(), place);
+            return true;
+        }
+    }
+    for (const Text &measure : parts.measures) {
+        if (measure.rect.contains(event->pos()) && measure.shown != measure.full) {
+            QToolTip::showText(event->globalPos(), measure.full, view->viewport(), measure.rect);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 bool HistoryRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Main/History/HistoryRowGeometry.h"
+
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -8,12 +10,36 @@
 
 /// Draws one row of the history list and turns clicks on it into actions. A row shows the
 /// application, date and topic with the play, star, copy and delete buttons on its first line, up
-/// to two lines of the cleaned text, and the measures; the selected row is outlined in lime.
+/// to two lines of the cleaned text, and the measures; the selected row is outlined in lime. Texts
+/// that do not fit end in an ellipsis, and the row's tooltip gives them whole.
 class HistoryRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     enum class Action { select, play, star, copy, remove };
+
+    /// One text as the row draws it: `shown` inside `rect`, shortened from `full` when they differ.
+    struct Text
+    {
+        QString shown;
+        QString full;
+        QRect rect;
+    };
+
+    /// Everything a row draws, where it draws it.
+    struct Layout
+    {
+        HistoryRowGeometry::FirstLine firstLine;
+        Text app;
+        Text date;
+        /// Empty when the dictation has no topic or the line has no room for it.
+        Text topic;
+        QList<Text> body;
+        QList<HistoryRowGeometry::Measure> measurePlaces;
+        QList<Text> measures;
+        /// The buttons shown, left to right.
+        QList<QRect> buttons;
+    };
 
     explicit HistoryRowDelegate(QObject *parent = nullptr);
 
@@ -22,7 +48,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
+    /// What the row of `index` draws in `rowRect`.
+    static Layout layout(const QRect &rowRect, const QModelIndex &index);
     /// The button of `action` in a row drawn in `rowRect`; empty for a play button of a row without a
     /// recording, and for `select`.
     static QRect actionRect(const QRect &rowRect, Action action, bool hasAudio);

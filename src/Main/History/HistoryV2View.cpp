@@ -209,7 +209,8 @@ QWidget *HistoryV2View::buildContent()
     m_emptyMessage->setFont(Typography::font(TextStyle::caption));
     Typography::setTextColor(m_emptyMessage, Typography::secondaryText());
     m_emptyCard->content()->addWidget(m_emptyMessage);
-    listColumn->addWidget(m_emptyCard);
+    // The card keeps the height of its message; the column's room below it stays empty.
+    listColumn->addWidget(m_emptyCard, 0, Qt::AlignTop);
 
     m_model = new HistoryListModel(this);
     m_delegate = new HistoryRowDelegate(this);

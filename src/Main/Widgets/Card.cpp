@@ -20,7 +20,7 @@ Card::Card(const QString &title, QWidget *parent)
     m_column->setSpacing(spacing);
 
     m_heading = new QHBoxLayout;
-    m_heading->setSpacing(8);
+    m_heading->setSpacing(headingSpacing);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setFont(Typography::font(TextStyle::callout, QFont::DemiBold));

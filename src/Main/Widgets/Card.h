@@ -40,6 +40,8 @@ public:
     static constexpr int radius = 16;
     static constexpr int inset = 14;
     static constexpr int spacing = 10;
+    /// Between the title, the trailing controls and the chip.
+    static constexpr int headingSpacing = 8;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

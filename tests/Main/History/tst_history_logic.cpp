@@ -6,6 +6,7 @@
 #include "Main/History/HistoryExport.h"
 #include "Main/History/HistoryFigures.h"
 #include "Main/History/HistoryFilter.h"
+#include "Main/History/HistoryRowGeometry.h"
 #include "Main/History/HistoryTexts.h"
 #include "Main/History/WaveformGeometry.h"
 #include "support/Dictations.h"
@@ -271,6 +272,107 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QVERIFY(!HistoryExport::write(dir.filePath(QStringLiteral("missing/folder/x.md")), "x"));
+    }
+
+    // The first line of a row at shrinking widths: which texts keep their width, which shorten and
+    // which are left out, and that nothing reaches under the buttons or past the row's padding.
+    // Widths are the texts' own (a chip adds 7 on each side); the shortest text allowed is 16.
+    void rowFirstLine_data()
+    {
+        QTest::addColumn<int>("rowWidth");
+        QTest::addColumn<bool>("hasAudio");
+        QTest::addColumn<int>("app");
+        QTest::addColumn<int>("date");
+        QTest::addColumn<int>("topic");        // -1: no topic
+        QTest::addColumn<QList<int>>("shown"); // app, date and topic as given room; 0: left out
+        QTest::newRow("all fit") << 600 << true << 60 << 100 << 50 << QList<int>{60, 100, 50};
+        QTest::newRow("long topic takes what the application leaves")
+            << 600 << true << 60 << 100 << 400 << QList<int>{60, 100, 266};
+        QTest::newRow("long application takes what the topic leaves")
+            << 600 << true << 400 << 100 << 60 << QList<int>{266, 100, 60};
+        QTest::newRow("two long chips share halves") << 600 << true << 300 << 100 << 300 << QList<int>{163, 100, 163};
+        QTest::newRow("long application, no topic") << 600 << true << 500 << 100 << -1 << QList<int>{347, 100, 0};
+        QTest::newRow("no room for the topic") << 300 << true << 60 << 100 << 50 << QList<int>{47, 100, 0};
+        QTest::newRow("without a play button the topic fits")
+            << 300 << false << 60 << 100 << 50 << QList<int>{22, 100, 23};
+        QTest::newRow("the date shortens") << 220 << true << 60 << 100 << -1 << QList<int>{16, 51, 0};
+        QTest::newRow("a short name keeps its width") << 180 << true << 8 << 100 << -1 << QList<int>{8, 19, 0};
+        QTest::newRow("the date gives way") << 180 << true << 60 << 100 << -1 << QList<int>{34, 0, 0};
+        QTest::newRow("only the icon") << 140 << true << 60 << 100 << 50 << QList<int>{0, 0, 0};
+        QTest::newRow("nothing") << 100 << true << 60 << 100 << 50 << QList<int>{0, 0, 0};
+        QTest::newRow("no width at all") << 0 << false << 60 << 100 << 50 << QList<int>{0, 0, 0};
+    }
+
+    void rowFirstLine()
+    {
+        QFETCH(int, rowWidth);
+        QFETCH(bool, hasAudio);
+        QFETCH(int, app);
+        QFETCH(int, date);
+        QFETCH(int, topic);
+        QFETCH(QList<int>, shown);
+        namespace G = HistoryRowGeometry;
+        const QRect row(40, 300, rowWidth, 104);
+        G::FirstLineTexts texts;
+        texts.app = app;
+        texts.date = date;
+        texts.topic = topic < 0 ? std::nullopt : std::optional<int>(topic);
+        texts.minimum = 16;
+        texts.chipHeight = 18;
+        const G::FirstLine line = G::firstLine(row, texts, hasAudio);
+        QCOMPARE((QList<int>{line.appText.width(), line.date.width(), line.topicText.width()}), shown);
+        QCOMPARE(line.appChip.isEmpty(), shown[0] == 0);
+        QCOMPARE(line.topicChip.isEmpty(), shown[2] == 0);
+
+        QList<QRect> buttons;
+        for (G::Button b : {G::Button::play, G::Button::star, G::Button::copy, G::Button::remove}) {
+            const QRect slot = G::button(row, b, hasAudio);
+            if (!slot.isEmpty())
+                buttons.append(slot);
+        }
+        QCOMPARE(buttons.size(), hasAudio ? 4 : 3);
+        // Left to right, a gap apart, inside the padding and clear of the buttons.
+        int right = row.left() + G::pad - G::gap;
+        for (const QRect &part : {line.icon, line.appChip, line.date, line.topicChip}) {
+            if (part.isEmpty())
+                continue;
+            QVERIFY2(part.left() >= right + G::gap, qPrintable(QString::number(part.left())));
+            right = part.left() + part.width();
+            QVERIFY(right <= buttons.first().left() - G::gap);
+            QVERIFY(part.top() >= row.top() + G::pad);
+            QVERIFY(part.top() + part.height() <= row.top() + G::pad + G::firstLineHeight);
+        }
+        QVERIFY(line.appChip.isEmpty() || line.appChip.contains(line.appText));
+        QVERIFY(line.topicChip.isEmpty() || line.topicChip.contains(line.topicText));
+    }
+
+    void rowMeasures_data()
+    {
+        QTest::addColumn<int>("rowWidth");
+        QTest::addColumn<QList<int>>("shown");
+        const QList<int> whole{50, 20, 40, 90};
+        QTest::newRow("all") << 600 << whole;
+        QTest::newRow("the last left out") << 200 << QList<int>{50, 20, 40};
+        QTest::newRow("the last one shortened") << 190 << QList<int>{50, 20, 30};
+        QTest::newRow("too little for a shortened one") << 170 << QList<int>{50, 20};
+        QTest::newRow("none") << 30 << QList<int>{};
+    }
+
+    void rowMeasures()
+    {
+        QFETCH(int, rowWidth);
+        QFETCH(QList<int>, shown);
+        namespace G = HistoryRowGeometry;
+        const QRect row(0, 0, rowWidth, 104);
+        const QList<G::Measure> places = G::measures(row, 80, 14, {50, 20, 40, 90}, 16);
+        QList<int> widths;
+        for (const G::Measure &m : places) {
+            widths.append(m.text.width());
+            QVERIFY(m.symbol.left() >= G::pad);
+            QVERIFY(m.symbol.right() < m.text.left());
+            QVERIFY(m.text.left() + m.text.width() <= rowWidth - G::pad);
+        }
+        QCOMPARE(widths, shown);
     }
 
     void waveformGeometry()

@@ -3,6 +3,7 @@
 // actions, the tiles, the detail pane and the export.
 #include "App/Base/Settings.h"
 #include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Typography.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/SessionStore.h"
@@ -12,6 +13,7 @@
 #include "Main/History/HistoryIconButton.h"
 #include "Main/History/HistoryListModel.h"
 #include "Main/History/HistoryRowDelegate.h"
+#include "Main/History/HistoryRowGeometry.h"
 #include "Main/History/HistoryTexts.h"
 #include "Main/History/HistoryV2View.h"
 #include "Main/Widgets/Card.h"
@@ -29,7 +31,9 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -39,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -140,6 +145,21 @@ public:
 QString tileValue(HistoryV2View &page, const QString &label)
 {
     return page.tile(label)->valueLabel()->text();
+}
+
+// Whether `label` shows its whole text, or a shortened one ending in an ellipsis with the whole of
+// `full` in its tooltip.
+void checkFitted(QLabel *label, const QString &full)
+{
+    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+             qPrintable(label->text()));
+    if (label->text() == full) {
+        QVERIFY(label->toolTip().isEmpty());
+    } else {
+        QVERIFY2(label->text().endsWith(QChar(u'…')), qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), full);
+    }
 }
 
 } // namespace
@@ -285,6 +305,7 @@ private Q_SLOTS:
         if (!storeOpen)
             rig.closeStore();
         HistoryV2View page(rig.context());
+        page.resize(1240, 700);
         page.show();
         QSignalSpy shown(&page, &HistoryV2View::listShown);
         QSignalSpy trend(&page, &HistoryV2View::trendShown);
@@ -297,6 +318,12 @@ private Q_SLOTS:
         QVERIFY(page.emptyCard()->isVisible());
         QCOMPARE(page.emptyCard()->titleLabel()->text(), QStringLiteral("Nothing here"));
         QCOMPARE(page.emptyMessage()->text(), message);
+        // The card is as tall as its title and message, the message right under the title.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(page.emptyCard()->height(), page.emptyCard()->sizeHint().height());
+        QVERIFY(page.emptyCard()->height() < page.detail()->parentWidget()->height() / 4);
+        const QRect titleArea = page.emptyCard()->titleLabel()->geometry();
+        QVERIFY(page.emptyMessage()->geometry().top() - titleArea.bottom() <= Card::spacing + 4);
         QVERIFY(page.detail()->placeholder()->isVisible());
         QCOMPARE(tileValue(page, QStringLiteral("Dictations shown")), QStringLiteral("0"));
         QCOMPARE(tileValue(page, QStringLiteral("Words")), QStringLiteral("0"));
@@ -304,6 +331,120 @@ private Q_SLOTS:
         QCOMPARE(tileValue(page, QStringLiteral("Fillers / 100 words")), QStringLiteral("0.0"));
         QVERIFY(trend.count() == 1 || trend.wait(5000));
         QVERIFY(page.detail()->trendChart()->series().value(0).points.isEmpty());
+    }
+
+    // Whatever the names, a row's texts stay inside the row and clear of its buttons, and the detail
+    // card's title and topic stay whole or end in an ellipsis; what is shortened is whole in a
+    // tooltip. In the main window at its smallest and its default size.
+    void longNamesFit_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<bool>("whole");
+        const QString longApp = QStringLiteral("Extraordinarily Long Application Name of a Suite, Enterprise Edition");
+        const QString longTopic = QStringLiteral("Quarterly budget review and planning for the next financial year");
+        const QString arabic = QStringLiteral("تطبيق الملاحظات اليومية الطويل جدا للاختبار والمراجعة");
+        const QString hebrew = QStringLiteral("יישום הערות ארוך מאוד לבדיקה של שורות ארוכות במיוחד");
+        const QString emojiApp = QStringLiteral("🚀 Launch Pad 🎉🎉 Studio Deluxe 🧪🧪🧪 Nightly Build");
+        const QString emojiTopic = QStringLiteral("🎯🎯 Goals and targets for the coming year 🎯🎯🎯");
+        for (const QSize &size : {QSize(1240, 700), QSize(1360, 860)}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) + ", ";
+            QTest::newRow(QByteArray(at + "short names").constData()) << size << "Mail"
+                                                                      << "Work" << true;
+            QTest::newRow(QByteArray(at + "long application").constData()) << size << longApp << QString() << false;
+            QTest::newRow(QByteArray(at + "long application and topic").constData())
+                << size << longApp << longTopic << false;
+            QTest::newRow(QByteArray(at + "right-to-left application and topic").constData())
+                << size << arabic << hebrew << false;
+            QTest::newRow(QByteArray(at + "emoji application and topic").constData())
+                << size << emojiApp << emojiTopic << false;
+            QTest::newRow(QByteArray(at + "line break in a name").constData())
+                << size << QStringLiteral("Two\nLines") << QString() << false;
+        }
+    }
+
+    void longNamesFit()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, app);
+        QFETCH(QString, topic);
+        QFETCH(bool, whole);
+        PageRig rig;
+        DictationSession s = Dictations::make(QStringLiteral("A dictation whose row shows long names and a text long "
+                                                             "enough to take both of its lines and then some more."),
+                                              QString(), rig.now().addSecs(-60));
+        s.appName = app;
+        s.topic = topic.isEmpty() ? std::nullopt : std::optional<QString>(topic);
+        rig.store()->save(s);
+        PageRig::seedRecording(s.id, 1.0); // four buttons: the least room for the names
+        MainWindowState state;
+        state.setSection(MainSection::history);
+        MainView view(state, rig.context(), nullptr);
+        auto *page = qobject_cast<HistoryV2View *>(view.page(MainSection::history));
+        QSignalSpy shown(page, &HistoryV2View::listShown);
+        view.resize(window);
+        view.show();
+        QVERIFY(shown.wait(5000));
+        QCoreApplication::sendPostedEvents();
+
+        QListView *list = page->list();
+        const QModelIndex index = page->model()->index(0);
+        const QRect row = list->visualRect(index);
+        QVERIFY(list->viewport()->rect().contains(row));
+        const HistoryRowDelegate::Layout parts = HistoryRowDelegate::layout(row, index);
+        QCOMPARE(parts.buttons.size(), 4);
+        QVERIFY(!parts.app.rect.isEmpty());
+        QVERIFY(!parts.date.rect.isEmpty());
+        QCOMPARE(parts.topic.rect.isEmpty(), topic.isEmpty());
+        QCOMPARE(parts.app.full, app.simplified());
+        QCOMPARE(parts.measures.size(), 3);
+        if (whole) {
+            QCOMPARE(parts.app.shown, app);
+            QCOMPARE(parts.topic.shown, topic);
+        }
+        const QFont chipFont = Typography::font(TextStyle::caption2, QFont::Medium);
+        const QFont small = Typography::font(TextStyle::caption2);
+        QList<std::pair<HistoryRowDelegate::Text, QFont>> texts{{parts.app, chipFont}, {parts.date, small}};
+        if (!topic.isEmpty())
+            texts.append({parts.topic, chipFont});
+        for (const HistoryRowDelegate::Text &line : parts.body)
+            texts.append({line, Typography::font(TextStyle::callout)});
+        for (const HistoryRowDelegate::Text &measure : parts.measures)
+            texts.append({measure, small});
+        const QRect inside = row.adjusted(HistoryRowGeometry::pad, HistoryRowGeometry::pad, -HistoryRowGeometry::pad,
+                                          -HistoryRowGeometry::pad);
+        for (const auto &[text, font] : texts) {
+            QVERIFY2(inside.contains(text.rect), qPrintable(text.shown));
+            for (const QRect &button : parts.buttons)
+                QVERIFY2(!text.rect.intersects(button), qPrintable(text.shown));
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(text.shown) <= text.rect.width(), qPrintable(text.shown));
+            if (text.shown == text.full)
+                continue;
+            QVERIFY2(text.shown.endsWith(QChar(u'…')), qPrintable(text.shown));
+        }
+        // Each shortened name is whole in the tooltip over it.
+        for (const HistoryRowDelegate::Text &name : {parts.app, parts.topic}) {
+            if (name.shown == name.full)
+                continue;
+            const QPoint at = name.rect.center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), name.full);
+            QToolTip::hideText();
+        }
+
+        HistoryDetailPane *pane = page->detail();
+        QLabel *title = pane->textCard()->titleLabel();
+        QLabel *chip = pane->textCard()->trailingChip();
+        checkFitted(title, app.simplified());
+        if (!topic.isEmpty()) {
+            checkFitted(chip, topic);
+            QVERIFY(title->geometry().right() < chip->geometry().left());
+            checkFitted(pane->metricValue(QStringLiteral("Topic")), topic);
+        }
+        if (whole)
+            QCOMPARE(title->text(), app);
     }
 
     // The selection stays while listed, moves to the first row otherwise, and the pane follows it.
