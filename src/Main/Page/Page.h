@@ -56,6 +56,11 @@ public:
     /// How often the host asked this page to load.
     int reloadRequests() const { return m_reloadRequests; }
 
+    /// The host's window shows again after it was closed or minimised. The pages loaded when the
+    /// window first showed and follow their own triggers since; a page that shows what changes
+    /// outside them (the login item, files on disk) reads it again here.
+    virtual void windowReopened() {}
+
     /// True from a `loaded` until the next read starts: what the page shows is the newest result
     /// of everything it asked for.
     bool isLoaded() const { return m_loaded; }

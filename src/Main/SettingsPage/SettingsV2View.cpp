@@ -172,13 +172,9 @@ QWidget *SettingsV2View::buildGeneralCard()
                                                QStringLiteral("Launch Quillet when you log in."), m_loginSwitch, card));
 
     // The menu-bar item is the system-tray item here, and some desktops show no tray at all.
-    const bool tray = !context().trayAvailable || context().trayAvailable();
-    card->content()->addWidget(new SettingsRow(
-        QStringLiteral("Show in system tray"),
-        tray ? QStringLiteral("Hidden, you reopen Quillet by starting it again.")
-             : QStringLiteral("This desktop shows no system tray. Quillet opens its window when it starts; start "
-                              "it again to bring the window back."),
-        boundSwitch(settings, Settings::showMenuBar, card), card));
+    m_trayRow = new SettingsRow(QStringLiteral("Show in system tray"), trayCaption(),
+                                boundSwitch(settings, Settings::showMenuBar, card), card);
+    card->content()->addWidget(m_trayRow);
 
     auto *pages = picker(170, card);
     pages->setObjectName(QStringLiteral("defaultPagePicker"));
@@ -360,8 +356,18 @@ QWidget *SettingsV2View::buildAboutCard()
     return card;
 }
 
+QString SettingsV2View::trayCaption() const
+{
+    if (!context().trayAvailable || context().trayAvailable())
+        return QStringLiteral("Hidden, you reopen Quillet by starting it again.");
+    return QStringLiteral("This desktop shows no system tray. Quillet opens its window when it starts; start it "
+                          "again to bring the window back.");
+}
+
 void SettingsV2View::startReload()
 {
+    // A tray host can start or stop while Quillet runs.
+    m_trayRow->caption()->setText(trayCaption());
     fillLanguages();
     m_rules->refresh();
     m_sizeLoad.invalidate(); // this refresh brings a newer size

@@ -17,6 +17,7 @@ class QPushButton;
 class QVBoxLayout;
 class SettingBinding;
 class SettingsCard;
+class SettingsRow;
 class SheetOverlay;
 class ToggleSwitch;
 class AppearanceSwatch;
@@ -42,6 +43,10 @@ public:
     /// The open sheet (style editor or acknowledgements), or null.
     QWidget *openSheet() const;
 
+    /// The window's reopen runs the page's refresh again: the login item and the recordings on disk
+    /// may have changed while it was closed.
+    void windowReopened() override { reload(); }
+
 Q_SIGNALS:
     /// A background data action (backup, restore, delete all) finished.
     void dataActionFinished();
@@ -52,6 +57,7 @@ protected:
 
 private:
     void followPalette();
+    QString trayCaption() const;
     QWidget *buildGeneralCard();
     QWidget *buildAudioCard();
     QWidget *buildPrivacyCard();
@@ -100,6 +106,7 @@ private:
     SettingBinding *m_styleBinding = nullptr;
     QList<AppearanceSwatch *> m_swatches;
     QLabel *m_recordingsSize = nullptr;
+    SettingsRow *m_trayRow = nullptr;
     QLabel *m_busyLabel = nullptr;
     QList<QPushButton *> m_dataButtons;
     AppRulesView *m_rules = nullptr;

@@ -171,14 +171,28 @@ void MainView::fillSidebar()
 void MainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_appeared)
+    if (m_appeared) {
+        // Shown again after a close or a minimise (a page switch inside the window shows no window).
+        if (!m_reopenPending)
+            return;
+        m_reopenPending = false;
+        for (const MainSection section : MainSections::allCases())
+            m_pages.value(section)->windowReopened();
         return;
+    }
     m_appeared = true;
     m_splash->setGeometry(rect());
     m_splash->raise();
     m_splash->dismissAfter(splashMs, splashFadeMs);
     // The pages stand behind the splash, so they appear with the window and load while it shows.
     contentAppears();
+}
+
+void MainView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_appeared)
+        m_reopenPending = true;
 }
 
 void MainView::contentAppears()

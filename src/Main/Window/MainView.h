@@ -48,6 +48,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -69,5 +70,6 @@ private:
     QHash<MainSection, Page *> m_pages;
     QHash<MainSection, SidebarRow *> m_rows;
     bool m_appeared = false;
+    bool m_reopenPending = false; ///< hidden since it last showed: the next show is a reopen
     bool m_contentShown = false;
 };

@@ -274,8 +274,13 @@ private Q_SLOTS:
         QFETCH(bool, tray);
         QFETCH(QString, caption);
         PageRig rig;
-        rig.context().trayAvailable = [tray] { return tray; };
+        // Starts the other way round: a tray host that comes or goes while Quillet runs shows at the
+        // page's next refresh.
+        bool shown = !tray;
+        rig.context().trayAvailable = [&shown] { return shown; };
         SettingsV2View page(rig.context());
+        shown = tray;
+        page.reload();
         const QList<SettingsRow *> rows = page.findChildren<SettingsRow *>();
         const auto row = std::find_if(rows.cbegin(), rows.cend(), [](const SettingsRow *r) {
             return r->label()->text() == QStringLiteral("Show in system tray");
@@ -387,6 +392,44 @@ private Q_SLOTS:
         QVERIFY(toggle->isChecked());
         QVERIFY(log.lines().contains(QStringLiteral("settings: launch at login change failed, no autostart folder")));
         QCOMPARE(writtenKeys(rig.settings()), QStringList());
+    }
+
+    // Closed and reopened, the window shows the login item and the recordings as they are now,
+    // whichever page it opens at; a page switch alone reads nothing.
+    void reopeningTheWindowReadsTheStatusAgain()
+    {
+        PageRig rig;
+        FakeLoginItem login;
+        rig.context().loginItem = &login;
+        MainWindowState state;
+        state.setSection(MainSection::dashboard);
+        MainView window(state, rig.context(), nullptr);
+        window.show();
+        auto *page = window.page(MainSection::settings);
+        auto *toggle = page->findChild<ToggleSwitch *>(QStringLiteral("loginSwitch"));
+        auto *size = page->findChild<QLabel *>(QStringLiteral("recordingsSize"));
+        QTRY_VERIFY(page->isLoaded());
+        QCOMPARE(size->text(), QStringLiteral("Zero KB"));
+        QVERIFY(!toggle->isChecked());
+
+        window.hide();
+        login.enabled = true;
+        QVERIFY(!writeRecording(QStringLiteral("5B1E5B58-6C0E-4C3A-9A46-0C0F8B9E4F11"), 12'345).isEmpty());
+        state.setSection(MainSection::history);
+        QTest::qWait(50);
+        QVERIFY(!toggle->isChecked()); // nothing reads while the window is closed
+        window.show();
+        QTRY_COMPARE(size->text(), QStringLiteral("12 KB"));
+        QTRY_VERIFY(toggle->isChecked());
+
+        // Moving between pages is no reopen.
+        const int reloads = page->reloadRequests();
+        login.enabled = false;
+        state.setSection(MainSection::settings);
+        state.setSection(MainSection::coach);
+        QTest::qWait(50);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(page->reloadRequests(), reloads);
     }
 
     void recordedKeyIsSavedAndArmedAtOnce_data()
