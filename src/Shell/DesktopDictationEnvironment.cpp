@@ -30,7 +30,8 @@ bool DesktopDictationEnvironment::accessibilityTrusted()
 
 void DesktopDictationEnvironment::showOnboarding()
 {
-    m_services.onboarding().show();
+    // A user who chose the clipboard for this run is not asked again after every dictation.
+    m_services.onboarding().showIfNeeded();
 }
 
 std::optional<FrontContext> DesktopDictationEnvironment::captureFrontContext()
