@@ -4,6 +4,7 @@
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/LocalizedCollation.h"
 #include "Data/Store/RecordRows.h"
+#include "Data/Store/SqlText.h"
 #include "Data/Store/SqliteErrors.h"
 #include "Data/Store/StoreError.h"
 
@@ -18,6 +19,8 @@
 #include <sqlite3.h>
 
 namespace {
+
+using SqlText::sql;
 
 struct Column
 {
@@ -168,14 +171,6 @@ void checkShape(const Schema &staged)
                 refuse(QStringLiteral("its table %1 requires the unknown column %2").arg(want.key(), extra.key()));
         }
     }
-}
-
-std::string sql(std::initializer_list<const char *> parts)
-{
-    std::string s;
-    for (const char *p : parts)
-        s += p;
-    return s;
 }
 
 std::string placeholders(int count)

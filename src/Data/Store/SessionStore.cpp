@@ -9,6 +9,7 @@
 #include "Data/Store/FigurePipeline.h"
 #include "Data/Store/LocalizedCollation.h"
 #include "Data/Store/RecordRows.h"
+#include "Data/Store/SqlText.h"
 #include "Data/Store/SqliteErrors.h"
 
 #include <QDir>
@@ -23,19 +24,8 @@
 
 namespace {
 
-std::string utf8(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-std::string sql(std::initializer_list<const char *> parts)
-{
-    std::string s;
-    for (const char *p : parts)
-        s += p;
-    return s;
-}
+using SqlText::sql;
+using SqlText::utf8;
 
 /// Whether the search index can narrow a search for `text`: it finds runs of three characters, and
 /// LIKE's own wildcards have no meaning to it.

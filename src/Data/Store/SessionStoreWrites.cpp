@@ -7,6 +7,7 @@
 #include "Data/Records/StoredDate.h"
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/RecordRows.h"
+#include "Data/Store/SqlText.h"
 #include "Data/Store/SqliteErrors.h"
 
 #include <SQLiteCpp/Database.h>
@@ -17,19 +18,8 @@
 
 namespace {
 
-std::string utf8(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-std::string sql(std::initializer_list<const char *> parts)
-{
-    std::string s;
-    for (const char *p : parts)
-        s += p;
-    return s;
-}
+using SqlText::sql;
+using SqlText::utf8;
 
 /// `error` as the caller of a write receives it: SQLite's own errors as StoreError.
 std::exception_ptr forCaller(std::exception_ptr error)

@@ -38,6 +38,18 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+/// Runs a backup or restore: nothing when it succeeds, else the alert's text.
+template <typename Action>
+std::optional<QString> attempt(Action action)
+{
+    try {
+        action();
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        return describe(error);
+    }
+}
+
 /// What a backup or restore leaves to report: nothing when it succeeded, else the alert's text. A
 /// work that threw past its own handler (the page logs it) failed too.
 std::optional<QString> failureOf(const std::optional<std::optional<QString>> &outcome)
@@ -188,22 +200,14 @@ void SettingsV2View::backupData()
     if (destination.isEmpty())
         return;
     setBusy(true, QStringLiteral("Backing up…"));
-    runInBackground(
-        [destination] {
-            try {
-                BackupManager::backup(destination);
-                return std::optional<QString>();
-            } catch (const std::exception &error) {
-                return std::optional<QString>(describe(error));
-            }
-        },
-        [this](const std::optional<std::optional<QString>> &outcome) {
-            setBusy(false);
-            const std::optional<QString> failure = failureOf(outcome);
-            if (failure)
-                presentError(*failure);
-            Q_EMIT dataActionFinished();
-        });
+    runInBackground([destination] { return attempt([&] { BackupManager::backup(destination); }); },
+                    [this](const std::optional<std::optional<QString>> &outcome) {
+                        setBusy(false);
+                        const std::optional<QString> failure = failureOf(outcome);
+                        if (failure)
+                            presentError(*failure);
+                        Q_EMIT dataActionFinished();
+                    });
 }
 
 void SettingsV2View::restoreData()
@@ -223,26 +227,18 @@ void SettingsV2View::restoreData()
     setBusy(true, QStringLiteral("Restoring…"));
     // The restore itself stages the archive and swaps it in only once it is whole; nothing is
     // deleted here before it succeeds.
-    runInBackground(
-        [archive] {
-            try {
-                BackupManager::restore(archive);
-                return std::optional<QString>();
-            } catch (const std::exception &error) {
-                return std::optional<QString>(describe(error));
-            }
-        },
-        [this](const std::optional<std::optional<QString>> &outcome) {
-            setBusy(false);
-            const std::optional<QString> failure = failureOf(outcome);
-            if (failure) {
-                presentError(*failure);
-            } else if (context().relaunch && !context().relaunch()) {
-                presentError(
-                    QStringLiteral("Quillet could not restart. Quit and open it again to use the restored data."));
-            }
-            Q_EMIT dataActionFinished();
-        });
+    runInBackground([archive] { return attempt([&] { BackupManager::restore(archive); }); },
+                    [this](const std::optional<std::optional<QString>> &outcome) {
+                        setBusy(false);
+                        const std::optional<QString> failure = failureOf(outcome);
+                        if (failure) {
+                            presentError(*failure);
+                        } else if (context().relaunch && !context().relaunch()) {
+                            presentError(QStringLiteral(
+                                "Quillet could not restart. Quit and open it again to use the restored data."));
+                        }
+                        Q_EMIT dataActionFinished();
+                    });
 }
 
 void SettingsV2View::presentError(const QString &description)
