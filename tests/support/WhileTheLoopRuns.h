@@ -7,9 +7,9 @@
 #include <functional>
 
 /// Runs `look` from inside a running event loop, as the application's own loop runs once the
-/// launch is over, as soon as `ready` holds (checked every 10 ms, for at most 5 s; no `ready`: at
-/// once). A test function runs outside any loop, and whatever waits for "the loop" (a deferred
-/// delete asked for inside an event before the loop started) shows only from in here.
+/// launch is over, one turn of the loop after `ready` holds (checked every 10 ms, for at most 5 s;
+/// no `ready`: at once). A test function runs outside any loop, and whatever waits for "the loop"
+/// (a deferred delete asked for inside an event before the loop started) shows only from in here.
 inline void whileTheLoopRuns(const std::function<void()> &look, const std::function<bool()> &ready = {})
 {
     QEventLoop loop;
@@ -17,9 +17,16 @@ inline void whileTheLoopRuns(const std::function<void()> &look, const std::funct
     waited.start();
     QTimer poll;
     poll.setInterval(10);
+    bool settled = !ready;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (ready && !ready() && waited.elapsed() < 5000)
             return;
+        // What made `ready` hold may have asked for deferred deletes in the same turn of the loop:
+        // look one turn later, once the loop has carried them out.
+        if (!settled) {
+            settled = true;
+            return;
+        }
         poll.stop();
         look();
         loop.quit();
