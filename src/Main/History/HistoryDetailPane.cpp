@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 const DynamicColor &lime()
@@ -43,17 +41,25 @@ void setFitted(QLabel *label, const QString &text, int width)
 {
     const QMargins margins = label->contentsMargins();
     const int limit = std::max(0, width) + margins.left() + margins.right();
-    int room = std::max(0, width);
-    QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    QString shown = text;
     label->setText(shown);
-    // A label measures some joined scripts a little wider than the font's advance: shorten on
-    // until the label itself asks for no more than the room.
-    while (label->sizeHint().width() > limit && room > 0) {
-        room -= std::max(1, label->sizeHint().width() - limit);
-        shown = label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, room));
+    // The label's own measure decides, as it lays the text out: it can ask a pixel or two more
+    // than the font's advance, and more for some joined scripts. Shorten until it asks no more
+    // than the room.
+    for (int room = std::max(0, width); label->sizeHint().width() > limit && room >= 0;) {
+        shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
         label->setText(shown);
+        room -= std::max(1, label->sizeHint().width() - limit);
     }
     label->setToolTip(shown == text ? QString() : text);
+}
+
+// The width `label` asks for to show `text` whole, its margins left out.
+int wholeWidth(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    const QMargins margins = label->contentsMargins();
+    return label->sizeHint().width() - margins.left() - margins.right();
 }
 
 const QStringList &metricLabels()
@@ -244,10 +250,8 @@ void HistoryDetailPane::showHeading(const QString &appName, const QString &topic
     }
     const QMargins chipMargins = chipLabel->contentsMargins();
     const int chipExtra = chipMargins.left() + chipMargins.right();
-    const auto [titleWidth, chipWidth] =
-        HistoryRowGeometry::share(int(std::ceil(QFontMetricsF(titleLabel->font()).horizontalAdvance(title))),
-                                  int(std::ceil(QFontMetricsF(chipLabel->font()).horizontalAdvance(chip))) + chipExtra,
-                                  innerWidth - Card::headingSpacing);
+    const auto [titleWidth, chipWidth] = HistoryRowGeometry::share(
+        wholeWidth(titleLabel, title), wholeWidth(chipLabel, chip) + chipExtra, innerWidth - Card::headingSpacing);
     setFitted(titleLabel, title, titleWidth);
     m_textCard->setTrailingText(chip);
     setFitted(chipLabel, chip, chipWidth - chipExtra);

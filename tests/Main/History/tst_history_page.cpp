@@ -350,7 +350,7 @@ private Q_SLOTS:
         const QString emojiTopic = QStringLiteral("🎯🎯 Goals and targets for the coming year 🎯🎯🎯");
         for (const QSize &size : {QSize(1240, 700), QSize(1360, 860)}) {
             const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height()) + ", ";
-            QTest::newRow(QByteArray(at + "short names").constData()) << size << "Mail"
+            QTest::newRow(QByteArray(at + "short names").constData()) << size << "Slack"
                                                                       << "Work" << true;
             QTest::newRow(QByteArray(at + "long application").constData()) << size << longApp << QString() << false;
             QTest::newRow(QByteArray(at + "long application and topic").constData())
