@@ -114,9 +114,11 @@ const DynamicColor &primaryText()
     return c;
 }
 
+// Black at one half, the usual strength, reads below 4.5:1 on the light cards and canvas; at 0.6
+// it keeps its grey and reads above 5:1 on all of them.
 const DynamicColor &secondaryText()
 {
-    static const DynamicColor c{rgba(0, 0, 0, 0.5), rgba(1, 1, 1, 0.55)};
+    static const DynamicColor c{rgba(0, 0, 0, 0.6), rgba(1, 1, 1, 0.55)};
     return c;
 }
 
@@ -132,8 +134,8 @@ const DynamicColor &failureText()
     return c;
 }
 
-// A little stronger than the secondary text in light: on a white field black at one half reads
-// below 4.5:1, too faint for the hint of what to type.
+// The hint of what to type: a shade lighter than the secondary text, so it does not pass for typed
+// text, and still above 4.5:1 on a white field.
 const DynamicColor &placeholderText()
 {
     static const DynamicColor c{rgba(0, 0, 0, 0.56), rgba(1, 1, 1, 0.55)};
