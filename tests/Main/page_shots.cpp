@@ -101,7 +101,6 @@ const QList<FixedPair> &fixedPairs()
          [](Dark d) { return over(at(Theme::lime(), 0.16), card(d)); }},
         {"dashboard", "Theme.lime on a card (streak line)", lime, onCard},
         {"dashboard", "Theme.chartLime on a card (\"View all\")", chartLime, onCard},
-        {"history", "Theme.lime on a card (\"Refined\")", lime, onCard},
         {"coach", "Theme.lime on a card (rise, level, band, profile title)", lime, onCard},
         {"coach", "orange (0.85, 0.55, 0.25) on a card (fall, band)", attention, onCard},
         {"coach", "Theme.chartPurple on a card (\"Developing\")", chartPurple, onCard},

@@ -16,10 +16,10 @@
 
 namespace {
 
+// Lime as text and marks: readable on the light card too.
 const DynamicColor &lime()
 {
-    static const DynamicColor c{Theme::lime(), Theme::lime()};
-    return c;
+    return Theme::accentText();
 }
 
 QLabel *captionLine(const QString &text, QWidget *parent)

@@ -203,6 +203,8 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect r = option.rect;
     const bool selected = value(index, Role::selected).toBool();
     const QColor secondary = Typography::secondaryText().resolve(dark);
+    // Lime marks and text cannot be seen on a light row: there they take the accent's text shade.
+    const QColor accent = Theme::accentText().resolve(dark);
     const QColor primary = Typography::primaryText().resolve(dark);
     const qreal ratio = painter->device()->devicePixelRatioF();
     const Layout parts = layout(r, index);
@@ -253,13 +255,13 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     };
     const bool playing = value(index, Role::playing).toBool();
     drawButton(Action::play, playing ? QStringLiteral("stop.circle.fill") : QStringLiteral("play.circle"), 12,
-               playing ? Theme::lime() : secondary);
+               playing ? accent : secondary);
     const bool starred = value(index, Role::starred).toBool();
     drawButton(Action::star, starred ? QStringLiteral("star.fill") : QStringLiteral("star"), 11,
-               starred ? Theme::lime() : secondary);
+               starred ? accent : secondary);
     const bool copied = value(index, Role::copied).toBool();
     drawButton(Action::copy, copied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc"), 11,
-               copied ? Theme::lime() : secondary);
+               copied ? accent : secondary);
     drawButton(Action::remove, QStringLiteral("trash"), 11, secondary);
 
     // The text, at most two lines.
@@ -268,13 +270,13 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     for (const Text &line : parts.body)
         painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter, line.shown);
 
-    // The measures; the count of removed fillers, when there is one, comes last and in lime.
+    // The measures; the count of removed fillers, when there is one, comes last and in the accent.
     const bool withFillers = !value(index, Role::fillersText).toString().isEmpty();
     static const QStringList symbols{QStringLiteral("text.word.spacing"), QStringLiteral("clock"),
                                      QStringLiteral("speedometer"), QStringLiteral("sparkles")};
     painter->setFont(smallFont());
     for (int i = 0; i < parts.measures.size(); ++i) {
-        const QColor color = withFillers && i == 3 ? Theme::lime() : secondary;
+        const QColor color = withFillers && i == 3 ? accent : secondary;
         painter->drawPixmap(parts.measurePlaces.at(i).symbol,
                             Symbols::pixmap(symbols.at(i), Geometry::measureSymbol, color, ratio));
         painter->setPen(color);
