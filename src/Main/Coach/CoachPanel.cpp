@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 CoachPanel::CoachPanel(const QString &symbol, const QString &title, const QString &subtitle, QWidget *parent)
@@ -40,7 +41,9 @@ CoachPanel::CoachPanel(const QString &symbol, const QString &title, const QStrin
                                                  this, true));
     m_heading->addLayout(titles, 1);
     m_column->addLayout(m_heading);
-    m_column->addStretch(1);
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_column->addSpacerItem(m_rest);
+    m_column->setStretch(m_column->count() - 1, 1);
 }
 
 void CoachPanel::setTrailing(QWidget *control)
@@ -49,14 +52,16 @@ void CoachPanel::setTrailing(QWidget *control)
     m_heading->addWidget(control, 0, Qt::AlignTop);
 }
 
-void CoachPanel::setBody(QWidget *body)
+void CoachPanel::setBody(QWidget *body, bool fills)
 {
     // Deleted at once, so nothing of the old content can still be found or drawn.
     delete m_body;
     m_body = body;
     body->setParent(this);
-    // Above the stretch that keeps the content at the top.
-    m_column->insertWidget(m_column->count() - 1, body);
+    // Above the spacer that keeps a natural-height body at the top; a body that fills takes the
+    // spacer's share instead.
+    m_column->insertWidget(m_column->count() - 1, body, fills ? 1 : 0);
+    m_column->setStretch(m_column->count() - 1, fills ? 0 : 1);
     body->show();
 }
 

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 
 /// The frame of every coach card: a symbol in a faint lime chip, a title with an optional subtitle,
@@ -20,8 +21,10 @@ public:
     QLabel *titleLabel() const { return m_title; }
     /// Places `control` at the right end of the title row.
     void setTrailing(QWidget *control);
-    /// Replaces what the card shows under its title row; the card owns `body` from now on.
-    void setBody(QWidget *body);
+    /// Replaces what the card shows under its title row; the card owns `body` from now on. A body
+    /// that `fills` takes all the height the card has left, so its own stretch can push something
+    /// to the card's bottom; otherwise it keeps its natural height at the top.
+    void setBody(QWidget *body, bool fills = false);
     QWidget *body() const { return m_body; }
 
     /// The page's empty-state text: the message in the callout font and the secondary colour,
@@ -36,4 +39,5 @@ private:
     QHBoxLayout *m_heading = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
+    QSpacerItem *m_rest = nullptr;
 };

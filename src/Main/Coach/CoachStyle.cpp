@@ -45,8 +45,12 @@ QLabel *label(const QString &text, const QFont &font, const DynamicColor &color,
     l->setTextFormat(Qt::PlainText);
     Typography::setTextColor(l, color);
     if (wrap) {
+        // The height follows the width: a policy set without it would keep the height of the
+        // label's preferred width and cut lines whenever the label is narrower.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        l->setSizePolicy(policy);
         l->setWordWrap(true);
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     }
     return l;
 }

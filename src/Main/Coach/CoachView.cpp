@@ -99,7 +99,8 @@ QWidget *CoachView::buildRow(QWidget *left, QWidget *right)
     layout->setSpacing(12);
     layout->addWidget(left, 1);
     layout->addWidget(right, 0);
-    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The row keeps its natural height because the column's closing stretch takes what is left;
+    // a fixed policy would pin it to the height of its preferred width instead of its real one.
     return row;
 }
 

@@ -24,8 +24,8 @@ InsightCard::InsightCard(QWidget *parent)
     column->addWidget(CoachStyle::namedLabel(QStringLiteral("insightFootnote"),
                                              QStringLiteral("Small, steady practice leads to real change."), italic,
                                              Typography::secondaryText(), body, true));
-    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    setBody(body);
+    // The body fills the card, so its stretch sets the footnote on the card's bottom edge.
+    setBody(body, true);
     setScore(CommunicationScore());
 }
 

@@ -2,6 +2,7 @@
 
 #include "App/Style/QuietButtonStyle.h"
 #include "Main/Coach/CoachStyle.h"
+#include "Main/Coach/ColumnsLayout.h"
 #include "Main/Coach/DrillCatalogue.h"
 #include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
@@ -26,11 +27,12 @@ void PracticePlanCard::setScore(const CommunicationScore &score)
         return;
     m_plan = plan;
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    body->setObjectName(QStringLiteral("practiceCells"));
+    // One line of cells while each keeps its minimum width; on a narrow page they wrap into
+    // further lines rather than widen the page.
+    auto *cells = new ColumnsLayout(body, 10, 10);
     for (const PracticeExercise &e : m_plan)
-        row->addWidget(practiceCell(e, body), 1, Qt::AlignTop);
+        cells->addWidget(practiceCell(e, body));
     setBody(body);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Main/Coach/CoachStyle.h"
 #include "Main/Coach/CoachTexts.h"
+#include "Main/Coach/LeadRowLayout.h"
 #include "Main/Coach/ValueBar.h"
 #include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/SymbolLabel.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WhereYouAreCard::WhereYouAreCard(QWidget *parent)
     : CoachPanel(QStringLiteral("location.fill"), QStringLiteral("Where you are now"),
@@ -43,10 +46,20 @@ void WhereYouAreCard::setScore(const CommunicationScore &score)
     quantitative->addWidget(CoachStyle::label(QStringLiteral("QUANTITATIVE"),
                                               Typography::font(TextStyle::caption2, QFont::Bold),
                                               Typography::secondaryText(), body));
+    QList<LeadRowLayout *> rows;
     for (CommDimension d : dimensionOrder()) {
-        if (const std::optional<DimensionScore> ds = score.dimension(d))
-            quantitative->addWidget(dimensionRow(*ds, body));
+        if (const std::optional<DimensionScore> ds = score.dimension(d)) {
+            QWidget *rowWidget = dimensionRow(*ds, body);
+            quantitative->addWidget(rowWidget);
+            rows.append(static_cast<LeadRowLayout *>(rowWidget->layout()));
+        }
     }
+    // The rows break alike: all keep their measure beside the name only while the longest fits.
+    int widest = 0;
+    for (const LeadRowLayout *r : std::as_const(rows))
+        widest = std::max(widest, r->bodyWidthBeside());
+    for (LeadRowLayout *r : std::as_const(rows))
+        r->setBodyWidthBeside(widest);
     quantitative->addStretch(1);
     row->addLayout(quantitative, 1);
 
@@ -80,43 +93,52 @@ QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget 
     auto *rowWidget = new QWidget(parent);
     rowWidget->setObjectName(QStringLiteral("dimensionRow"));
     rowWidget->setAccessibleName(CommDimensions::label(dimension.dimension));
-    auto *row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    auto *row = new LeadRowLayout(rowWidget, 10, 4);
 
+    auto *lead = new QWidget(rowWidget);
+    auto *leadLine = new QHBoxLayout(lead);
+    leadLine->setContentsMargins(0, 0, 0, 0);
+    leadLine->setSpacing(10);
     auto *symbol =
-        new SymbolLabel(CoachTexts::dimensionSymbol(dimension.dimension), 12, Typography::secondaryText(), rowWidget);
+        new SymbolLabel(CoachTexts::dimensionSymbol(dimension.dimension), 12, Typography::secondaryText(), lead);
     symbol->setFixedWidth(18);
     symbol->setAlignment(Qt::AlignCenter);
-    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    leadLine->addWidget(symbol, 0, Qt::AlignVCenter);
     QLabel *name = CoachStyle::namedLabel(QStringLiteral("dimensionName"), CommDimensions::label(dimension.dimension),
-                                          Typography::font(TextStyle::caption), Typography::primaryText(), rowWidget);
+                                          Typography::font(TextStyle::caption), Typography::primaryText(), lead);
     name->setFixedWidth(78);
-    row->addWidget(name, 0, Qt::AlignVCenter);
+    leadLine->addWidget(name, 0, Qt::AlignVCenter);
+    row->addWidget(lead);
 
     const CoachTexts::Band band = CoachTexts::band(dimension.value);
-    auto *stack = new QVBoxLayout;
+    auto *body = new QWidget(rowWidget);
+    body->setObjectName(QStringLiteral("dimensionMeasure"));
+    auto *stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
+    // The measured detail wraps rather than widen the card; the band word keeps the line's end.
     line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionDetail"), dimension.detail,
                                            Typography::font(TextStyle::caption, QFont::DemiBold),
-                                           Typography::primaryText(), rowWidget));
+                                           Typography::primaryText(), body, true),
+                    0, Qt::AlignVCenter);
     if (const std::optional<QString> change = CoachTexts::changeText(dimension)) {
         const bool up = dimension.previous && dimension.value > *dimension.previous;
         line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionChange"), *change,
                                                Typography::font(9, QFont::Bold),
-                                               up ? CoachStyle::limeText() : Typography::secondaryText(), rowWidget));
+                                               up ? CoachStyle::limeText() : Typography::secondaryText(), body),
+                        0, Qt::AlignVCenter);
     }
     line->addStretch(1);
     line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionBand"), CoachTexts::bandWord(band),
-                                           Typography::font(9, QFont::Medium), CoachStyle::bandColor(band, true),
-                                           rowWidget));
+                                           Typography::font(9, QFont::Medium), CoachStyle::bandColor(band, true), body),
+                    0, Qt::AlignVCenter);
     stack->addLayout(line);
-    auto *bar = new ValueBar(dimension.value, CoachStyle::bandColor(band), rowWidget);
+    auto *bar = new ValueBar(dimension.value, CoachStyle::bandColor(band), body);
     bar->setObjectName(QStringLiteral("dimensionBar"));
     stack->addWidget(bar);
-    row->addLayout(stack, 1);
+    row->addWidget(body);
     return rowWidget;
 }
 

@@ -1,0 +1,135 @@
+#include "Main/Coach/ColumnsLayout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+ColumnsLayout::ColumnsLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
+    : QLayout(parent)
+    , m_horizontal(horizontalSpacing)
+    , m_vertical(verticalSpacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ColumnsLayout::~ColumnsLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void ColumnsLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+int ColumnsLayout::count() const
+{
+    return int(m_items.size());
+}
+
+QLayoutItem *ColumnsLayout::itemAt(int index) const
+{
+    return m_items.value(index);
+}
+
+QLayoutItem *ColumnsLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem *item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QList<QLayoutItem *> ColumnsLayout::visibleItems() const
+{
+    QList<QLayoutItem *> items;
+    for (QLayoutItem *item : m_items) {
+        if (!item->isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
+int ColumnsLayout::widestMinimum() const
+{
+    int widest = 0;
+    for (const QLayoutItem *item : visibleItems())
+        widest = std::max(widest, item->minimumSize().width());
+    return widest;
+}
+
+int ColumnsLayout::columnsAt(int width) const
+{
+    const QMargins m = contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int minimum = widestMinimum();
+    int columns = std::max(1, int(visibleItems().size()));
+    while (columns > 1 && inner - (columns - 1) * m_horizontal < columns * minimum)
+        --columns;
+    return columns;
+}
+
+int ColumnsLayout::arrange(const QRect &rect, bool apply) const
+{
+    const QList<QLayoutItem *> items = visibleItems();
+    if (items.isEmpty())
+        return 0;
+    const QMargins m = contentsMargins();
+    const int columns = columnsAt(rect.width() + m.left() + m.right());
+    const int shared = rect.width() - (columns - 1) * m_horizontal;
+    // Column c spans [left(c), left(c + 1) - spacing): the odd pixels spread over the columns.
+    const auto left = [&](int c) { return rect.left() + c * m_horizontal + shared * c / columns; };
+    int top = rect.top();
+    for (qsizetype first = 0; first < items.size(); first += columns) {
+        const qsizetype last = std::min(items.size(), first + columns);
+        int lineHeight = 0;
+        for (qsizetype i = first; i < last; ++i) {
+            const int c = int(i - first);
+            const int w = left(c + 1) - m_horizontal - left(c);
+            const QLayoutItem *item = items.at(i);
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+            lineHeight = std::max({lineHeight, h, item->minimumSize().height()});
+        }
+        if (apply) {
+            for (qsizetype i = first; i < last; ++i) {
+                const int c = int(i - first);
+                items.at(i)->setGeometry(QRect(left(c), top, left(c + 1) - m_horizontal - left(c), lineHeight));
+            }
+        }
+        top += lineHeight + (last < items.size() ? m_vertical : 0);
+    }
+    return top - rect.top();
+}
+
+int ColumnsLayout::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+}
+
+QSize ColumnsLayout::minimumSize() const
+{
+    const QMargins m = contentsMargins();
+    const int width = widestMinimum() + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize ColumnsLayout::sizeHint() const
+{
+    const QList<QLayoutItem *> items = visibleItems();
+    int widest = 0;
+    for (const QLayoutItem *item : items)
+        widest = std::max(widest, item->sizeHint().width());
+    const QMargins m = contentsMargins();
+    const int n = int(items.size());
+    const int width = n * widest + std::max(0, n - 1) * m_horizontal + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+void ColumnsLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
+}
