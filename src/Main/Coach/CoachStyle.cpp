@@ -46,8 +46,9 @@ QLabel *label(const QString &text, const QFont &font, const DynamicColor &color,
     Typography::setTextColor(l, color);
     if (wrap) {
         // The height follows the width: a policy set without it would keep the height of the
-        // label's preferred width and cut lines whenever the label is narrower.
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        // label's preferred width and cut lines whenever the label is narrower. It may also be
+        // lower than at the preferred width, or a wide label would hold its card too tall.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         l->setSizePolicy(policy);
         l->setWordWrap(true);

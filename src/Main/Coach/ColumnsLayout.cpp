@@ -65,10 +65,14 @@ int ColumnsLayout::columnsAt(int width) const
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right();
     const int minimum = widestMinimum();
-    int columns = std::max(1, int(visibleItems().size()));
-    while (columns > 1 && inner - (columns - 1) * m_horizontal < columns * minimum)
-        --columns;
-    return columns;
+    const int count = std::max(1, int(visibleItems().size()));
+    int fitting = count;
+    while (fitting > 1 && inner - (fitting - 1) * m_horizontal < fitting * minimum)
+        --fitting;
+    // The lines that wrapping needs, filled evenly: four cells that do not fit as one line make
+    // two lines of two, not three and one.
+    const int lines = (count + fitting - 1) / fitting;
+    return (count + lines - 1) / lines;
 }
 
 int ColumnsLayout::arrange(const QRect &rect, bool apply) const
@@ -111,9 +115,10 @@ int ColumnsLayout::heightForWidth(int width) const
 
 QSize ColumnsLayout::minimumSize() const
 {
+    // The height follows the width; the one at the preferred width stands for it here, since the
+    // height at the narrowest width would hold the whole page that tall.
     const QMargins m = contentsMargins();
-    const int width = widestMinimum() + m.left() + m.right();
-    return {width, heightForWidth(width)};
+    return {widestMinimum() + m.left() + m.right(), sizeHint().height()};
 }
 
 QSize ColumnsLayout::sizeHint() const

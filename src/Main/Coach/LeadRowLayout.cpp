@@ -103,8 +103,9 @@ QSize LeadRowLayout::minimumSize() const
     const QMargins m = contentsMargins();
     const int leadWidth = lead() ? lead()->minimumSize().width() : 0;
     const int bodyWidth = body() ? body()->minimumSize().width() : 0;
-    const int inner = std::max(leadWidth, bodyWidth);
-    return {inner + m.left() + m.right(), innerHeight(inner) + m.top() + m.bottom()};
+    // The height follows the width; the one at the preferred width stands for it here, since the
+    // height at the narrowest width would hold the whole page that tall.
+    return {std::max(leadWidth, bodyWidth) + m.left() + m.right(), sizeHint().height()};
 }
 
 void LeadRowLayout::setGeometry(const QRect &rect)
