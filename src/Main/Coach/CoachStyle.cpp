@@ -41,6 +41,12 @@ const DynamicColor &bandColor(CoachTexts::Band band, bool forText)
 QLabel *label(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent, bool wrap)
 {
     auto *l = new QLabel(text, parent);
+    style(l, font, color, wrap);
+    return l;
+}
+
+void style(QLabel *l, const QFont &font, const DynamicColor &color, bool wrap)
+{
     l->setFont(font);
     l->setTextFormat(Qt::PlainText);
     Typography::setTextColor(l, color);
@@ -53,7 +59,6 @@ QLabel *label(const QString &text, const QFont &font, const DynamicColor &color,
         l->setSizePolicy(policy);
         l->setWordWrap(true);
     }
-    return l;
 }
 
 QLabel *namedLabel(const QString &objectName, const QString &text, const QFont &font, const DynamicColor &color,

@@ -29,6 +29,8 @@ const DynamicColor &bandColor(CoachTexts::Band band, bool forText = false);
 /// A label of `text` in `font` and `color`; wrapping labels break onto as many lines as they need.
 QLabel *label(const QString &text, const QFont &font, const DynamicColor &color, QWidget *parent = nullptr,
               bool wrap = false);
+/// Gives an existing label the look that `label()` gives a new one.
+void style(QLabel *label, const QFont &font, const DynamicColor &color, bool wrap = false);
 /// The same with a name a test can find it by.
 QLabel *namedLabel(const QString &objectName, const QString &text, const QFont &font, const DynamicColor &color,
                    QWidget *parent = nullptr, bool wrap = false);

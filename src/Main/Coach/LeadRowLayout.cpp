@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 LeadRowLayout::LeadRowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
     : QLayout(parent)
@@ -18,16 +19,16 @@ LeadRowLayout::~LeadRowLayout()
         delete item;
 }
 
-void LeadRowLayout::setBodyWidthBeside(int width)
+void LeadRowLayout::setBodyWidthBeside(std::function<int()> width)
 {
-    m_bodyWidthBeside = width;
+    m_bodyWidthBeside = std::move(width);
     invalidate();
 }
 
 int LeadRowLayout::bodyWidthBeside() const
 {
-    if (m_bodyWidthBeside >= 0)
-        return m_bodyWidthBeside;
+    if (m_bodyWidthBeside)
+        return m_bodyWidthBeside();
     return body() ? body()->sizeHint().width() : 0;
 }
 

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 /// A lead and a body on one line while the body gets the width it needs to stay on one line; on a
 /// narrower line the body moves under the lead and takes the whole width. A list of such rows
 /// never sets the width of the column it stands in. Add the lead first, then the body.
@@ -13,9 +15,10 @@ public:
     explicit LeadRowLayout(QWidget *parent = nullptr, int horizontalSpacing = 10, int verticalSpacing = 4);
     ~LeadRowLayout() override;
 
-    /// The width the body needs beside the lead; rows of one list share it so they all break
-    /// alike. Until set, the body's own preferred width.
-    void setBodyWidthBeside(int width);
+    /// The width the body needs beside the lead, asked at every layout so it follows the fonts;
+    /// rows of one list answer alike so they all break alike. Until set, the body's own
+    /// preferred width.
+    void setBodyWidthBeside(std::function<int()> width);
     int bodyWidthBeside() const;
     /// Whether lead and body share one line at `width`.
     bool sideBySide(int width) const;
@@ -41,5 +44,5 @@ private:
     QList<QLayoutItem *> m_items;
     int m_horizontal;
     int m_vertical;
-    int m_bodyWidthBeside = -1;
+    std::function<int()> m_bodyWidthBeside;
 };

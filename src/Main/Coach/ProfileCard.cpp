@@ -43,6 +43,8 @@ void ProfileCard::setScore(const CommunicationScore &score)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
+    // Centred beside the chart at its own height; its texts do not spread over the chart's.
+    column->addStretch(1);
     column->addWidget(CoachStyle::namedLabel(
         QStringLiteral("profileTitle"), CoachTexts::archetype(CoachTexts::clampedLevel(score.levelIndex())),
         Typography::font(TextStyle::callout, QFont::Bold), CoachStyle::limeText(), body, true));
@@ -55,6 +57,7 @@ void ProfileCard::setScore(const CommunicationScore &score)
                                                      + QString::number(20) + QStringLiteral(" sessions."),
                                                  Typography::font(TextStyle::footnote), Typography::secondaryText(),
                                                  body, true));
+    column->addStretch(1);
     row->addLayout(column, 1);
     setBody(body);
 }

@@ -10,9 +10,32 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+/// A wrapping label that asks for the width of its text on one line, where a wrapping label would
+/// ask for a wrapped shape, so a line with room keeps the text whole and a narrow one wraps it.
+class LineFirstLabel : public QLabel
+{
+public:
+    LineFirstLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 1 + m.left() + m.right() + 2 * margin();
+        return {width, heightForWidth(width)};
+    }
+};
+
+} // namespace
 
 WhereYouAreCard::WhereYouAreCard(QWidget *parent)
     : CoachPanel(QStringLiteral("location.fill"), QStringLiteral("Where you are now"),
@@ -54,10 +77,19 @@ void WhereYouAreCard::setScore(const CommunicationScore &score)
             rows.append(static_cast<LeadRowLayout *>(rowWidget->layout()));
         }
     }
-    // The rows break alike: all keep their measure beside the name only while the longest fits.
-    int widest = 0;
+    // The rows break alike: all keep their measure beside the name only while the longest fits
+    // there on one line.
+    QList<QPointer<QWidget>> measures;
     for (const LeadRowLayout *r : std::as_const(rows))
-        widest = std::max(widest, r->bodyWidthBeside());
+        measures.append(r->itemAt(1)->widget());
+    const auto widest = [measures] {
+        int width = 0;
+        for (const QPointer<QWidget> &m : measures) {
+            if (m)
+                width = std::max(width, m->sizeHint().width());
+        }
+        return width;
+    };
     for (LeadRowLayout *r : std::as_const(rows))
         r->setBodyWidthBeside(widest);
     quantitative->addStretch(1);
@@ -119,10 +151,10 @@ QWidget *WhereYouAreCard::dimensionRow(const DimensionScore &dimension, QWidget 
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     // The measured detail wraps rather than widen the card; the band word keeps the line's end.
-    line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionDetail"), dimension.detail,
-                                           Typography::font(TextStyle::caption, QFont::DemiBold),
-                                           Typography::primaryText(), body, true),
-                    0, Qt::AlignVCenter);
+    auto *detail = new LineFirstLabel(dimension.detail, body);
+    detail->setObjectName(QStringLiteral("dimensionDetail"));
+    CoachStyle::style(detail, Typography::font(TextStyle::caption, QFont::DemiBold), Typography::primaryText(), true);
+    line->addWidget(detail, 0, Qt::AlignVCenter);
     if (const std::optional<QString> change = CoachTexts::changeText(dimension)) {
         const bool up = dimension.previous && dimension.value > *dimension.previous;
         line->addWidget(CoachStyle::namedLabel(QStringLiteral("dimensionChange"), *change,
