@@ -3,6 +3,7 @@
 // the cards keep their parts where a reader expects them.
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/CoachView.h"
+#include "Main/Coach/ColumnsLayout.h"
 #include "Main/Coach/PracticePlanCard.h"
 #include "Main/Widgets/SegmentedControl.h"
 #include "Main/Window/MainView.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -254,6 +256,56 @@ private Q_SLOTS:
         // The card's padding is all that lies under the footnote, however short the sentence.
         QCOMPARE(note.bottom(), insight->height() - 1 - insight->layout()->contentsMargins().bottom());
         QVERIFY(rectIn(sentence, insight).bottom() < note.top());
+    }
+
+    /// Cells that do not all fit one line wrap into lines filled evenly, never leaving one alone.
+    void columnsFillLinesEvenly_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        // Items at least 100 wide, 10 apart.
+        QTest::newRow("four on one line") << 4 << 0 << 430 << 4;
+        QTest::newRow("four, a pixel short: two and two") << 4 << 0 << 429 << 2;
+        QTest::newRow("three fit") << 3 << 0 << 320 << 3;
+        QTest::newRow("three, a pixel short: two and one") << 3 << 0 << 319 << 2;
+        QTest::newRow("five where four fit: three and two") << 5 << 0 << 430 << 3;
+        QTest::newRow("a hidden item takes no column") << 4 << 1 << 320 << 3;
+    }
+    void columnsFillLinesEvenly()
+    {
+        QFETCH(int, items);
+        QFETCH(int, hidden);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QWidget host;
+        auto *layout = new ColumnsLayout(&host, 10, 10);
+        for (int i = 0; i < items; ++i) {
+            auto *item = new QWidget(&host);
+            item->setMinimumSize(100, 40 + 10 * i);
+            item->setVisible(i >= hidden);
+            layout->addWidget(item);
+        }
+        QCOMPARE(layout->columnsAt(width), columns);
+
+        host.resize(width, layout->heightForWidth(width));
+        layout->setGeometry(host.rect());
+        QSet<int> tops;
+        for (int i = hidden; i < items; ++i) {
+            const QRect box = layout->itemAt(i)->geometry();
+            tops.insert(box.top());
+            // Columns of equal width, give or take the odd pixel; the line as tall as its tallest item.
+            QVERIFY(qAbs(box.width() - (width - (columns - 1) * 10) / columns) <= 1);
+            QVERIFY(box.height() >= 40 + 10 * i);
+            if ((i - hidden) % columns > 0) {
+                const QRect before = layout->itemAt(i - 1)->geometry();
+                QCOMPARE(box.top(), before.top());
+                QCOMPARE(box.left(), before.right() + 1 + 10);
+            }
+            QVERIFY(host.rect().contains(box));
+        }
+        QCOMPARE(tops.size(), (items - hidden + columns - 1) / columns);
     }
 
     /// The preliminary note under the overall read: the profile's narrow text column must grow for
