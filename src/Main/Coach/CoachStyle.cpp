@@ -25,7 +25,7 @@ const DynamicColor &white()
 
 const DynamicColor &limeText()
 {
-    return Theme::chartLime();
+    return Theme::accentText();
 }
 
 const DynamicColor &bandColor(CoachTexts::Band band, bool forText)

@@ -20,7 +20,7 @@ const DynamicColor &attention();
 const DynamicColor &lime();
 /// White, for text on chart purple and the ladder's rank badges.
 const DynamicColor &white();
-/// Lime for text: the chart lime, which stays readable on a light card.
+/// Lime for text: the accent's text shade, which stays readable on a light card.
 const DynamicColor &limeText();
 /// The colour of a band: lime, chart purple or the attention colour; `forText` takes the lime
 /// that reads on a light card.
