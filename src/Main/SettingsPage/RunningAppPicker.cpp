@@ -38,6 +38,8 @@ public:
         // The name is the label's to draw; the button carries it for assistive tools.
         setAccessibleName(app.name);
         setCursor(Qt::PointingHandCursor);
+        // A button will not go below its wish; a row must, to its list's width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(10);
