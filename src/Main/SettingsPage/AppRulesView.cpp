@@ -41,8 +41,15 @@ public:
         // The row gives the width; the longest item does not ask for it.
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(1);
-        connect(this, &QComboBox::currentIndexChanged, this, [this] { updateToolTip(); });
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QComboBox::currentIndexChanged, this, [this] {
+            updateToolTip();
+            updateGeometry();
+        });
     }
+
+    /// Wide enough for the chosen text, so a row with room shows it whole.
+    QSize sizeHint() const override { return {widthFor(currentText()), QComboBox::sizeHint().height()}; }
 
     /// The width at which the face shows `text` whole.
     int widthFor(const QString &text) const
@@ -133,8 +140,9 @@ public:
         m_top->addWidget(trash, 0, Qt::AlignVCenter);
         m_lowerLayout->addSpacing(m_lead);
         m_pickers = pickers;
+        // Under the name the pickers share the line by what their chosen texts need.
         for (const Picker &picker : pickers)
-            m_pickerLayout->addWidget(picker.box, 1);
+            m_pickerLayout->addWidget(picker.box);
         place(false);
     }
 
@@ -164,14 +172,19 @@ private:
     static constexpr int spacing = 10;
 
     static int least(const Picker &picker) { return picker.box->widthFor(picker.box->itemText(0)); }
+    /// Its width on the name's line: its own, or more where the chosen text needs it.
+    static int wanted(const Picker &picker)
+    {
+        return std::max({picker.width, least(picker), picker.box->sizeHint().width()});
+    }
 
     int oneLineWidth() const
     {
         const QMargins margins = layout()->contentsMargins();
-        int width = margins.left() + margins.right() + m_lead + nameRoomOnOneLine + spacing
-                    + m_trash->sizeHint().width();
+        int width =
+            margins.left() + margins.right() + m_lead + nameRoomOnOneLine + spacing + m_trash->sizeHint().width();
         for (const Picker &picker : m_pickers)
-            width += std::max(picker.width, least(picker)) + spacing;
+            width += wanted(picker) + spacing;
         return width;
     }
 
@@ -191,7 +204,7 @@ private:
         m_lower->setVisible(!oneLine);
         for (const Picker &picker : std::as_const(m_pickers)) {
             if (oneLine) {
-                picker.box->setFixedWidth(std::max(picker.width, least(picker)));
+                picker.box->setFixedWidth(wanted(picker));
             } else {
                 picker.box->setMinimumWidth(least(picker));
                 picker.box->setMaximumWidth(QWIDGETSIZE_MAX);
