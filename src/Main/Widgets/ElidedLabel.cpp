@@ -21,10 +21,12 @@ QString elided(const QFontMetrics &metrics, int width, int lines, const QString 
 {
     if (lines == 1)
         return metrics.elidedText(text, Qt::ElideRight, width);
-    // A word longer than the line does not wrap: its width counts too.
+    // A word longer than the line does not wrap: its width counts too. A wrapped line may stand
+    // a pixel taller than the font's line spacing: lines are counted as laid out.
+    const int height = lines * metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, ellipsis).height();
     const auto fits = [&](const QString &candidate) {
         const QRect box = laidOut(metrics, width, lines, candidate);
-        return box.width() <= width && box.height() <= lines * metrics.lineSpacing();
+        return box.width() <= width && box.height() <= height;
     };
     if (fits(text))
         return text;
