@@ -1,6 +1,7 @@
 #include "support/PageRig.h"
 
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Records/RecordId.h"
 #include "Data/Records/Recording.h"
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/DictionaryStore.h"
@@ -90,17 +91,20 @@ int PageRig::seedRichHistory(int days)
     recordNewest();
 
     // Corrections, vocabulary, a long entry, a right-to-left one and one that writes an emoji.
-    m_dictionary->add(QStringLiteral("teh"), QStringLiteral("the"));
-    m_dictionary->add(QStringLiteral("asap"), QStringLiteral("as soon as possible"));
+    // Two corrections dictations have used, last at times of the rig's clock (a use recorded
+    // now would lie in this history's future).
+    const auto used = [this](const QString &term, const QString &replacement, qint64 uses, qint64 secondsAgo) {
+        m_store->addTerm({RecordId::make(), term, replacement, m_now.addDays(-60), QStringLiteral("manual"), uses,
+                          m_now.addSecs(-secondsAgo)});
+    };
+    used(QStringLiteral("teh"), QStringLiteral("the"), 14, 2 * 3600);
+    used(QStringLiteral("asap"), QStringLiteral("as soon as possible"), 5, 3 * 86400);
     m_dictionary->add(QStringLiteral("Tessaly"), std::nullopt);
     m_dictionary->add(QStringLiteral("Grantley Street"), std::nullopt);
     m_dictionary->add(QStringLiteral("the quarterly planning offsite for the northern and southern regional offices"),
                       QStringLiteral("Quarterly Planning Offsite (North and South)"));
     m_dictionary->add(QStringLiteral("شكرا"), QStringLiteral("شكراً جزيلاً"));
     m_dictionary->add(QStringLiteral("rocket emoji"), QStringLiteral("🚀"));
-    for (int i = 0; i < 14; ++i)
-        m_store->recordTermUse(i % 3 == 0 ? QStringList{QStringLiteral("teh"), QStringLiteral("asap")}
-                                          : QStringList{QStringLiteral("teh")});
     m_dictionary->reload();
 
     const QList<Dictations::AppName> apps = Dictations::unusualApps();

@@ -72,8 +72,11 @@ QString ago(qint64 count, const char *unit)
 QString relativeText(const QDateTime &date, const QDateTime &now)
 {
     const qint64 seconds = date.secsTo(now);
-    if (!date.isValid() || !now.isValid() || seconds < 60)
+    // A use dated after now (a clock set back) reads as now rather than as the future.
+    if (!date.isValid() || !now.isValid() || seconds < 1)
         return QStringLiteral("now");
+    if (seconds < 60)
+        return ago(seconds, "second");
     if (seconds < 3600)
         return ago(seconds / 60, "minute");
     if (seconds < 86400)

@@ -31,8 +31,9 @@ QList<DictionaryTerm> visibleTerms(const QList<DictionaryTerm> &terms, Dictionar
 
 /// "Used 4 times, last 3 days ago", or "Not used yet" without a use count or a last use.
 QString usageLine(const DictionaryTerm &term, const QDateTime &now);
-/// How long before `now` `date` was, in words: "now", "5 minutes ago", "yesterday", "3 days ago",
-/// "last week", "2 months ago"; a date after `now` reads "now".
+/// How long before `now` `date` was, in words: "now" (within the second), "30 seconds ago",
+/// "5 minutes ago", "yesterday", "3 days ago", "last week", "2 months ago"; a date after `now`
+/// reads "now".
 QString relativeText(const QDateTime &date, const QDateTime &now);
 
 /// The sum of the use counts.

@@ -89,8 +89,9 @@ DictionaryV2View::DictionaryV2View(PageContext &context, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card shows through. No style sheet: one would hand the rows a palette of its own,
+    // which reads as dark in a light window.
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { select(index.row()); });
     connect(m_delegate, &DictionaryTermDelegate::deleteRequested, this,
             [this](const QModelIndex &index) { remove(m_model->term(index.row())); });
@@ -352,6 +353,9 @@ void DictionaryV2View::select(int row)
     m_selectedId = entry.id;
     m_editTerm->setText(entry.term);
     m_editReplacement->setText(entry.replacement.value_or(QString()));
+    // A long entry shows its start, where it is read from, not the end the cursor would take.
+    m_editTerm->setCursorPosition(0);
+    m_editReplacement->setCursorPosition(0);
     refresh();
 }
 

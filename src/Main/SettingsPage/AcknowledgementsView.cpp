@@ -10,11 +10,40 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
+/// The least height of the list; it grows to its blocks where the window has room.
 constexpr int listHeight = 220;
+constexpr int sheetInset = 20;
+
+/// The components, scrolling: at least `listHeight` high and otherwise as tall as they are, so
+/// the sheet shows as many whole entries as the window has room for instead of a narrow slot.
+class ComponentList : public ScrollColumn
+{
+public:
+    ComponentList(int width, QWidget *parent)
+        : ScrollColumn({}, 12, parent)
+        , m_width(width)
+    {
+        setMinimumHeight(listHeight);
+    }
+
+    QSize sizeHint() const override
+    {
+        // Measured as if the scroll bar took its room, so the entries never need more.
+        const int room = m_width - verticalScrollBar()->sizeHint().width();
+        const int height = body()->hasHeightForWidth() ? body()->heightForWidth(room) : body()->sizeHint().height();
+        return {m_width, std::max(listHeight, height)};
+    }
+
+private:
+    int m_width;
+};
 
 /// One component's block on the subtle fill.
 class ComponentBlock : public QWidget
@@ -67,16 +96,15 @@ AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const 
     setObjectName(QStringLiteral("acknowledgementsView"));
     setFixedWidth(sheetWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
     column->setSpacing(14);
 
     column->addWidget(new SheetHeader(QStringLiteral("Acknowledgements"),
                                       QStringLiteral("Quillet is built with the help of these open-source projects."),
                                       this));
 
-    auto *scroll = new ScrollColumn({}, 12, this);
+    auto *scroll = new ComponentList(sheetWidth - 2 * sheetInset, this);
     scroll->setObjectName(QStringLiteral("acknowledgementList"));
-    scroll->setFixedHeight(listHeight);
     QWidget *list = scroll->body();
     QVBoxLayout *blocks = scroll->column();
     for (const Acknowledgement &component : components)

@@ -5,6 +5,7 @@
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/ElidedLabel.h"
 #include "Main/Widgets/RoundedPanel.h"
 #include "Main/Widgets/ScrollColumn.h"
 #include "Main/Widgets/SheetHeader.h"
@@ -173,33 +174,19 @@ QWidget *CleanupStyleEditor::styleRow(const CleanupStyle &style, bool deletable)
     layout->setSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = new QLabel(style.name, row);
+    // Both texts keep to the sheet's width, however long the style's name and instruction.
+    auto *name = new ElidedLabel(style.name, row);
     name->setObjectName(QStringLiteral("styleRowName"));
     name->setFont(Typography::font(TextStyle::callout, QFont::Medium));
     Typography::setTextColor(name, Typography::primaryText());
     texts->addWidget(name);
     const QString instruction =
         style.instruction.isEmpty() ? QStringLiteral("Keeps your own words, only tidies.") : style.instruction;
-    auto *detail = new QLabel(row);
+    auto *detail = new ElidedLabel(instruction, row);
     detail->setObjectName(QStringLiteral("styleRowInstruction"));
     detail->setFont(Typography::font(TextStyle::caption2));
-    detail->setWordWrap(true);
+    detail->setMaximumLines(2);
     Typography::setTextColor(detail, Typography::secondaryText());
-    // At most two lines; longer text ends in an ellipsis.
-    const QFontMetrics metrics(detail->font());
-    const int width = sheetWidth - 40 - 20 - 40;
-    QString shown = instruction;
-    if (metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, instruction).height()
-        > 2 * metrics.lineSpacing()) {
-        while (
-            !shown.isEmpty()
-            && metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown + QStringLiteral("…")).height()
-                   > 2 * metrics.lineSpacing())
-            shown.chop(std::max<qsizetype>(1, shown.size() / 20));
-        shown += QStringLiteral("…");
-    }
-    detail->setText(shown);
-    detail->setToolTip(instruction);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
     if (deletable) {

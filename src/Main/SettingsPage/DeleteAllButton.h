@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 
 /// The red capsule button that starts the deletion of all data: red text at medium weight on red
@@ -15,4 +16,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Colors
+    {
+        QColor text;
+        QColor fill;
+    };
+    /// The text and capsule colours in a light or dark window.
+    static Colors colors(bool dark);
 };

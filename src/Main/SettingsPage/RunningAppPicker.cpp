@@ -4,18 +4,21 @@
 #include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
+#include "Main/Widgets/ElidedLabel.h"
 #include "Main/Widgets/RoundedPanel.h"
 
 #include <QAbstractButton>
 #include <QCollator>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,9 +35,11 @@ public:
         : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("runningApp"));
-        setText(app.name);
+        // The name is the label's to draw; the button carries it for assistive tools.
         setAccessibleName(app.name);
         setCursor(Qt::PointingHandCursor);
+        // A button will not go below its wish; a row must, to its list's width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(10);
@@ -47,13 +52,13 @@ public:
                 row->addWidget(icon);
             }
         }
-        auto *name = new QLabel(this);
-        // Names come from other programs: shown as plain text, never as markup.
-        name->setTextFormat(Qt::PlainText);
-        name->setText(app.name);
-        name->setFont(Typography::font(TextStyle::callout));
-        Typography::setTextColor(name, Typography::primaryText());
-        row->addWidget(name, 1);
+        // Names come from other programs: plain text, as long as they like, in the list's width;
+        // right-to-left ones start beside the icon like the others.
+        m_name = new ElidedLabel(app.name, this);
+        m_name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        m_name->setFont(Typography::font(TextStyle::callout));
+        Typography::setTextColor(m_name, Typography::primaryText());
+        row->addWidget(m_name, 1);
         auto *plus = new QLabel(this);
         plus->setAccessibleName(QStringLiteral("plus.circle"));
         plus->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, Theme::lime(), devicePixelRatioF()));
@@ -65,6 +70,15 @@ public:
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // The row takes the pointer for its label, so it shows the label's tooltip too.
+        if (event->type() == QEvent::ToolTip && m_name->isElided()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_name->fullText(), this);
+            return true;
+        }
+        return QAbstractButton::event(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -73,6 +87,9 @@ protected:
         RoundedPanel::paint(painter, rect(), {Theme::subtleFill(), 1.0, std::nullopt, 1.0, 1.0, 9}, palette());
     }
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+private:
+    ElidedLabel *m_name = nullptr;
 };
 
 bool isSelf(const RunningApplication &app)

@@ -81,7 +81,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("secondsBefore");
         QTest::addColumn<QString>("text");
-        QTest::newRow("just now") << qint64(10) << "now";
+        QTest::newRow("this second") << qint64(0) << "now";
+        QTest::newRow("seconds, not now") << qint64(10) << "10 seconds ago";
+        QTest::newRow("one second") << qint64(1) << "1 second ago";
+        QTest::newRow("under a minute") << qint64(59) << "59 seconds ago";
+        QTest::newRow("a minute") << qint64(60) << "1 minute ago";
         QTest::newRow("in the future") << qint64(-500) << "now";
         QTest::newRow("one hour") << qint64(3600) << "1 hour ago";
         QTest::newRow("ten days") << qint64(10 * 86400) << "last week";

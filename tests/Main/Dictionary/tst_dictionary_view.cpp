@@ -173,6 +173,26 @@ private Q_SLOTS:
         QCOMPARE(counts, (QList<qsizetype>{0, 1}));
     }
 
+    // A term longer than the editor's field opens at its start, where it is read from.
+    void aLongEntryOpensAtItsStart()
+    {
+        PageRig rig;
+        const QString term =
+            QStringLiteral("the quarterly planning offsite for the northern and southern regional offices");
+        rig.dictionary()->add(term, QStringLiteral("Quarterly Planning Offsite (North and South), every office"));
+        DictionaryV2View view(rig.context());
+        view.resize(1100, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.reload();
+        clickRow(view, term);
+        QVERIFY(view.editorCard()->isVisibleTo(&view));
+        for (QLineEdit *field : {view.editTermEdit(), view.editReplacementEdit()}) {
+            QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) > field->width());
+            QCOMPARE(field->cursorPosition(), 0);
+        }
+    }
+
     // The main window opened at launch, before the application's event loop runs (no tray, or
     // after a restore's relaunch): once the suggestions are read, the card shows them alone,
     // without the empty text it started with drawn over them.

@@ -1,8 +1,15 @@
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
 #include "Data/Store/AppRuleStore.h"
 #include "Data/Store/SessionStore.h"
 #include "Main/SettingsPage/AppRulesView.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
+#include "Main/Widgets/AppIconView.h"
+#include "Main/Widgets/ElidedLabel.h"
 #include "Platform/AppCatalog.h"
+#include "support/ContrastRatio.h"
+#include "support/PageAudit.h"
 #include "support/WhileTheLoopRuns.h"
 
 #include <QAbstractButton>
@@ -14,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -229,6 +237,119 @@ private Q_SLOTS:
         QTRY_VERIFY(view.findChild<QComboBox *>(QStringLiteral("ruleStyle")));
         QCOMPARE(view.findChild<QComboBox *>(QStringLiteral("ruleStyle"))->currentIndex(), -1);
         QCOMPARE(m_rules->rules().first().styleOverride, rule.styleOverride);
+    }
+
+    void rulesReadWholeAtEveryCardWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 380; // narrower than any window makes it
+        QTest::newRow("at the smallest window") << 454;
+        QTest::newRow("wide") << 1000; // room for the pickers beside the name
+    }
+
+    // Long and right-to-left names, a stored language the list does not offer and a long style
+    // name: nothing leaves its row, no picker text is cut, names end in "…" with the whole name
+    // in the tooltip, and the stored choices show without anything written.
+    void rulesReadWholeAtEveryCardWidth()
+    {
+        QFETCH(int, width);
+        const QString longName =
+            QStringLiteral("Regional Planning Workspace for the Northern and Southern Offices, Quarterly Edition");
+        m_rules->add(QStringLiteral("planning"), longName);
+        m_rules->add(QStringLiteral("notes"), QStringLiteral("ملاحظات الاجتماعات اليومية"));
+        const QList<AppRule> added = m_rules->rules(); // each save reloads the list
+        for (AppRule rule : added) {
+            rule.cleanupOverride = false;
+            rule.languageOverride = QStringLiteral("de-DE");
+            rule.styleOverride = QStringLiteral("email");
+            m_rules->save(rule);
+        }
+        const QList<AppRule> stored = m_rules->rules();
+        AppRulesView::Services services = this->services(nullptr);
+        services.iconView = [](const std::optional<QString> &id, QWidget *parent) {
+            return new AppIconView(id, nullptr, parent);
+        };
+        AppRulesView view(services);
+        view.setLanguages({{QStringLiteral("auto"), QStringLiteral("Automatic")},
+                           {QStringLiteral("en-US"), QStringLiteral("English (United States)")}});
+        view.resize(width, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.findChildren<QComboBox *>(QStringLiteral("ruleLanguage")).size(), 2);
+        view.resize(width, view.heightForWidth(width) > 0 ? view.heightForWidth(width) : 400);
+        QCoreApplication::processEvents();
+
+        QStringList findings;
+        for (const PageAudit::Finding &finding : PageAudit::overflow(&view) + PageAudit::clippedText(&view))
+            findings.append(PageAudit::key(finding) + QLatin1Char(' ') + finding.detail);
+        // Where even the line under the name is too narrow, a chosen text ends in "…" and the
+        // picker's tooltip holds it whole; the audit reads only the text.
+        for (QComboBox *picker : view.findChildren<QComboBox *>()) {
+            if (!picker->toolTip().isEmpty()) {
+                QVERIFY2(width < 454, qPrintable(picker->currentText()));
+                QCOMPARE(picker->toolTip(), picker->currentText());
+                findings.removeIf([picker](const QString &line) {
+                    return line.contains(QStringLiteral("clipped\tQComboBox#") + picker->objectName()
+                                         + QStringLiteral(" \"") + picker->currentText() + QLatin1Char('"'));
+                });
+            }
+        }
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char(10))));
+        for (QWidget *row : view.findChildren<QWidget *>(QStringLiteral("ruleRow"))) {
+            const QRect inside = row->rect();
+            for (QWidget *part : row->findChildren<QWidget *>()) {
+                if (part->isVisibleTo(row))
+                    QVERIFY2(inside.contains(QRect(part->mapTo(row, QPoint(0, 0)), part->size())),
+                             qPrintable(part->objectName() + QStringLiteral(" leaves its row")));
+            }
+            auto *language = row->findChild<QComboBox *>(QStringLiteral("ruleLanguage"));
+            QCOMPARE(language->currentData().toString(), QStringLiteral("de-DE"));
+            QCOMPARE(language->currentText(), QStringLiteral("German (Germany)"));
+            // Each picker shows its whole "default" text where the row leaves it the least room.
+            for (QComboBox *picker : row->findChildren<QComboBox *>()) {
+                QVERIFY2(picker->width() >= picker->minimumSizeHint().width(), qPrintable(picker->objectName()));
+                const QString first = picker->itemText(0);
+                QVERIFY2(QFontMetrics(picker->font()).horizontalAdvance(first) < picker->width(), qPrintable(first));
+            }
+        }
+        const QList<ElidedLabel *> names = view.findChildren<ElidedLabel *>(QStringLiteral("ruleAppName"));
+        auto *planning = *std::find_if(names.cbegin(), names.cend(),
+                                       [&longName](const ElidedLabel *label) { return label->fullText() == longName; });
+        QVERIFY(planning->text() == longName || planning->toolTip() == longName);
+        if (width < 1000)
+            QVERIFY(planning->isElided());
+        // Nothing was written to show them.
+        QCOMPARE(m_rules->rules().size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i)
+            QCOMPARE(m_rules->rules().at(i).languageOverride, stored.at(i).languageOverride);
+    }
+
+    // The bin is drawn in the appearance the program switches to while the card is open.
+    void theBinFollowsTheAppearance()
+    {
+        QTemporaryDir home;
+        Settings settings(home.filePath(QStringLiteral("appearance.ini")));
+        settings.setString(Settings::appearanceMode, QStringLiteral("dark"));
+        const ApplicationAppearance appearance(settings, nullptr);
+        m_rules->add(QStringLiteral("code"), QStringLiteral("Code"));
+        AppRulesView view(services(nullptr));
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const char *mode : {"light", "dark", "light"}) {
+            settings.setString(Settings::appearanceMode, QString::fromLatin1(mode));
+            const bool dark = QByteArray(mode) == "dark";
+            QTRY_COMPARE(Theme::isDark(view.palette()), dark);
+            QCoreApplication::processEvents();
+            QWidget *row = view.findChild<QWidget *>(QStringLiteral("ruleRow"));
+            auto *bin = view.findChild<QToolButton *>(QStringLiteral("removeRule"));
+            const QImage image = row->grab().toImage();
+            const QRect binArea(bin->mapTo(row, QPoint(0, 0)), bin->size());
+            const QColor behind = image.pixelColor(binArea.left() - 2, binArea.center().y());
+            const double contrast = ContrastRatio::strongestIn(image, binArea, behind);
+            // A symbol that means something needs 3:1 against what it stands on.
+            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(mode)).arg(contrast)));
+        }
     }
 
 private:

@@ -3,10 +3,12 @@
 #include "Main/Charts/ChartScale.h"
 #include "Main/Charts/Sparkline.h"
 #include "Main/Widgets/Card.h"
+#include "Main/Widgets/ElidedLabel.h"
 #include "Main/Widgets/FlowLayout.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Widgets/TrendChip.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +179,84 @@ private Q_SLOTS:
         flow->clear();
         QCOMPARE(flow->count(), 0);
         QCOMPARE(host.findChildren<QLabel *>().size(), 0);
+    }
+    void elidedLabelKeepsToItsWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("small"); // in the small caption type, whose lines stand closer
+        const QString longName =
+            QStringLiteral("Regional Planning Workspace for the Northern and Southern Offices, Quarterly Edition");
+        QTest::newRow("room enough") << QStringLiteral("Code") << 1 << 300 << true << false;
+        QTest::newRow("long name, one line") << longName << 1 << 120 << false << false;
+        QTest::newRow("right to left") << QStringLiteral("ملاحظات الاجتماعات اليومية والأسبوعية") << 1 << 80 << false
+                                       << false;
+        QTest::newRow("markup stays text") << QStringLiteral("<b>Code</b> & <i>more</i>") << 1 << 300 << true << false;
+        QTest::newRow("two lines, room enough")
+            << QStringLiteral("Keeps your own words, only tidies.") << 2 << 300 << true << false;
+        QTest::newRow("long, two lines") << longName + QLatin1Char(' ') + longName << 2 << 160 << false << false;
+        QTest::newRow("long, two lines, small type")
+            << longName + QLatin1Char(' ') + longName << 2 << 160 << false << true;
+        QTest::newRow("one long word, two lines") << QString(60, QLatin1Char('W')) << 2 << 100 << false << false;
+    }
+
+    // Beside a fixed neighbour, however long the text: it never asks for more than its share,
+    // ends in "…" when cut (the whole in the tooltip), and wraps only up to its lines.
+    void elidedLabelKeepsToItsWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        QFETCH(bool, small);
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *label = new ElidedLabel(text, &host);
+        if (small)
+            label->setFont(Typography::font(TextStyle::caption2));
+        label->setMaximumLines(lines);
+        row->addWidget(label, 1);
+        auto *neighbour = new QWidget(&host);
+        neighbour->setFixedSize(40, 10);
+        row->addWidget(neighbour);
+        host.resize(width + 40 + row->spacing(), 100);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->fullText(), text);
+        QCOMPARE(label->accessibleName(), text);
+        QVERIFY2(neighbour->geometry().right() < host.width(), "the neighbour is pushed out of the row");
+        const QFontMetrics metrics(label->font());
+        const QRect shown = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
+                                                 lines > 1 ? int(Qt::TextWordWrap) : 0, label->text());
+        QVERIFY2(shown.width() <= label->width(), qPrintable(label->text()));
+        // Lines as the text is laid out, which may be a pixel apart from the font's line spacing.
+        const int line = metrics.boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("…")).height();
+        QVERIFY(shown.height() <= lines * line);
+        QVERIFY(label->height() >= shown.height());
+        QCOMPARE(label->isElided(), !whole);
+        if (whole) {
+            QCOMPARE(label->text(), text);
+            QVERIFY(label->toolTip().isEmpty());
+        } else {
+            QVERIFY(label->text().endsWith(QStringLiteral("…")));
+            // What stands before "…" is the start of the text (a joining script may keep a joiner).
+            const QString start = label->text().chopped(1).remove(QChar(0x200D)).trimmed();
+            QVERIFY2(!start.isEmpty() && text.startsWith(start), qPrintable(label->text()));
+            QCOMPARE(label->toolTip(), text);
+            // Where it may wrap, it uses its lines before it cuts.
+            if (lines > 1 && text.contains(QLatin1Char(' ')))
+                QVERIFY2(shown.height() == lines * line, qPrintable(label->text()));
+        }
+
+        // Room again: the whole text comes back.
+        host.resize(2000, 100);
+        QTRY_COMPARE(label->text(), text);
+        QVERIFY(label->toolTip().isEmpty());
     }
 };
 

@@ -1,0 +1,159 @@
+#include "Main/SettingsPage/AcknowledgementsView.h"
+#include "Main/SettingsPage/CleanupStyleEditor.h"
+#include "Main/SettingsPage/RunningAppPicker.h"
+#include "Main/SettingsPage/SettingsV2View.h"
+#include "Main/Widgets/ElidedLabel.h"
+#include "Main/Window/MainView.h"
+#include "Main/Window/MainWindowState.h"
+#include "support/PageAudit.h"
+#include "support/PageRig.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+const QString longName =
+    QStringLiteral("Regional Planning Workspace for the Northern and Southern Offices, Quarterly Edition");
+
+/// Overflowing widgets of `root`, one line each, for a failure message.
+QStringList overflowing(const QWidget *root)
+{
+    QStringList lines;
+    for (const PageAudit::Finding &finding : PageAudit::overflow(root))
+        lines.append(PageAudit::key(finding) + QLatin1Char(' ') + finding.detail);
+    return lines;
+}
+
+/// Whether `widget` lies whole inside the visible part of `scroll`.
+bool wholeIn(const QScrollArea *scroll, const QWidget *widget)
+{
+    const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    return scroll->viewport()->rect().contains(at);
+}
+
+} // namespace
+
+// The settings page's sheets with long, right-to-left and many entries, through the real widgets.
+class TestSettingsSheets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // In the smallest window the list shows as many components as the window has room for, not
+    // a slot of two and a half.
+    void acknowledgementsUseTheRoomOfTheWindow()
+    {
+        PageRig rig;
+        MainWindowState state;
+        state.setSection(MainSection::settings);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1240, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *page = qobject_cast<SettingsV2View *>(window.page(MainSection::settings));
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("viewAcknowledgements")), Qt::LeftButton);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = page->openSheet()) != nullptr);
+        QCoreApplication::processEvents();
+        auto *list = sheet->findChild<QScrollArea *>(QStringLiteral("acknowledgementList"));
+        QVERIFY(list);
+        int whole = 0;
+        for (QWidget *name : list->widget()->findChildren<QWidget *>(QStringLiteral("acknowledgementName")))
+            whole += wholeIn(list, name->parentWidget()) ? 1 : 0;
+        QVERIFY2(whole >= 4, qPrintable(QString::number(whole)));
+        // The sheet itself, "Done" included, stays inside the window.
+        const QRect inWindow(sheet->mapTo(&window, QPoint(0, 0)), sheet->size());
+        QVERIFY(window.rect().contains(inWindow));
+        QCOMPARE(overflowing(sheet), QStringList());
+    }
+
+    // A style of a long name and instruction keeps to the list: its instruction uses both its
+    // lines, and every row's "built in" mark or delete button stays in sight.
+    void styleRowsKeepToTheirList()
+    {
+        CleanupStyleEditor editor({});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const qsizetype before = editor.customs().size();
+        editor.findChild<QLineEdit *>(QStringLiteral("styleName"))->setText(longName);
+        const QString instruction = QStringLiteral(
+            "Answer politely, keep every date and number, and end with a short summary of what was agreed. ");
+        editor.findChild<QPlainTextEdit *>(QStringLiteral("styleInstruction"))->setPlainText(instruction.repeated(3));
+        for (QPushButton *button : editor.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Add Style"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(editor.customs().size(), before + 1);
+        QTRY_VERIFY(editor.findChild<QAbstractButton *>(QStringLiteral("deleteStyle")));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(overflowing(&editor), QStringList());
+        auto *list = editor.findChild<QScrollArea *>(QStringLiteral("styleList"));
+        QVERIFY(list);
+        for (QWidget *row : list->widget()->findChildren<QWidget *>(QStringLiteral("styleRow"))) {
+            QVERIFY2(row->width() <= list->viewport()->width(), qPrintable(row->accessibleName()));
+            QWidget *end = row->findChild<QWidget *>(QStringLiteral("builtInMark"));
+            if (!end)
+                end = row->findChild<QWidget *>(QStringLiteral("deleteStyle"));
+            QVERIFY(end);
+            QVERIFY2(QRect(end->mapTo(row, QPoint(0, 0)), end->size()).right() < row->width(),
+                     qPrintable(row->accessibleName()));
+        }
+        ElidedLabel *name = nullptr;
+        ElidedLabel *detail = nullptr;
+        for (ElidedLabel *label : list->widget()->findChildren<ElidedLabel *>()) {
+            if (label->fullText() == longName)
+                name = label;
+            if (label->fullText() == instruction.repeated(3).trimmed())
+                detail = label;
+        }
+        QVERIFY(name && detail);
+        QVERIFY(name->isElided());
+        QCOMPARE(name->toolTip(), longName);
+        QVERIFY(detail->isElided());
+        const QFontMetrics metrics(detail->font());
+        const QRect laid = metrics.boundingRect(QRect(0, 0, detail->width(), 10000), Qt::TextWordWrap, detail->text());
+        QVERIFY2(laid.height() > metrics.height() * 3 / 2, qPrintable(detail->text())); // two lines
+        // The list lays its new row out once control is back in the loop.
+        QTRY_VERIFY2(detail->height() >= laid.height(), qPrintable(QString::number(detail->height())));
+    }
+
+    // Long and right-to-left names stay inside the list, shortened, with the whole in a tooltip.
+    void runningApplicationsKeepToTheList()
+    {
+        const QList<RunningAppPicker::RunningApp> apps{
+            {QStringLiteral("planning"), longName, {}},
+            {QStringLiteral("mail"), QStringLiteral("דואר אלקטרוני של הצוות ושל כל המשרדים האזוריים בצפון"), {}},
+            {QStringLiteral("notes"),
+             QStringLiteral("ملاحظات الاجتماعات اليومية والأسبوعية لجميع المكاتب الإقليمية"),
+             {}},
+            {QStringLiteral("sketch"), QStringLiteral("Sketchpad"), {}},
+        };
+        RunningAppPicker picker(apps, {}, {});
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(overflowing(&picker), QStringList());
+        auto *list = picker.findChild<QScrollArea *>(QStringLiteral("runningAppList"));
+        QVERIFY(list);
+        const QList<QAbstractButton *> rows = list->widget()->findChildren<QAbstractButton *>();
+        QCOMPARE(rows.size(), apps.size());
+        for (QAbstractButton *row : rows) {
+            QVERIFY2(row->width() <= list->viewport()->width(), qPrintable(row->accessibleName()));
+            auto *name = row->findChild<ElidedLabel *>();
+            QVERIFY(name);
+            QCOMPARE(name->fullText(), row->accessibleName());
+            QVERIFY(name->width() > 0);
+            QCOMPARE(name->isElided(), row->accessibleName() != QStringLiteral("Sketchpad"));
+            if (name->isElided())
+                QCOMPARE(name->toolTip(), row->accessibleName());
+        }
+    }
+};
+
+QTEST_MAIN(TestSettingsSheets)
+#include "tst_settings_sheets.moc"
