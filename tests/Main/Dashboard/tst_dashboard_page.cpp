@@ -10,12 +10,14 @@
 #include "Main/Dashboard/ScoreComponentRow.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
+#include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "Platform/AppCatalog.h"
 #include "Platform/LanguageModel.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "support/Dictations.h"
@@ -23,9 +25,11 @@
 #include "support/PageRig.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -121,6 +125,29 @@ bool loaded(DashboardV2View &page)
     page.reload();
     return arrived(done);
 }
+
+/// A desktop that knows one application, with an icon.
+class OneIconCatalog : public AppCatalog
+{
+public:
+    OneIconCatalog(QString bundleId, QString iconPath)
+        : m_bundleId(std::move(bundleId))
+        , m_iconPath(std::move(iconPath))
+    {
+    }
+    std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+    QList<RunningApplication> runningApplications() override { return {}; }
+    AppIdentity application(const QString &bundleId) override
+    {
+        if (bundleId != m_bundleId)
+            return {};
+        return {m_bundleId, QStringLiteral("Postbox"), m_iconPath};
+    }
+
+private:
+    QString m_bundleId;
+    QString m_iconPath;
+};
 
 } // namespace
 
@@ -298,6 +325,38 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->accessibleName(), "Terminal");
         QCOMPARE(rows[0]->findChild<QLabel *>("appWords")->text(), "0");
         QCOMPARE(rows[0]->findChild<CapsuleBar *>()->barWidth(), 6.0);
+    }
+
+    // Each application's row asks the desktop for the application's own icon; one the desktop
+    // does not know, or a dictation without an identifier, keeps the placeholder.
+    void appsShowTheirOwnIcons()
+    {
+        QTemporaryDir icons;
+        const QString iconPath = icons.filePath(QStringLiteral("postbox.png"));
+        QImage artwork(32, 32, QImage::Format_ARGB32);
+        artwork.fill(Qt::darkCyan);
+        QVERIFY(artwork.save(iconPath));
+        PageRig rig;
+        OneIconCatalog catalog(QStringLiteral("org.example.DashboardPostbox"), iconPath);
+        rig.context().appCatalog = &catalog;
+        const QList<std::pair<QString, QString>> apps{{"Postbox", "org.example.DashboardPostbox"},
+                                                      {"Unknown", "org.example.DashboardUnknown"},
+                                                      {"Bare", QString()}};
+        int words = 30;
+        for (const auto &[name, bundleId] : apps) {
+            DictationSession session =
+                Dictations::make(Dictations::padding(words -= 5), QString(), rig.now().addSecs(-600));
+            session.appName = name;
+            if (!bundleId.isEmpty())
+                session.appBundleId = bundleId;
+            rig.store()->save(session);
+        }
+        DashboardV2View page(rig.context());
+        QVERIFY(loaded(page));
+        QMap<QString, bool> placeholder;
+        for (const QWidget *row : page.findChildren<QWidget *>("appRow"))
+            placeholder[row->accessibleName()] = row->findChild<AppIconView *>()->showsPlaceholder();
+        QCOMPARE(placeholder, (QMap<QString, bool>{{"Postbox", false}, {"Unknown", true}, {"Bare", true}}));
     }
 
     // Quick switching: several loads are under way at once, and whatever order they finish in, the
