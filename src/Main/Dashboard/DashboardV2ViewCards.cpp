@@ -134,6 +134,7 @@ Card *DashboardV2View::buildWordsCard()
     m_metricButton->setObjectName(QStringLiteral("metricPicker"));
     m_metricButton->setPopupMode(QToolButton::InstantPopup);
     m_metricButton->setFont(Typography::font(TextStyle::caption, QFont::Medium));
+    m_metricButton->setTrailingSymbol(QStringLiteral("chevron.down"));
     auto *menu = new QMenu(m_metricButton);
     for (const ChartMetric metric : DashboardFigures::allChartMetrics()) {
         QAction *action = menu->addAction(DashboardFigures::rawValue(metric));

@@ -10,6 +10,7 @@
 #include "Main/Dashboard/ScoreComponentRow.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
+#include "Main/Dashboard/TextButton.h"
 #include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SegmentedControl.h"
@@ -148,6 +149,29 @@ private:
     QString m_bundleId;
     QString m_iconPath;
 };
+
+/// The runs of columns of `image` that hold ink, a colour away from the corner's, left to right.
+QList<std::pair<int, int>> inkRuns(const QImage &image)
+{
+    const QColor ground = image.pixelColor(0, 0);
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            ink = std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                            std::abs(c.blue() - ground.blue())})
+                  > 60;
+        }
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
 
 } // namespace
 
@@ -357,6 +381,42 @@ private Q_SLOTS:
         for (const QWidget *row : page.findChildren<QWidget *>("appRow"))
             placeholder[row->accessibleName()] = row->findChild<AppIconView *>()->showsPlaceholder();
         QCOMPARE(placeholder, (QMap<QString, bool>{{"Postbox", false}, {"Unknown", true}, {"Bare", true}}));
+    }
+
+    // The metric picker's menu symbol stands after its text with room between them, in both
+    // appearances; the style's own arrow used to be drawn over the text's last letter.
+    void metricPickerSymbolStandsClearOfItsText_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void metricPickerSymbolStandsClearOfItsText()
+    {
+        QFETCH(QString, appearance);
+        PageRig rig;
+        rig.settings().setString(Settings::appearanceMode, appearance);
+        MainWindowState state;
+        MainView view(state, rig.context(), nullptr);
+        view.resize(1240, 700);
+        view.show();
+        auto *page = qobject_cast<DashboardV2View *>(view.page(MainSection::dashboard));
+        QTRY_VERIFY(page->isLoaded());
+        auto *picker = child<QToolButton>(*page, "metricPicker");
+        for (const QString &text : {QStringLiteral("Words"), QStringLiteral("Dictations")}) {
+            picker->menu()->actions().at(text == QLatin1String("Words") ? 0 : 1)->trigger();
+            QCOMPARE(picker->text(), text);
+            QTRY_COMPARE(picker->size(), picker->sizeHint());
+            const QList<std::pair<int, int>> runs = inkRuns(picker->grab().toImage());
+            QVERIFY2(runs.size() >= 2, qPrintable(text));
+            const int gap = runs.last().first - runs[runs.size() - 2].second - 1;
+            QVERIFY2(gap >= 3 && gap <= 8,
+                     qPrintable(QStringLiteral("%1: %2 px between text and symbol").arg(text).arg(gap)));
+            // The symbol is the last, narrow run, and the text before it is whole, not cut.
+            QVERIFY(runs.last().second - runs.last().first < TextButton::symbolSize);
+            QVERIFY(runs[runs.size() - 2].second - runs.first().first
+                    >= picker->fontMetrics().horizontalAdvance(text) - 4);
+        }
     }
 
     // Quick switching: several loads are under way at once, and whatever order they finish in, the
