@@ -235,7 +235,8 @@ QString unitLabel(const QDateTime &date, TimeUnit unit, bool withYear)
     switch (unit) {
     case TimeUnit::hour: return locale.toString(date, QStringLiteral("h AP"));
     case TimeUnit::day: return locale.toString(date, QStringLiteral("MMM d"));
-    case TimeUnit::month: return locale.toString(date, withYear ? QStringLiteral("MMM yy") : QStringLiteral("MMM"));
+    // The whole year: "Oct 25" would read as a day of October beside the day charts' "Mar 12".
+    case TimeUnit::month: return locale.toString(date, withYear ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM"));
     }
     Q_UNREACHABLE();
 }

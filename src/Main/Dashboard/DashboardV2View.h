@@ -7,9 +7,6 @@
 #include "Main/Dashboard/DashboardFigures.h"
 #include "Main/Page/Page.h"
 
-#include <QHash>
-#include <QPixmap>
-
 class BarChart;
 class Card;
 class HeatmapView;
@@ -81,14 +78,12 @@ private:
     void applyApps();
     void applyTopics();
     void setQuillOpen(bool open);
-    QWidget *appIcon(const std::optional<QString> &bundleId, QWidget *parent);
 
     DashboardPeriod m_period = DashboardPeriod::week;
     ChartMetric m_metric = ChartMetric::words;
     DashboardData m_data;
     Calendar m_calendar;
     LatestRequest m_latest;
-    QHash<QString, QPixmap> m_icons;
 
     SegmentedControl *m_picker = nullptr;
     ScoreTile *m_scoreTile = nullptr;

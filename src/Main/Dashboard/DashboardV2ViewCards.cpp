@@ -14,10 +14,10 @@
 #include "Main/Dashboard/CapsuleBar.h"
 #include "Main/Dashboard/TextButton.h"
 #include "Main/Page/PageContext.h"
+#include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/CapsuleLabel.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SymbolLabel.h"
-#include "Platform/AppCatalog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +134,7 @@ Card *DashboardV2View::buildWordsCard()
     m_metricButton->setObjectName(QStringLiteral("metricPicker"));
     m_metricButton->setPopupMode(QToolButton::InstantPopup);
     m_metricButton->setFont(Typography::font(TextStyle::caption, QFont::Medium));
+    m_metricButton->setTrailingSymbol(QStringLiteral("chevron.down"));
     auto *menu = new QMenu(m_metricButton);
     for (const ChartMetric metric : DashboardFigures::allChartMetrics()) {
         QAction *action = menu->addAction(DashboardFigures::rawValue(metric));
@@ -296,35 +297,6 @@ Card *DashboardV2View::buildAppsCard()
     return card;
 }
 
-QWidget *DashboardV2View::appIcon(const std::optional<QString> &bundleId, QWidget *parent)
-{
-    // Each identifier is looked up once for the page's life, however often the rows are rebuilt.
-    if (bundleId && context().appCatalog) {
-        auto found = m_icons.constFind(*bundleId);
-        if (found == m_icons.cend()) {
-            const QString path = context().appCatalog->application(*bundleId).iconPath;
-            QPixmap icon;
-            if (!path.isEmpty())
-                icon.load(path);
-            found = m_icons.insert(*bundleId, icon.isNull()
-                                                  ? QPixmap()
-                                                  : icon.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-        if (!found->isNull()) {
-            auto *label = new QLabel(parent);
-            label->setFixedSize(18, 18);
-            label->setAlignment(Qt::AlignCenter);
-            label->setPixmap(*found);
-            label->setAccessibleName(*bundleId);
-            return label;
-        }
-    }
-    auto *placeholder = new SymbolLabel(QStringLiteral("app.dashed"), 12, Typography::secondaryText(), parent);
-    placeholder->setFixedSize(18, 18);
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
-}
-
 void DashboardV2View::applyApps()
 {
     clearRows(m_appRows);
@@ -338,7 +310,7 @@ void DashboardV2View::applyApps()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(appIcon(app.bundleId, row));
+        layout->addWidget(new AppIconView(app.bundleId, context().appCatalog, row));
         layout->addWidget(fixedWidthText(app.name, 84, TextStyle::caption, Qt::AlignLeft, row));
         // Scaled to the busiest application; a top count of 0 leaves every bar at its minimum.
         auto *bar = new CapsuleBar(Theme::chartLime(), 6, 7, row);

@@ -4,8 +4,11 @@
 
 #include <QToolButton>
 
-/// A frameless button that is only its text (and an optional symbol), in a colour that follows the
-/// window between light and dark: the "View all" link and the chart's metric menu.
+/// A frameless button that is only its text (and an optional symbol after it), in a colour that
+/// follows the window between light and dark: the "View all" link and the chart's metric menu.
+///
+/// It lays out and draws its own text and symbol: a style draws a frameless tool button's menu
+/// arrow over the end of its text, and pads text beside an icon unevenly.
 class TextButton : public QToolButton
 {
     Q_OBJECT
@@ -15,12 +18,17 @@ public:
     /// A symbol after the text, in the text's colour.
     void setTrailingSymbol(const QString &symbol);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    /// Room between the text and the symbol.
+    static constexpr int symbolGap = 4;
+    static constexpr int symbolSize = 10;
+
 protected:
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyColor();
-
     DynamicColor m_color;
     QString m_symbol;
 };

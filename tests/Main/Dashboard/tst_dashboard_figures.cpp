@@ -76,6 +76,28 @@ private Q_SLOTS:
         QVERIFY(!DashboardFigures::chartMetricFromRawValue(QStringLiteral("dictations")));
     }
 
+    // The activity chart's labels and tooltips: a month of a chart that spans years names its
+    // year in full, so it cannot be taken for a day.
+    void unitLabels_data()
+    {
+        QTest::addColumn<DashboardFigures::TimeUnit>("unit");
+        QTest::addColumn<bool>("withYear");
+        QTest::addColumn<QString>("label");
+        using Unit = DashboardFigures::TimeUnit;
+        QTest::newRow("hour") << Unit::hour << false << "9 AM";
+        QTest::newRow("day") << Unit::day << false << "Oct 25";
+        QTest::newRow("month of one year") << Unit::month << false << "Oct";
+        QTest::newRow("month across years") << Unit::month << true << "Oct 2025";
+    }
+    void unitLabels()
+    {
+        QFETCH(DashboardFigures::TimeUnit, unit);
+        QFETCH(bool, withYear);
+        QFETCH(QString, label);
+        const QDateTime at(QDate(2025, 10, 25), QTime(9, 0));
+        QCOMPARE(DashboardFigures::unitLabel(at, unit, withYear), label);
+    }
+
     void heatOpacity_data()
     {
         QTest::addColumn<qint64>("words");

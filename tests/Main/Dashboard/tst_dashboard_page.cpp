@@ -10,12 +10,15 @@
 #include "Main/Dashboard/ScoreComponentRow.h"
 #include "Main/Dashboard/ScoreDetail.h"
 #include "Main/Dashboard/ScoreTile.h"
+#include "Main/Dashboard/TextButton.h"
+#include "Main/Widgets/AppIconView.h"
 #include "Main/Widgets/Card.h"
 #include "Main/Widgets/SegmentedControl.h"
 #include "Main/Widgets/SymbolLabel.h"
 #include "Main/Widgets/Tile.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "Platform/AppCatalog.h"
 #include "Platform/LanguageModel.h"
 #include "Platform/LocalModel/OpenAICompatibleModel.h"
 #include "support/Dictations.h"
@@ -23,9 +26,11 @@
 #include "support/PageRig.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -120,6 +125,52 @@ bool loaded(DashboardV2View &page)
     QSignalSpy done(&page, &Page::loaded);
     page.reload();
     return arrived(done);
+}
+
+/// A desktop that knows one application, with an icon.
+class OneIconCatalog : public AppCatalog
+{
+public:
+    OneIconCatalog(QString bundleId, QString iconPath)
+        : m_bundleId(std::move(bundleId))
+        , m_iconPath(std::move(iconPath))
+    {
+    }
+    std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+    QList<RunningApplication> runningApplications() override { return {}; }
+    AppIdentity application(const QString &bundleId) override
+    {
+        if (bundleId != m_bundleId)
+            return {};
+        return {m_bundleId, QStringLiteral("Postbox"), m_iconPath};
+    }
+
+private:
+    QString m_bundleId;
+    QString m_iconPath;
+};
+
+/// The runs of columns of `image` that hold ink, a colour away from the corner's, left to right.
+QList<std::pair<int, int>> inkRuns(const QImage &image)
+{
+    const QColor ground = image.pixelColor(0, 0);
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            ink = std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                            std::abs(c.blue() - ground.blue())})
+                  > 60;
+        }
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
 }
 
 } // namespace
@@ -298,6 +349,74 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->accessibleName(), "Terminal");
         QCOMPARE(rows[0]->findChild<QLabel *>("appWords")->text(), "0");
         QCOMPARE(rows[0]->findChild<CapsuleBar *>()->barWidth(), 6.0);
+    }
+
+    // Each application's row asks the desktop for the application's own icon; one the desktop
+    // does not know, or a dictation without an identifier, keeps the placeholder.
+    void appsShowTheirOwnIcons()
+    {
+        QTemporaryDir icons;
+        const QString iconPath = icons.filePath(QStringLiteral("postbox.png"));
+        QImage artwork(32, 32, QImage::Format_ARGB32);
+        artwork.fill(Qt::darkCyan);
+        QVERIFY(artwork.save(iconPath));
+        PageRig rig;
+        OneIconCatalog catalog(QStringLiteral("org.example.DashboardPostbox"), iconPath);
+        rig.context().appCatalog = &catalog;
+        const QList<std::pair<QString, QString>> apps{{"Postbox", "org.example.DashboardPostbox"},
+                                                      {"Unknown", "org.example.DashboardUnknown"},
+                                                      {"Bare", QString()}};
+        int words = 30;
+        for (const auto &[name, bundleId] : apps) {
+            DictationSession session =
+                Dictations::make(Dictations::padding(words -= 5), QString(), rig.now().addSecs(-600));
+            session.appName = name;
+            if (!bundleId.isEmpty())
+                session.appBundleId = bundleId;
+            rig.store()->save(session);
+        }
+        DashboardV2View page(rig.context());
+        QVERIFY(loaded(page));
+        QMap<QString, bool> placeholder;
+        for (const QWidget *row : page.findChildren<QWidget *>("appRow"))
+            placeholder[row->accessibleName()] = row->findChild<AppIconView *>()->showsPlaceholder();
+        QCOMPARE(placeholder, (QMap<QString, bool>{{"Postbox", false}, {"Unknown", true}, {"Bare", true}}));
+    }
+
+    // The metric picker's menu symbol stands after its text with room between them, in both
+    // appearances; the style's own arrow used to be drawn over the text's last letter.
+    void metricPickerSymbolStandsClearOfItsText_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void metricPickerSymbolStandsClearOfItsText()
+    {
+        QFETCH(QString, appearance);
+        PageRig rig;
+        rig.settings().setString(Settings::appearanceMode, appearance);
+        MainWindowState state;
+        MainView view(state, rig.context(), nullptr);
+        view.resize(1240, 700);
+        view.show();
+        auto *page = qobject_cast<DashboardV2View *>(view.page(MainSection::dashboard));
+        QTRY_VERIFY(page->isLoaded());
+        auto *picker = child<QToolButton>(*page, "metricPicker");
+        for (const QString &text : {QStringLiteral("Words"), QStringLiteral("Dictations")}) {
+            picker->menu()->actions().at(text == QLatin1String("Words") ? 0 : 1)->trigger();
+            QCOMPARE(picker->text(), text);
+            QTRY_COMPARE(picker->size(), picker->sizeHint());
+            const QList<std::pair<int, int>> runs = inkRuns(picker->grab().toImage());
+            QVERIFY2(runs.size() >= 2, qPrintable(text));
+            const int gap = runs.last().first - runs[runs.size() - 2].second - 1;
+            QVERIFY2(gap >= 3 && gap <= 8,
+                     qPrintable(QStringLiteral("%1: %2 px between text and symbol").arg(text).arg(gap)));
+            // The symbol is the last, narrow run, and the text before it is whole, not cut.
+            QVERIFY(runs.last().second - runs.last().first < TextButton::symbolSize);
+            QVERIFY(runs[runs.size() - 2].second - runs.first().first
+                    >= picker->fontMetrics().horizontalAdvance(text) - 4);
+        }
     }
 
     // Quick switching: several loads are under way at once, and whatever order they finish in, the
