@@ -100,7 +100,7 @@ const QList<FixedPair> &fixedPairs()
         {"dashboard", "Theme.chartLime on Theme.lime at 0.16 on a tile (rising trend chip)", chartLime,
          [](Dark d) { return over(at(Theme::lime(), 0.16), card(d)); }},
         // The streak line is lime in dark, where it reads; in light it takes the chart lime.
-        {"dashboard", "Theme.chartLime on a card (\"View all\", streak line in light)", chartLime, onCard},
+        {"dashboard", "Theme.chartLime on a card (\"View all\")", chartLime, onCard},
         {"coach", "Theme.lime on a card (rise, level, band, profile title)", lime, onCard},
         {"coach", "orange (0.85, 0.55, 0.25) on a card (fall, band)", attention, onCard},
         {"coach", "Theme.chartPurple on a card (\"Developing\")", chartPurple, onCard},

@@ -92,9 +92,9 @@ QWidget *ScoreDetail::buildExplained()
     evidence->addWidget(m_evidence, 1);
     column->addWidget(m_evidenceRow);
 
-    // Lime itself cannot be read on a light card (about 1.3:1): there the line takes the darker
-    // chart lime made for light backgrounds.
-    static const DynamicColor lime{Theme::chartLime().light, Theme::lime()};
+    // Lime itself cannot be read on a light card (about 1.3:1): there the line takes the accent's
+    // text shade, and stays lime in dark.
+    const DynamicColor &lime = Theme::accentText();
     m_streakRow = new QWidget(left);
     auto *streak = new QHBoxLayout(m_streakRow);
     streak->setContentsMargins(0, 0, 0, 0);
