@@ -5,41 +5,8 @@
 #include <algorithm>
 
 ColumnsLayout::ColumnsLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent)
-    , m_horizontal(horizontalSpacing)
-    , m_vertical(verticalSpacing)
+    : ItemListLayout(parent, horizontalSpacing, verticalSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ColumnsLayout::~ColumnsLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
-
-void ColumnsLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-int ColumnsLayout::count() const
-{
-    return int(m_items.size());
-}
-
-QLayoutItem *ColumnsLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *ColumnsLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 QList<QLayoutItem *> ColumnsLayout::visibleItems() const

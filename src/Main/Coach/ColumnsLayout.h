@@ -1,28 +1,23 @@
 #pragma once
 
-#include <QLayout>
+#include "Main/Widgets/ItemListLayout.h"
+
 #include <QList>
 
 /// Items side by side in columns of equal width, as many to a line as fit at their minimum
 /// width; the rest wrap onto further lines of the same columns. The items of a line share its
 /// height, the tallest one's: cells whose own stretch sets something at their bottom keep it on
 /// one level across the line.
-class ColumnsLayout : public QLayout
+class ColumnsLayout : public ItemListLayout
 {
     Q_OBJECT
 public:
     explicit ColumnsLayout(QWidget *parent = nullptr, int horizontalSpacing = 10, int verticalSpacing = 10);
-    ~ColumnsLayout() override;
 
     /// How many columns a line holds at `width`.
     int columnsAt(int width) const;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -33,8 +28,4 @@ private:
     int widestMinimum() const;
     /// Lays the items out in `rect` (inner, without margins); returns the height used.
     int arrange(const QRect &rect, bool apply) const;
-
-    QList<QLayoutItem *> m_items;
-    int m_horizontal;
-    int m_vertical;
 };

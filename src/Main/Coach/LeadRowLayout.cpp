@@ -6,17 +6,8 @@
 #include <utility>
 
 LeadRowLayout::LeadRowLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent)
-    , m_horizontal(horizontalSpacing)
-    , m_vertical(verticalSpacing)
+    : ItemListLayout(parent, horizontalSpacing, verticalSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-LeadRowLayout::~LeadRowLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
 }
 
 void LeadRowLayout::setBodyWidthBeside(std::function<int()> width)
@@ -38,30 +29,6 @@ bool LeadRowLayout::sideBySide(int width) const
     const int inner = width - m.left() - m.right();
     const int leadWidth = lead() ? lead()->sizeHint().width() : 0;
     return inner - leadWidth - m_horizontal >= bodyWidthBeside();
-}
-
-void LeadRowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-int LeadRowLayout::count() const
-{
-    return int(m_items.size());
-}
-
-QLayoutItem *LeadRowLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *LeadRowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 int LeadRowLayout::heightAt(const QLayoutItem *item, int width)

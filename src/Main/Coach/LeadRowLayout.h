@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLayout>
+#include "Main/Widgets/ItemListLayout.h"
+
 #include <QList>
 
 #include <functional>
@@ -8,12 +9,11 @@
 /// A lead and a body on one line while the body gets the width it needs to stay on one line; on a
 /// narrower line the body moves under the lead and takes the whole width. A list of such rows
 /// never sets the width of the column it stands in. Add the lead first, then the body.
-class LeadRowLayout : public QLayout
+class LeadRowLayout : public ItemListLayout
 {
     Q_OBJECT
 public:
     explicit LeadRowLayout(QWidget *parent = nullptr, int horizontalSpacing = 10, int verticalSpacing = 4);
-    ~LeadRowLayout() override;
 
     /// The width the body needs beside the lead, asked at every layout so it follows the fonts;
     /// rows of one list answer alike so they all break alike. Until set, the body's own
@@ -23,12 +23,7 @@ public:
     /// Whether lead and body share one line at `width`.
     bool sideBySide(int width) const;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -41,8 +36,5 @@ private:
     /// Height of the inner rect (without margins) at the inner width.
     int innerHeight(int width) const;
 
-    QList<QLayoutItem *> m_items;
-    int m_horizontal;
-    int m_vertical;
     std::function<int()> m_bodyWidthBeside;
 };

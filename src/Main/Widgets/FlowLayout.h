@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QLayout>
+#include "Main/Widgets/ItemListLayout.h"
+
 #include <QList>
 
 /// Lays its items out left to right and wraps onto a new line when the width runs out, like words
 /// in a paragraph: word chips, filter chips and tags whose number is not known in advance.
-class FlowLayout : public QLayout
+class FlowLayout : public ItemListLayout
 {
     Q_OBJECT
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 6, int verticalSpacing = 6);
-    ~FlowLayout() override;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize minimumSize() const override;
     QSize sizeHint() const override;
@@ -28,8 +23,4 @@ public:
 
 private:
     int arrange(const QRect &rect, bool apply) const;
-
-    QList<QLayoutItem *> m_items;
-    int m_horizontal;
-    int m_vertical;
 };
