@@ -1,5 +1,6 @@
 #include "Shell/MenuContent.h"
 
+#include "App/Async/WhenReady.h"
 #include "App/Base/Settings.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Store/SessionStore.h"
@@ -15,6 +16,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 MenuContent::MenuContent(QObject *parent)
     : QObject(parent)
@@ -70,6 +72,9 @@ MenuContent::MenuContent(QObject *parent)
 
 MenuContent::~MenuContent()
 {
+    // A count still running uses the store, which goes after the menu.
+    for (QFuture<qint64> &read : m_countReads)
+        read.waitForFinished();
     delete m_menu;
 }
 
@@ -81,9 +86,18 @@ QString MenuContent::versionLine()
 
 void MenuContent::refreshCount()
 {
-    SessionStore *store = SessionStore::shared();
-    const qint64 count = store ? store->count() : 0;
-    m_countLine->setText(QString::number(count) + QStringLiteral(" sessions saved"));
+    // Counting walks the whole table, and opening the store may wait on a lock: neither on the GUI
+    // thread. The line keeps its last count until the newest read is back.
+    const LatestRequest::Ticket ticket = m_countRead.next();
+    m_countReads.removeIf([](const QFuture<qint64> &read) { return read.isFinished(); });
+    m_countReads.append(QtConcurrent::run([] {
+        SessionStore *store = SessionStore::shared();
+        return store ? store->count() : qint64(0);
+    }));
+    Async::whenReady(m_countReads.last(), this, [this, ticket](const Async::Outcome<qint64> &count) {
+        if (m_countRead.isCurrent(ticket) && count.succeeded())
+            m_countLine->setText(QString::number(count.value()) + QStringLiteral(" sessions saved"));
+    });
 }
 
 QAction *MenuContent::addLine()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "App/Async/LatestRequest.h"
 #include "Transcription/LanguageOption.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -43,4 +45,6 @@ private:
     QAction *m_cleanup = nullptr;
     QAction *m_copyTranscript = nullptr;
     QList<LanguageOption> m_languages;
+    LatestRequest m_countRead;
+    QList<QFuture<qint64>> m_countReads; ///< still running, waited for when the menu goes
 };

@@ -62,9 +62,10 @@ private Q_SLOTS:
                                       QStringLiteral("apple"),
                                       {},
                                       false});
-        QCOMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("0 sessions saved"));
+        QTRY_COMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("0 sessions saved"));
         Q_EMIT content.menu()->aboutToShow();
-        QCOMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("1 sessions saved"));
+        // Counted off the GUI thread: the line follows a moment later.
+        QTRY_COMPARE(visibleTexts(content.menu()).at(1), QStringLiteral("1 sessions saved"));
     }
 
     void cleanupSwitchFollowsAndWritesTheSetting()
