@@ -10,6 +10,7 @@
 #include "Main/Window/MainWindowController.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "Shell/AppServices.h"
+#include "Shell/QuitSignals.h"
 #include "Shell/RestoreProgress.h"
 #include "Shell/TrayItem.h"
 
@@ -75,6 +76,11 @@ bool QuilletApplication::launch()
     connect(
         m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
         Qt::QueuedConnection);
+    // A logout or a kill ends this copy as its own Quit does, keeping what is being stored.
+    connect(new QuitSignals(this), &QuitSignals::received, this, [](const QString &name) {
+        Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
+        QCoreApplication::quit();
+    });
 
     // The copy that ran the restore is going now; until this one is up, say what is happening.
     RestoreProgress *progress = nullptr;

@@ -483,8 +483,18 @@ private Q_SLOTS:
     // A dictation whose storing is under way when the user quits is in the database afterwards:
     // the quit waits for it. The database is held locked from here, so the store waits inside
     // the write until the lock goes, well after "Quit Quillet" was chosen.
+    // Asked by another copy, or by a logout's SIGTERM: either way the quit waits for the dictation
+    // being stored.
+    void aDictationBeingStoredAtQuitIsKept_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("another copy asks") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+
     void aDictationBeingStoredAtQuitIsKept()
     {
+        QFETCH(bool, bySignal);
         QString why;
         if (!TestMicrophone::available(&why))
             QSKIP(qPrintable(why));
@@ -499,6 +509,8 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(database.toUtf8().constData(), &lock), SQLITE_OK);
         QCOMPARE(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
+        const qsizetype recordedBefore =
+            QDir(QDir(m_data).filePath(QStringLiteral("Quillet/Recordings"))).entryList(QDir::Files).size();
         XTestKeyboard keyboard;
         QVERIFY(keyboard.isOpen());
         TestMicrophone mic;
@@ -512,18 +524,21 @@ private Q_SLOTS:
         keyboard.release(XK_Alt_R);
         // The recording file is written first, then the row, which waits for the lock.
         const QDir recordings(QDir(m_data).filePath(QStringLiteral("Quillet/Recordings")));
-        QTRY_VERIFY_WITH_TIMEOUT(!recordings.entryList(QDir::Files).isEmpty(), 15000);
-        // Asked the way another copy asks: the tray menu would read the dictation count on its way,
-        // which waits for the locked store as well, and so would hide what is tested here.
-        QVERIFY(askToQuit());
+        QTRY_VERIFY_WITH_TIMEOUT(recordings.entryList(QDir::Files).size() > recordedBefore, 15000);
+        if (bySignal)
+            first->terminate();
+        else
+            QVERIFY(askToQuit());
         QTest::qWait(800);
         QCOMPARE(first->state(), QProcess::Running); // still storing
         sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
         QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
 
         sqlite3_stmt *count = nullptr;
-        const QString id = recordings.entryList(QDir::Files).constFirst().section(QLatin1Char('.'), 0, 0);
+        const QString id = recordings.entryList(QDir::Files, QDir::Time).constFirst().section(QLatin1Char('.'), 0, 0);
         QCOMPARE(sqlite3_prepare_v2(lock, "SELECT count(*) FROM sessions WHERE id = ?", -1, &count, nullptr),
                  SQLITE_OK);
         sqlite3_bind_text(count, 1, id.toUtf8().constData(), -1, SQLITE_TRANSIENT);
