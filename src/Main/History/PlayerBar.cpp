@@ -28,6 +28,9 @@ QLabel *timeLabel(const QString &name, QWidget *parent)
     // Fixed-pitch digits, so the time does not jitter as it runs.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(Typography::pixelSize(TextStyle::caption2));
+    // At this size a fixed-pitch face's thin strokes blur to a grey lighter than the text's own
+    // colour unless they are fitted to whole pixels.
+    font.setHintingPreference(QFont::PreferFullHinting);
     label->setFont(font);
     Typography::setTextColor(label, Typography::secondaryText());
     return label;
