@@ -194,7 +194,7 @@ BENCHMARK(BM_DashboardData)->ArgName("period")->DenseRange(0, 4)->Iterations(3)-
 BENCHMARK(BM_PeriodChange)
     ->ArgName("period")
     ->DenseRange(0, 4)
-    ->Iterations(5)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include "Data/Store/FigurePipeline.h"
 
+#include "App/Base/FreedMemory.h"
+
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,9 +57,17 @@ FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
     : m_expected(std::max<qsizetype>(0, expectedRows))
     , m_counting(counting)
 {
-    // Room only: each row is made as it is read. Making them all up front would have the reading
-    // thread write the whole list once before the first row, a page fault per 4 KiB.
+    // The rows are made on the pool while the first chunks are read: writing some hundred
+    // thousand of them is a few tens of milliseconds that the reading thread would otherwise wait
+    // through. Their memory is asked for in one go, as a page fault each is dear on a virtual
+    // machine. It is taken here, on the reading thread: a measuring thread's heap would keep it
+    // once it is freed, and there are several such heaps.
     m_figures.reserve(m_expected);
+    m_room = QtConcurrent::run(&measuringPool(), [this] {
+        FreedMemory::populate(m_figures.constData(), m_expected * qsizetype(sizeof(SessionFigures)));
+        m_figures.resize(m_expected); // within the room reserved: the list does not move
+        return m_figures.data();      // never detaches: the list is not shared
+    });
     startChunk();
 }
 
@@ -70,6 +80,7 @@ int FigurePipeline::mostWaiting()
 FigurePipeline::~FigurePipeline()
 {
     waitForAll();
+    m_room.waitForFinished();
 }
 
 void FigurePipeline::waitForAll()
@@ -79,57 +90,60 @@ void FigurePipeline::waitForAll()
     m_measured.clear();
 }
 
-std::optional<QString> FigurePipeline::label(const std::optional<QByteArrayView> &bytes)
+const QString *FigurePipeline::label(const std::optional<QByteArrayView> &bytes)
 {
     if (!bytes)
-        return std::nullopt;
+        return nullptr;
     const std::string_view key(bytes->data(), size_t(bytes->size()));
     auto found = m_labels.find(key);
     if (found == m_labels.end())
         found = m_labels.emplace(std::string(key), QString::fromUtf8(*bytes)).first;
-    return found->second;
+    return &found->second;
 }
 
 void FigurePipeline::startChunk()
 {
-    m_chunk = Chunk();
-    m_chunk.figures = m_figures.data() + m_added; // never detaches: the list is not shared
+    // Buffers go round: a fresh one costs a page fault per 4 KiB the first time it is written.
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_spareChunks.empty()) {
+            m_chunk = std::move(m_spareChunks.back());
+            m_spareChunks.pop_back();
+        } else {
+            m_chunk = Chunk();
+        }
+    }
     m_chunk.firstRow = m_added;
+    m_chunk.rows.clear();
+    m_chunk.textLengths.clear();
+    m_chunk.cleanupApplied.clear();
+    m_chunk.text.clear();
+    m_chunk.rows.reserve(size_t(chunkRows));
     m_chunk.textLengths.reserve(size_t(2 * chunkRows));
     if (m_counting == Counting::figuresAndPatterns)
         m_chunk.cleanupApplied.reserve(size_t(chunkRows));
-    // Text buffers go round: a fresh one costs a page fault per 4 KiB the first time it is written.
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_spareText.empty()) {
-            m_chunk.text = std::move(m_spareText.back());
-            m_spareText.pop_back();
-        }
-    }
-    m_chunk.text.clear();
     m_chunk.text.reserve(size_t(chunkRows) * 1024); // a typical dictation's two texts, with room
 }
 
 void FigurePipeline::add(const RecordRows::SessionRowView &row, bool cleanupApplied)
 {
-    SessionFigures f;
-    f.createdAt = row.createdAt;
-    f.setNumbers(row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio);
-    f.appBundleId = label(row.appBundleId);
-    f.appName = label(row.appName);
-    f.topic = label(row.topic);
-
     if (m_added == m_expected) {
         // More rows than expected: kept aside and measured at the end.
+        SessionFigures f;
+        f.createdAt = row.createdAt;
+        f.setNumbers(row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio);
+        const auto copy = [](const QString *label) { return label ? std::optional(*label) : std::nullopt; };
+        f.appBundleId = copy(label(row.appBundleId));
+        f.appName = copy(label(row.appName));
+        f.topic = copy(label(row.topic));
         m_overflow.append(std::move(f));
         m_overflowText.emplace_back(row.rawText.data(), size_t(row.rawText.size()));
         m_overflowText.emplace_back(row.cleanedText.data(), size_t(row.cleanedText.size()));
         m_overflowCleanup.push_back(cleanupApplied);
         return;
     }
-    // Within the room reserved: the list never moves, and the rows being measured stay put.
-    m_figures.emplace_back(std::move(f));
-    ++m_chunk.rows;
+    m_chunk.rows.push_back({row.createdAt, row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio,
+                            label(row.appBundleId), label(row.appName), label(row.topic)});
     ++m_added;
     m_chunk.text.append(row.rawText.data(), size_t(row.rawText.size()));
     m_chunk.text.append(row.cleanedText.data(), size_t(row.cleanedText.size()));
@@ -137,20 +151,20 @@ void FigurePipeline::add(const RecordRows::SessionRowView &row, bool cleanupAppl
     m_chunk.textLengths.push_back(row.cleanedText.size());
     if (m_counting == Counting::figuresAndPatterns)
         m_chunk.cleanupApplied.push_back(cleanupApplied);
-    if (m_chunk.rows >= chunkRows)
+    if (qsizetype(m_chunk.rows.size()) >= chunkRows)
         submit();
 }
 
 void FigurePipeline::submit()
 {
-    if (m_chunk.rows == 0)
+    if (m_chunk.rows.empty())
         return;
     if (m_waiting.load() >= mostWaiting()) {
         // The pool is behind: queueing more would hold ever more texts.
         measure(m_chunk);
         {
             std::lock_guard lock(m_mutex);
-            m_spareText.push_back(std::move(m_chunk.text));
+            m_spareChunks.push_back(std::move(m_chunk));
         }
         startChunk();
         return;
@@ -161,27 +175,46 @@ void FigurePipeline::submit()
         measure(chunk);
         --m_waiting;
         std::lock_guard lock(m_mutex);
-        m_spareText.push_back(std::move(chunk.text));
+        m_spareChunks.push_back(std::move(chunk));
     }));
     startChunk();
 }
 
 void FigurePipeline::measure(Chunk &chunk)
 {
+    SessionFigures *const figures = m_room.result() + chunk.firstRow;
     SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
     std::optional<SpeechPatterns::Tally> patterns;
     if (m_counting == Counting::figuresAndPatterns)
         patterns.emplace();
+    // Each chunk shares copies of its own: the pool's threads taking turns at one label's count
+    // of references would wait on each other at every row.
+    std::unordered_map<const QString *, QString> labels;
+    const auto copy = [&labels](const QString *label) -> std::optional<QString> {
+        if (!label)
+            return std::nullopt;
+        auto found = labels.find(label);
+        if (found == labels.end())
+            found = labels.emplace(label, QString(label->constData(), label->size())).first;
+        return found->second;
+    };
     QString raw;
     QString cleaned;
     qsizetype at = 0;
-    for (qsizetype i = 0; i < chunk.rows; ++i) {
-        const qsizetype rawLength = chunk.textLengths[size_t(2 * i)];
-        const qsizetype cleanedLength = chunk.textLengths[size_t(2 * i + 1)];
+    for (size_t i = 0; i < chunk.rows.size(); ++i) {
+        const RowNumbers &row = chunk.rows[i];
+        SessionFigures &f = figures[i];
+        f.createdAt = row.createdAt;
+        f.setNumbers(row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio);
+        f.appBundleId = copy(row.appBundleId);
+        f.appName = copy(row.appName);
+        f.topic = copy(row.topic);
+        const qsizetype rawLength = chunk.textLengths[2 * i];
+        const qsizetype cleanedLength = chunk.textLengths[2 * i + 1];
         const QByteArrayView text(chunk.text.data() + at, rawLength + cleanedLength);
         at += rawLength + cleanedLength;
-        measureOne(counter, text.first(rawLength), text.sliced(rawLength), raw, cleaned, chunk.figures[i],
-                   patterns ? &*patterns : nullptr, patterns && chunk.cleanupApplied[size_t(i)], chunk.firstRow + i);
+        measureOne(counter, text.first(rawLength), text.sliced(rawLength), raw, cleaned, f,
+                   patterns ? &*patterns : nullptr, patterns && chunk.cleanupApplied[i], chunk.firstRow + qsizetype(i));
     }
     if (patterns) {
         std::lock_guard lock(m_mutex);
@@ -193,6 +226,9 @@ QList<SessionFigures> FigurePipeline::finish()
 {
     submit();
     waitForAll();
+    m_room.waitForFinished();
+    // Fewer rows than expected leave made rows unused at the end.
+    m_figures.resize(m_added);
     if (!m_overflow.isEmpty()) {
         SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
         std::optional<SpeechPatterns::Tally> patterns;

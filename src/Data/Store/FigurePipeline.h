@@ -17,14 +17,17 @@
 #include <vector>
 
 /// Measures rows while they are still being read: the reading thread hands each row over and goes
-/// on stepping, and the pool measures the texts a chunk at a time. Reading a whole history and
-/// measuring it take about as long as each other, so doing them side by side halves the wait.
+/// on stepping, and the pool makes and measures the rows a chunk at a time. Reading a whole
+/// history and measuring it take about as long as each other, so doing them side by side halves
+/// the wait.
 ///
-/// Rows are written in place into one list with room for the expected count (a history is
-/// some hundred thousand rows: moving them between lists would cost as much as reading them).
-/// Labels (application names, bundle identifiers, topics) repeat across thousands of rows and are
-/// shared rather than copied. Whatever is still being measured when the pipeline is destroyed is
-/// waited for and dropped.
+/// The reading thread sets the pace, so it does as little as it can per row: it keeps the row's
+/// numbers, a reference to each label and the bytes of its texts in the chunk. The rows are made
+/// by the pool, in place in one list sized for the expected count (a history is some hundred
+/// thousand rows: moving them between lists would cost as much as reading them, and writing them
+/// from the reading thread nearly as much). Labels (application names, bundle identifiers,
+/// topics) repeat across thousands of rows and are shared rather than copied. Whatever is still
+/// being measured when the pipeline is destroyed is waited for and dropped.
 ///
 /// The speech patterns can be counted in the same pass, each chunk's texts once: the texts then
 /// never need to be held whole. Only a few chunks' texts wait at any time: when the pool falls
@@ -56,11 +59,23 @@ public:
     SpeechPatterns patterns() const;
 
 private:
+    /// What the reading thread keeps of a row besides its texts.
+    struct RowNumbers
+    {
+        QDateTime createdAt;
+        qint64 wordCount = 0;
+        qint64 durationMs = 0;
+        double wordsPerMinute = 0;
+        double changeRatio = 0;
+        const QString *appBundleId = nullptr; ///< in m_labels; null when absent
+        const QString *appName = nullptr;
+        const QString *topic = nullptr;
+    };
+
     struct Chunk
     {
-        SessionFigures *figures = nullptr; ///< the chunk's rows, in place in the result
-        qsizetype firstRow = 0;            ///< the place of the chunk's first row in the order added
-        qsizetype rows = 0;
+        qsizetype firstRow = 0; ///< the place of the chunk's first row in the order added
+        std::vector<RowNumbers> rows;
         std::string text;                   ///< UTF-8 of the raw and cleaned texts, back to back
         std::vector<qsizetype> textLengths; ///< raw and cleaned length of each row, in bytes
         std::vector<char> cleanupApplied;   ///< per row, when the patterns are counted
@@ -72,7 +87,7 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    std::optional<QString> label(const std::optional<QByteArrayView> &bytes);
+    const QString *label(const std::optional<QByteArrayView> &bytes);
     void startChunk();
     void submit();
     void waitForAll();
@@ -81,17 +96,19 @@ private:
     static int mostWaiting();
 
     const qsizetype m_expected;
-    QList<SessionFigures> m_figures;  ///< room for the expected rows; never reallocated while tasks run
-    qsizetype m_added = 0;            ///< rows placed in m_figures
+    const Counting m_counting;
+    QList<SessionFigures> m_figures;  ///< the expected rows, made on the pool; see m_room
+    QFuture<SessionFigures *> m_room; ///< m_figures' first row, once they are all made
+    qsizetype m_added = 0;            ///< rows handed to chunks
     QList<SessionFigures> m_overflow; ///< rows beyond the expected count, measured at finish()
     std::vector<std::string> m_overflowText;
     std::vector<char> m_overflowCleanup;
-    const Counting m_counting;
     Chunk m_chunk;
     QList<QFuture<void>> m_measured;
     std::atomic<int> m_waiting{0}; ///< chunks on the pool not yet measured
+    /// Never erased from while the pipeline lives: the chunks point at its values.
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_labels;
-    std::mutex m_mutex;                   ///< guards the two below
-    std::vector<std::string> m_spareText; ///< buffers of measured chunks, for the next chunks
-    SpeechPatterns::Tally m_patterns;     ///< every measured chunk's, merged as they come
+    std::mutex m_mutex;               ///< guards the two below
+    std::vector<Chunk> m_spareChunks; ///< buffers of measured chunks, for the next chunks
+    SpeechPatterns::Tally m_patterns; ///< every measured chunk's, merged as they come
 };
