@@ -7,6 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,7 @@ FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
     // machine. It is taken here, on the reading thread: a measuring thread's heap would keep it
     // once it is freed, and there are several such heaps.
     m_figures.reserve(m_expected);
+    m_overflow.firstRow = m_expected;
     m_room = QtConcurrent::run(&measuringPool(), [this] {
         FreedMemory::populate(m_figures.constData(), m_expected * qsizetype(sizeof(SessionFigures)));
         m_figures.resize(m_expected); // within the room reserved: the list does not move
@@ -127,30 +129,19 @@ void FigurePipeline::startChunk()
 
 void FigurePipeline::add(const RecordRows::SessionRowView &row, bool cleanupApplied)
 {
-    if (m_added == m_expected) {
-        // More rows than expected: kept aside and measured at the end.
-        SessionFigures f;
-        f.createdAt = row.createdAt;
-        f.setNumbers(row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio);
-        const auto copy = [](const QString *label) { return label ? std::optional(*label) : std::nullopt; };
-        f.appBundleId = copy(label(row.appBundleId));
-        f.appName = copy(label(row.appName));
-        f.topic = copy(label(row.topic));
-        m_overflow.append(std::move(f));
-        m_overflowText.emplace_back(row.rawText.data(), size_t(row.rawText.size()));
-        m_overflowText.emplace_back(row.cleanedText.data(), size_t(row.cleanedText.size()));
-        m_overflowCleanup.push_back(cleanupApplied);
-        return;
-    }
-    m_chunk.rows.push_back({row.createdAt, row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio,
-                            label(row.appBundleId), label(row.appName), label(row.topic)});
-    ++m_added;
-    m_chunk.text.append(row.rawText.data(), size_t(row.rawText.size()));
-    m_chunk.text.append(row.cleanedText.data(), size_t(row.cleanedText.size()));
-    m_chunk.textLengths.push_back(row.rawText.size());
-    m_chunk.textLengths.push_back(row.cleanedText.size());
+    // More rows than expected are kept aside and measured at the end.
+    Chunk &chunk = m_added == m_expected ? m_overflow : m_chunk;
+    chunk.rows.push_back({row.createdAt, row.wordCount, row.durationMs, row.wordsPerMinute, row.changeRatio,
+                          label(row.appBundleId), label(row.appName), label(row.topic)});
+    chunk.text.append(row.rawText.data(), size_t(row.rawText.size()));
+    chunk.text.append(row.cleanedText.data(), size_t(row.cleanedText.size()));
+    chunk.textLengths.push_back(row.rawText.size());
+    chunk.textLengths.push_back(row.cleanedText.size());
     if (m_counting == Counting::figuresAndPatterns)
-        m_chunk.cleanupApplied.push_back(cleanupApplied);
+        chunk.cleanupApplied.push_back(cleanupApplied);
+    if (&chunk == &m_overflow)
+        return;
+    ++m_added;
     if (qsizetype(m_chunk.rows.size()) >= chunkRows)
         submit();
 }
@@ -161,7 +152,7 @@ void FigurePipeline::submit()
         return;
     if (m_waiting.load() >= mostWaiting()) {
         // The pool is behind: queueing more would hold ever more texts.
-        measure(m_chunk);
+        measure(m_chunk, m_room.result() + m_chunk.firstRow);
         {
             std::lock_guard lock(m_mutex);
             m_spareChunks.push_back(std::move(m_chunk));
@@ -172,7 +163,7 @@ void FigurePipeline::submit()
     ++m_waiting;
     // The pipeline outlives its tasks: finish() and the destructor wait for every one.
     m_measured.append(QtConcurrent::run(&measuringPool(), [this, chunk = std::move(m_chunk)]() mutable {
-        measure(chunk);
+        measure(chunk, m_room.result() + chunk.firstRow);
         --m_waiting;
         std::lock_guard lock(m_mutex);
         m_spareChunks.push_back(std::move(chunk));
@@ -180,9 +171,8 @@ void FigurePipeline::submit()
     startChunk();
 }
 
-void FigurePipeline::measure(Chunk &chunk)
+void FigurePipeline::measure(const Chunk &chunk, SessionFigures *figures)
 {
-    SessionFigures *const figures = m_room.result() + chunk.firstRow;
     SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
     std::optional<SpeechPatterns::Tally> patterns;
     if (m_counting == Counting::figuresAndPatterns)
@@ -229,28 +219,11 @@ QList<SessionFigures> FigurePipeline::finish()
     m_room.waitForFinished();
     // Fewer rows than expected leave made rows unused at the end.
     m_figures.resize(m_added);
-    if (!m_overflow.isEmpty()) {
-        SessionFigureCounter &counter = SessionFigureCounter::forThisThread();
-        std::optional<SpeechPatterns::Tally> patterns;
-        if (m_counting == Counting::figuresAndPatterns)
-            patterns.emplace();
-        QString raw;
-        QString cleaned;
-        for (qsizetype i = 0; i < m_overflow.size(); ++i) {
-            measureOne(counter, m_overflowText[size_t(2 * i)], m_overflowText[size_t(2 * i + 1)], raw, cleaned,
-                       m_overflow[i], patterns ? &*patterns : nullptr, m_overflowCleanup[size_t(i)] != 0, m_added + i);
-        }
-        if (patterns)
-            m_patterns.merge(std::move(*patterns));
-        m_figures.append(std::move(m_overflow));
-        m_overflow.clear();
-        m_overflowText.clear();
-        m_overflowCleanup.clear();
+    if (!m_overflow.rows.empty()) {
+        m_figures.resize(m_added + qsizetype(m_overflow.rows.size()));
+        measure(m_overflow, m_figures.data() + m_added);
     }
-    QList<SessionFigures> result = std::move(m_figures);
-    m_figures.clear();
-    m_added = 0;
-    return result;
+    return std::exchange(m_figures, {});
 }
 
 SpeechPatterns FigurePipeline::patterns() const

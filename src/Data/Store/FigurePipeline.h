@@ -51,7 +51,7 @@ public:
     /// looked at only by the speech patterns.
     void add(const RecordRows::SessionRowView &row, bool cleanupApplied = false);
 
-    /// Every row added, measured, in the order added.
+    /// Every row added, measured, in the order added. Called once: the pipeline is spent after it.
     QList<SessionFigures> finish();
     /// After finish(), with Counting::figuresAndPatterns: the speech patterns of every row added,
     /// as SpeechPatterns::build() gives them for the rows in date order, equal dates in the order
@@ -91,7 +91,8 @@ private:
     void startChunk();
     void submit();
     void waitForAll();
-    void measure(Chunk &chunk);
+    /// Makes and measures the chunk's rows into `figures` onwards.
+    void measure(const Chunk &chunk, SessionFigures *figures);
     /// The chunks handed to the pool and not measured yet, beyond which the reader measures itself.
     static int mostWaiting();
 
@@ -100,9 +101,7 @@ private:
     QList<SessionFigures> m_figures;  ///< the expected rows, made on the pool; see m_room
     QFuture<SessionFigures *> m_room; ///< m_figures' first row, once they are all made
     qsizetype m_added = 0;            ///< rows handed to chunks
-    QList<SessionFigures> m_overflow; ///< rows beyond the expected count, measured at finish()
-    std::vector<std::string> m_overflowText;
-    std::vector<char> m_overflowCleanup;
+    Chunk m_overflow;                 ///< rows beyond the expected count, measured at finish()
     Chunk m_chunk;
     QList<QFuture<void>> m_measured;
     std::atomic<int> m_waiting{0}; ///< chunks on the pool not yet measured
