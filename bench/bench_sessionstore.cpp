@@ -1,10 +1,11 @@
 // The session store at the size of a long-time user's history: 100,000 dictations of everyday
 // length. Prints the time of one save (median, 99th percentile and slowest of single saves, each
 // its own transaction), of count(), of the history page's search (newest first, 300 rows) for words
-// of three rarities, and the time and disk space the search index takes when an existing history
-// is brought up to it.
+// of three rarities, the time and disk space the search index takes when an existing history
+// is brought up to it, and the time an open of the history takes at launch.
 
 #include "Data/Records/RecordId.h"
+#include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/SessionStore.h"
 
 #include <QDateTime>
@@ -179,8 +180,32 @@ void BM_BuildSearchIndex(benchmark::State &state)
     }
 }
 
+// Opening the history at launch, on the GUI thread: the migrations find nothing to do, then the
+// check that the tables can take a row runs (reported alone as check_ms).
+void BM_OpenHistory(benchmark::State &state)
+{
+    SessionStore &store = history();
+    std::vector<double> checkMs;
+    for (auto _ : state) {
+        std::unique_ptr<SessionStore> opened = std::make_unique<SessionStore>(store.databaseFile());
+        state.PauseTiming();
+        opened->withConnection([&](SQLite::Database &db) {
+            const auto begin = std::chrono::steady_clock::now();
+            DamagedDatabase::check(db, true);
+            checkMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        });
+        opened.reset();
+        state.ResumeTiming();
+    }
+    std::sort(checkMs.begin(), checkMs.end());
+    state.counters["check_median_ms"] = checkMs[checkMs.size() / 2];
+    state.counters["check_max_ms"] = checkMs.back();
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenHistory)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 BENCHMARK(BM_BuildSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveOneDictation)->Unit(benchmark::kMillisecond)->Iterations(2000)->UseRealTime();
 BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond)->UseRealTime();

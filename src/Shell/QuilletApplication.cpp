@@ -2,6 +2,7 @@
 
 #include "App/Async/DurableWork.h"
 #include "App/Base/Log.h"
+#include "App/Base/Settings.h"
 #include "App/Base/SingleInstance.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Backup/DataFolderLaunch.h"
@@ -12,6 +13,7 @@
 #include "Shell/AppServices.h"
 #include "Shell/QuitSignals.h"
 #include "Shell/RestoreProgress.h"
+#include "Shell/StoreOpenMessage.h"
 #include "Shell/TrayItem.h"
 
 #include <QFileInfo>
@@ -94,6 +96,7 @@ bool QuilletApplication::launch()
     // short by a crash is finished or undone here, so the store never starts on an empty file.
     DataFolderLaunch::beforeStoreOpens();
     m_services = AppServices::desktop();
+    StoreOpenMessage::tellOnce(SessionStore::openNotice(), m_services->dialogs(), Settings::shared());
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 

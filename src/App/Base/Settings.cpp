@@ -51,6 +51,8 @@ QVariant Settings::defaultValue(const char *key)
         || k == QLatin1StringView(hotkeyChoice) || k == QLatin1StringView(localModelURL)
         || k == QLatin1StringView(localModelName))
         return {};
+    if (k == QLatin1StringView(newerDatabaseTold))
+        return {};
     // Every other key is a boolean that counts as true when never set.
     return true;
 }

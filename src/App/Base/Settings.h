@@ -36,6 +36,8 @@ public:
     static constexpr const char *defaultPage = "defaultPage";
     static constexpr const char *quillDetailOpen = "quillDetailOpen";
     static constexpr const char *debugAudioDump = "debugAudioDump";
+    /// The database file a newer Quillet wrote that the user was told about (its identity).
+    static constexpr const char *newerDatabaseTold = "newerDatabaseTold";
     // Never written by Quillet; read when QUILLET_MODEL_URL / QUILLET_MODEL_NAME are not set.
     static constexpr const char *localModelURL = "localModelURL";
     static constexpr const char *localModelName = "localModelName";

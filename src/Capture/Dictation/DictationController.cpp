@@ -385,8 +385,10 @@ void DictationController::setLastTranscript(const QString &text)
 
 void DictationController::hideIndicatorLaterIfIdle(int ms)
 {
-    QTimer::singleShot(ms, this, [this] {
-        if (m_state == State::idle)
+    // A later message keeps its own time: the end of an earlier one must not cut it short.
+    const quint64 message = ++m_timedMessages;
+    QTimer::singleShot(ms, this, [this, message] {
+        if (m_state == State::idle && message == m_timedMessages)
             m_environment->hideIndicator();
     });
 }

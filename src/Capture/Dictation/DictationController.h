@@ -145,5 +145,6 @@ private:
     /// Counts dictations, so that a late stream opening never joins a newer recording.
     quint64 m_dictation = 0;
     QPointer<DictationProcessing> m_processing;
+    quint64 m_timedMessages = 0; ///< counts indicator messages shown for a time
     Timings m_lastTimings;
 };

@@ -206,7 +206,16 @@ void DictationProcessing::cleaned(const TranscriptionResult &chosen, const QStri
         dictation.inserted = inserted;
         dictation.deepClean =
             m_inputs.cleanup && m_inputs.style.instruction.isEmpty() && RefinerSupport::needsModel(chosen.text);
-        DictationStorage::save(c->m_store, c->m_refiner, std::move(dictation), c->m_limits.deepCleanMs);
+        DictationStorage::save(c->m_store, c->m_refiner, std::move(dictation), c->m_limits.deepCleanMs,
+                               [controller = QPointer<DictationController>(c)] {
+                                   // The text reached the user; only the history lost it, and they
+                                   // should know before they rely on finding it there. A dictation
+                                   // begun meanwhile keeps its own indicator.
+                                   if (!controller || controller->m_state != DictationController::State::idle)
+                                       return;
+                                   controller->m_environment->showIndicator(notSavedMessage(), IndicatorTone::purple);
+                                   controller->hideIndicatorLaterIfIdle(5000);
+                               });
     } else {
         Log::shared().append(QStringLiteral("controller: transcripts off, nothing stored"));
     }

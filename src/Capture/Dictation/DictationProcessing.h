@@ -42,6 +42,9 @@ public:
     /// The summary's preview: the text itself up to 60 characters, else its first 60 and "…".
     static QString preview(const QString &text);
 
+    /// What the indicator shows for 5 s when a dictation could not be stored.
+    static QString notSavedMessage() { return QStringLiteral("Quillet couldn't save this dictation."); }
+
 private:
     void finishStream(int index, QList<TranscriptionResult> results);
     void transcribeBatch();

@@ -109,34 +109,40 @@ DictationSession makeSession(const Dictation &dictation, const QDateTime &create
     return session;
 }
 
-QString save(StoreProvider store, std::shared_ptr<Refiner> refiner, Dictation dictation, int deepCleanLimitMs)
+QString save(StoreProvider store, std::shared_ptr<Refiner> refiner, Dictation dictation, int deepCleanLimitMs,
+             std::function<void()> notStored)
 {
     const DictationSession session = makeSession(dictation, QDateTime::currentDateTimeUtc());
     const bool deep = dictation.deepClean;
     const QString raw = dictation.raw;
     const QString locale = dictation.language;
-    inBackground(
-        [store, refiner, session, deep, raw, locale, deepCleanLimitMs, recording = std::move(dictation.recording)] {
-            AudioArchive::save(recording, session.id);
-            SessionStore *db = store();
-            if (!db) {
-                Log::shared().append(QStringLiteral("store: unavailable, session not saved"));
-                return;
-            }
-            try {
-                db->save(session);
-            } catch (const std::exception &e) {
-                Log::shared().append(QStringLiteral("store: save failed, ") + QString::fromUtf8(e.what()));
-                return;
-            }
-            Log::shared().append(QStringLiteral("store: session saved, ") + QString::number(session.wordCount)
-                                 + QStringLiteral(" words"));
-            SessionNotifications::shared().postSessionSaved();
-            if (deep)
-                onGuiThread([store, refiner, id = session.id, raw, locale, deepCleanLimitMs] {
-                    deepClean(store, refiner, id, raw, locale, deepCleanLimitMs);
-                });
-        });
+    inBackground([store, refiner, session, deep, raw, locale, deepCleanLimitMs, notStored = std::move(notStored),
+                  recording = std::move(dictation.recording)] {
+        AudioArchive::save(recording, session.id);
+        const auto lost = [&notStored](const QString &line) {
+            Log::shared().append(line);
+            if (notStored)
+                onGuiThread(notStored);
+        };
+        SessionStore *db = store();
+        if (!db) {
+            lost(QStringLiteral("store: unavailable, session not saved"));
+            return;
+        }
+        try {
+            db->save(session);
+        } catch (const std::exception &e) {
+            lost(QStringLiteral("store: save failed, ") + QString::fromUtf8(e.what()));
+            return;
+        }
+        Log::shared().append(QStringLiteral("store: session saved, ") + QString::number(session.wordCount)
+                             + QStringLiteral(" words"));
+        SessionNotifications::shared().postSessionSaved();
+        if (deep)
+            onGuiThread([store, refiner, id = session.id, raw, locale, deepCleanLimitMs] {
+                deepClean(store, refiner, id, raw, locale, deepCleanLimitMs);
+            });
+    });
     return session.id;
 }
 

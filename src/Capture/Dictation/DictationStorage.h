@@ -42,8 +42,11 @@ DictationSession makeSession(const Dictation &dictation, const QDateTime &create
 
 /// Starts the save task and returns the new session id at once. The task writes the audio file,
 /// then the row, then announces it; only once the row exists does it start the deep clean, so the
-/// upgrade can never reach the store before the row it updates.
-QString save(StoreProvider store, std::shared_ptr<Refiner> refiner, Dictation dictation, int deepCleanLimitMs);
+/// upgrade can never reach the store before the row it updates. When the row cannot be stored
+/// (no database, or the write failed), `notStored` runs on the GUI thread once the failure is
+/// logged.
+QString save(StoreProvider store, std::shared_ptr<Refiner> refiner, Dictation dictation, int deepCleanLimitMs,
+             std::function<void()> notStored = {});
 
 /// Counts one use of each term in a background task; failures are dropped.
 void recordTermUse(StoreProvider store, const QStringList &terms);

@@ -114,7 +114,7 @@ void refuseUnknown(const QStringList &names)
 {
     for (const QString &name : names) {
         if (!isKnown(name)) {
-            throw StoreError(StoreError::Kind::database,
+            throw StoreError(StoreError::Kind::newerVersion,
                              QStringLiteral("the database was written by a newer version of Quillet "
                                             "(it records the migration \"%1\", unknown to this one)")
                                  .arg(name));

@@ -5,6 +5,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/FigurePipeline.h"
 #include "Data/Store/LocalizedCollation.h"
@@ -13,7 +14,7 @@
 #include "Data/Store/SqliteErrors.h"
 
 #include <QDir>
-
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -21,6 +22,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,19 +118,92 @@ SessionStore::~SessionStore()
     stopCheckpoints();
 }
 
+namespace {
+
+std::mutex noticeMutex;
+std::optional<SessionStore::OpenNotice> sharedNotice; ///< what the shared store's open found
+
+/// The recordings belong to the history kept aside as `kept`: beside a new, empty history they
+/// would all look orphaned and be removed at launch. They go aside with it, under the same mark.
+void keepRecordingsBeside(const QString &kept)
+{
+    const QString recordings = QDir::cleanPath(AppPaths::recordingsFolder());
+    if (!QFileInfo(recordings).isDir())
+        return;
+    const QString target = recordings + kept.mid(kept.lastIndexOf(QStringLiteral(".damaged-")));
+    if (QDir().rename(recordings, target))
+        Log::shared().append(QStringLiteral("store: recordings kept as ") + target);
+    else
+        Log::shared().append(QStringLiteral("store: could not move the recordings aside to ") + target);
+}
+
+} // namespace
+
 SessionStore *SessionStore::shared()
 {
     // Opened once, by whichever thread asks first; a failed open is never retried, except one
     // that another program's lock kept out (the store then opens itself at a later use).
-    static SessionStore *const instance = []() -> SessionStore * {
-        try {
-            return new SessionStore(AppPaths::databaseFile(), WhenLocked::retryAtNextUse);
-        } catch (const StoreError &e) {
-            Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
-            return nullptr;
-        }
+    static SessionStore *const instance = [] {
+        std::optional<OpenNotice> notice;
+        SessionStore *store = openForUse(AppPaths::databaseFile(), notice).release();
+        if (notice && notice->kind == OpenNotice::Kind::keptDamaged)
+            keepRecordingsBeside(notice->file);
+        std::lock_guard lock(noticeMutex);
+        sharedNotice = notice;
+        return store;
     }();
     return instance;
+}
+
+std::optional<SessionStore::OpenNotice> SessionStore::openNotice()
+{
+    shared();
+    std::lock_guard lock(noticeMutex);
+    return sharedNotice;
+}
+
+std::unique_ptr<SessionStore> SessionStore::openForUse(const QString &databaseFile, std::optional<OpenNotice> &notice,
+                                                       const QDateTime &now)
+{
+    notice.reset();
+    try {
+        return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
+    } catch (const StoreError &e) {
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+        if (e.kind() == StoreError::Kind::newerVersion) {
+            // Not ours to change: the newer Quillet that wrote it still reads it.
+            notice = OpenNotice{OpenNotice::Kind::newerVersion, databaseFile, fileIdentity(databaseFile)};
+            return nullptr;
+        }
+        if (!DamagedDatabase::isDamage(e))
+            return nullptr;
+    }
+    // Every dictation from here on would be lost on this file. It is kept whole for whoever can
+    // still recover part of it, and a new history starts where the old one was.
+    const QString kept = DamagedDatabase::keepAside(databaseFile, now);
+    if (kept.isEmpty()) {
+        Log::shared().append(QStringLiteral("store: could not move the damaged database aside"));
+        return nullptr;
+    }
+    Log::shared().append(QStringLiteral("store: damaged database kept as ") + kept
+                         + QStringLiteral(", starting a new one"));
+    notice = OpenNotice{OpenNotice::Kind::keptDamaged, kept, fileIdentity(kept)};
+    DamagedDatabase::createEmpty(databaseFile);
+    try {
+        return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
+    } catch (const StoreError &e) {
+        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+        return nullptr;
+    }
+}
+
+QString SessionStore::fileIdentity(const QString &file)
+{
+    // The same path may hold another file later (a restore, a move); its inode tells them apart.
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return file;
+    return QStringLiteral("%1:%2:%3").arg(file).arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
 }
 
 void SessionStore::openIfDue(int waitMs)
@@ -156,10 +232,34 @@ void SessionStore::open(int waitMs)
     const QString folder = QFileInfo(m_databaseFile).absolutePath();
     if (!QDir().mkpath(folder))
         throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create the folder %1").arg(folder));
+    const QString log = m_databaseFile + QStringLiteral("-wal");
+    const QString shared = m_databaseFile + QStringLiteral("-shm");
+    const bool hadLog = QFileInfo::exists(log);
+    const bool hadShared = QFileInfo::exists(shared);
+    try {
+        openConnections(waitMs);
+    } catch (const StoreError &e) {
+        // Nothing but this open uses a damaged file: the empty log it made beside it goes again.
+        if (DamagedDatabase::isDamage(e)) {
+            if (!hadLog && QFileInfo(log).size() == 0)
+                QFile::remove(log);
+            if (!hadShared)
+                QFile::remove(shared);
+        }
+        throw;
+    }
+}
+
+void SessionStore::openConnections(int waitMs)
+{
     try {
         // The migrations wait `waitMs` for a lock; every access after them the usual time.
         auto db = connectTo(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
+        // A file the open refuses stays as it was: closing it must not copy a log beside it into it.
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         DatabaseMigrator::migrate(*db);
+        const bool searchIndexed = DatabaseMigrator::hasSearchIndex(*db);
+        checkWritable(*db, searchIndexed);
         // Set after the migrations, so that a file the open refuses is left exactly as it was.
         // With a write-ahead log a commit is one append and one sync, and a reader never waits
         // for a writer; FULL makes that sync happen at every commit, so a stored dictation
@@ -169,7 +269,7 @@ void SessionStore::open(int waitMs)
             Log::shared().append(QStringLiteral("store: write-ahead log unavailable, journal mode ")
                                  + QString::fromStdString(mode));
         db->exec("PRAGMA synchronous = FULL");
-        m_searchIndexed = DatabaseMigrator::hasSearchIndex(*db);
+        m_searchIndexed = searchIndexed;
         // One read connection made now, so that a file readers cannot open fails the open.
         std::unique_ptr<SQLite::Database> reader;
         if (mode == "wal")
@@ -181,6 +281,7 @@ void SessionStore::open(int waitMs)
             m_framesAtCheckpoint = 0;
         }
         sqlite3_wal_hook(db->getHandle(), &SessionStore::onCommit, this);
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         m_writer = std::move(db);
         m_readersAllowed = reader != nullptr;
         m_idleReaders.clear();
@@ -191,6 +292,20 @@ void SessionStore::open(int waitMs)
         }
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
+    }
+}
+
+void SessionStore::checkWritable(SQLite::Database &db, bool searchIndexed)
+{
+    try {
+        DamagedDatabase::check(db, searchIndexed);
+    } catch (const SQLite::Exception &e) {
+        const StoreError error = SqliteErrors::toStoreError(e);
+        if (DamagedDatabase::isDamage(error) || isLock(error))
+            throw error;
+        // Anything else (a full disk, say) passes with time: the store opens and each write
+        // reports its own failure.
+        Log::shared().append(QStringLiteral("store: open check failed, ") + error.description());
     }
 }
 

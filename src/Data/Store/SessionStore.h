@@ -53,8 +53,9 @@ class SessionStore
 public:
     /// Opens (creating when missing) the database at `databaseFile`, creating its folder, and
     /// applies the missing migrations. Throws StoreError when the file is not a whole SQLite
-    /// database, was written by a newer Quillet, or cannot be migrated; the file is then left as
-    /// it was.
+    /// database, was written by a newer Quillet (Kind::newerVersion), cannot be migrated, or
+    /// cannot take a row where the next save would write it (a row of each table is written and
+    /// rolled back); the file is then left as it was.
     explicit SessionStore(const QString &databaseFile);
     ~SessionStore();
 
@@ -68,6 +69,31 @@ public:
     /// wait is no failure: the store is there, closed, and opens at the first use after the lock
     /// is gone (a write waits for the lock again, a read gives its empty result at once).
     static SessionStore *shared();
+
+    /// What an open did about a database file it could not use, for the user to be told.
+    struct OpenNotice
+    {
+        enum class Kind {
+            keptDamaged,  ///< the file was damaged: kept aside as `file`, and a new one started
+            newerVersion, ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
+        };
+        Kind kind;
+        QString file;
+        /// Tells this file from another at the same path later (a restore, a move).
+        QString identity;
+    };
+    /// What shared()'s open did about the data folder's file, if anything (opens it first). With
+    /// a damaged file kept aside, the recordings folder goes aside too, under the same mark
+    /// ("Recordings.damaged-<UTC time>"): its files belong to the kept history.
+    static std::optional<OpenNotice> openNotice();
+
+    /// The open shared() makes: as the constructor, except that a lock only delays the open (as
+    /// for shared()), and that a damaged file (SQLite reads it as no database, or as a malformed
+    /// one, or one of its tables cannot take a row) is moved aside under a name that says so
+    /// and when, never deleted, and a new database starts in its place. `notice` says what
+    /// happened. nullptr when no store could be opened (logged as "store: open failed, ...").
+    static std::unique_ptr<SessionStore> openForUse(const QString &databaseFile, std::optional<OpenNotice> &notice,
+                                                    const QDateTime &now = QDateTime::currentDateTimeUtc());
 
     /// How long any access waits for a lock another connection or program holds on the file
     /// before it fails with "database is locked".
@@ -157,6 +183,11 @@ private:
     enum class WhenLocked { fail, retryAtNextUse };
     SessionStore(const QString &databaseFile, WhenLocked whenLocked);
     void open(int waitMs);
+    void openConnections(int waitMs);
+    /// Throws StoreError when `db` is damaged where the next save or read goes, or locked; any
+    /// other failure of the check is logged and lets the open go on.
+    static void checkWritable(SQLite::Database &db, bool searchIndexed);
+    static QString fileIdentity(const QString &file);
     /// Opens the file when an open is due again after a lock; a no-op otherwise.
     void openIfDue(int waitMs);
 

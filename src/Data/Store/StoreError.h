@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 /// The error a failing write of the session store throws: a database error with SQLite's
-/// (extended) result code and message, or a record the write needed that is not there.
+/// (extended) result code and message, or a record the write needed that is not there. An open
+/// throws it too, `newerVersion` for a file a newer Quillet wrote (which this one must not change).
 class StoreError : public std::runtime_error
 {
 public:
-    enum class Kind { database, recordNotFound, closed };
+    enum class Kind { database, recordNotFound, closed, newerVersion };
 
     StoreError(Kind kind, const QString &description, int resultCode = 0);
 

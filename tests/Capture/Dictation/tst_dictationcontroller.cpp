@@ -17,8 +17,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using State = DictationController::State;
@@ -43,7 +45,7 @@ struct Rig
     qsizetype logAtPress = 0;
     int sinksAtPress = 0;
 
-    explicit Rig(DictationLimits limits = {})
+    explicit Rig(DictationLimits limits = {}, std::function<SessionStore *()> store = {})
         : env(*new FakeDictationEnvironment)
     {
         DictationController::Parts parts;
@@ -56,7 +58,7 @@ struct Rig
         speech = sp.get();
         parts.engine = std::move(sp);
         parts.refiner = refiner;
-        parts.store = [] { return SessionStore::shared(); };
+        parts.store = store ? std::move(store) : [] { return SessionStore::shared(); };
         parts.clock = [this] { return clock; };
         parts.limits = limits;
         controller = std::make_unique<DictationController>(std::move(parts));
@@ -389,6 +391,57 @@ private Q_SLOTS:
         const auto row = storedSession();
         QVERIFY(row);
         QVERIFY(!row->insertionSucceeded);
+    }
+
+    // A dictation the history cannot take is still typed, and the user sees that it was not
+    // saved, for 5 s, even over the cleanup feedback whose own time ends sooner.
+    void aDictationTheStoreCannotTakeIsTypedAndShownAsNotSaved_data()
+    {
+        QTest::addColumn<bool>("storeOpen");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("feedbackFirst");
+        QTest::newRow("no database") << false << "hello world"
+                                     << "store: unavailable, session not saved" << false;
+        QTest::newRow("a save that fails") << true << "hello world"
+                                           << "store: save failed, the database is closed" << false;
+        QTest::newRow("after the cleanup feedback") << true << "um send the the report"
+                                                    << "store: save failed, the database is closed" << true;
+    }
+
+    void aDictationTheStoreCannotTakeIsTypedAndShownAsNotSaved()
+    {
+        QFETCH(bool, storeOpen);
+        QFETCH(QString, spoken);
+        QFETCH(QString, logLine);
+        QFETCH(bool, feedbackFirst);
+        // A store whose file went bad under it: a restore left a file it cannot open again.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("broken.sqlite"));
+        SessionStore broken(file);
+        QVERIFY(!broken.withConnectionClosed([&] {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("not a database any more ").repeated(100));
+        }));
+        Rig rig({}, [&]() -> SessionStore * { return storeOpen ? &broken : nullptr; });
+        rig.speech->streamTexts.insert(QStringLiteral("en-US"), spoken);
+        const LogMark mark;
+        rig.hold(1000);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.env.inserted.size(), 1);
+        QVERIFY(rig.controller->lastSummaryText().startsWith(QStringLiteral("Notes, 1.0s, ")));
+
+        QTRY_COMPARE(rig.env.lastIndicatorText(), DictationProcessing::notSavedMessage());
+        QElapsedTimer shown;
+        shown.start();
+        QCOMPARE(rig.env.indicator.last().second, IndicatorTone::purple);
+        QCOMPARE(rig.env.indicator.size(), feedbackFirst ? 4 : 3); // Listening, Working, [feedback,] this
+        QVERIFY(mark.since().contains(logLine));
+        QTest::qWait(3000);
+        QVERIFY(rig.env.indicatorVisible);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.env.indicatorVisible, 4000);
+        QVERIFY2(shown.elapsed() >= 4500, qPrintable(QString::number(shown.elapsed())));
     }
 
     void transcriptsOffStoresNothing()

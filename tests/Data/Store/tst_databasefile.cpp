@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -354,21 +355,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
     }
 
-    void sharedStoreIsAbsentForAnUnreadableFile()
+    void sharedStoreStartsAnewOverAnUnreadableFile()
     {
         // The process-wide store over the data folder; this test owns its XDG_DATA_HOME.
         QVERIFY(AppPaths::ensureDataFolder());
         const QString file = AppPaths::databaseFile();
         const QByteArray garbage = QByteArray("PK\x03\x04 an archive, not a database").repeated(100);
         writeBytes(file, garbage);
+        // A recording of the damaged history: it goes with the kept file, not into the new history.
+        QVERIFY(AppPaths::ensurePrivateFolder(AppPaths::recordingsFolder()));
+        const QString recording = QStringLiteral("/0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60.caf");
+        writeBytes(AppPaths::recordingsFolder() + recording, "caff");
 
-        QCOMPARE(SessionStore::shared(), nullptr);
-        QCOMPARE(SessionStore::shared(), nullptr); // never retried
+        SessionStore *store = SessionStore::shared();
+        QVERIFY(store);
+        QCOMPARE(SessionStore::shared(), store); // opened once
+        const std::optional<SessionStore::OpenNotice> notice = SessionStore::openNotice();
+        QVERIFY(notice);
+        QCOMPARE(notice->kind, SessionStore::OpenNotice::Kind::keptDamaged);
+        QCOMPARE(QFileInfo(notice->file).path(), QFileInfo(file).path());
+        QVERIFY2(QFileInfo(notice->file).fileName().startsWith(QLatin1String("quillet.sqlite.damaged-")),
+                 qPrintable(notice->file));
+        QCOMPARE(fingerprint(notice->file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
+        const QString mark = QFileInfo(notice->file).fileName().mid(QStringLiteral("quillet.sqlite").size());
+        QVERIFY(QFile::exists(AppPaths::recordingsFolder() + mark + recording));
+        QVERIFY(!QFile::exists(AppPaths::recordingsFolder() + recording));
         Log::shared().waitForIdle();
         const QString log = TestSupport::readText(AppPaths::logFile());
         QVERIFY2(log.contains(QLatin1String(" store: open failed, SQLite error 26: file is not a database")),
                  qPrintable(log));
-        QCOMPARE(fingerprint(file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
+
+        store->save(session(QStringLiteral("E0000000-0000-0000-0000-000000000000"), QStringLiteral("kept")));
+        QCOMPARE(store->count(), 1);
     }
 
     void backupAndRestoreHoldTheConnection()
