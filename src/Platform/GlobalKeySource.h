@@ -21,7 +21,10 @@ public:
     /// Registers `keyCode` pressed with exactly `modifiers` as a global combination. Returns 0 on
     /// success, else a non-zero status (for instance when another program holds the combination).
     virtual int grabCombination(quint16 keyCode, quint64 modifiers) = 0;
-    /// Undoes `watchModifiers()` and `grabCombination()`.
+    /// Undoes `watchModifiers()` and `grabCombination()` before it returns: no key stays taken from
+    /// the focused window, even a combination held down at that moment. Nothing is emitted for the
+    /// keys down then: what letting go of them means is the caller's to report. Their release may
+    /// still be emitted later, when the keys are watched again by then.
     virtual void stop() = 0;
     /// Why the last call failed, empty when it did not.
     virtual QString lastError() const = 0;

@@ -66,6 +66,12 @@ void FakeModelServer::serve(QTcpSocket *socket)
     const Response response = handler(request);
     if (response.hang)
         return;
+    if (!response.raw.isEmpty()) {
+        socket->write(response.raw);
+        if (response.rawEnds)
+            socket->disconnectFromHost();
+        return;
+    }
     if (response.flood != Flood::none) {
         flood(socket, response);
         return;
@@ -174,6 +180,14 @@ FakeModelServer::Response FakeModelServer::hanging()
 {
     Response response;
     response.hang = true;
+    return response;
+}
+
+FakeModelServer::Response FakeModelServer::notHttp(const QByteArray &bytes, bool connectionEnds)
+{
+    Response response;
+    response.raw = bytes;
+    response.rawEnds = connectionEnds;
     return response;
 }
 

@@ -51,6 +51,8 @@ public:
         bool hang = false; ///< never answer (the connection stays open)
         Flood flood = Flood::none;
         qint64 floodBytes = 0;
+        QByteArray raw = QByteArray(); ///< when not empty, sent as it is in place of an HTTP answer,
+        bool rawEnds = true;           ///< after which the connection ends, or stays open
     };
 
     explicit FakeModelServer(QObject *parent = nullptr);
@@ -70,6 +72,8 @@ public:
     static Response status(int code);
     static Response malformed();
     static Response hanging();
+    /// `bytes` in place of an HTTP answer (another kind of server on the port).
+    static Response notHttp(const QByteArray &bytes, bool connectionEnds);
     static Response flooding(Flood flood, qint64 bytes = 0);
     static Response framed(Response response, Framing framing);
     /// Models listed; every chat request answered by `chat`.

@@ -13,6 +13,8 @@ HotkeyMonitor::HotkeyMonitor(GlobalKeySource *keys, Settings *settings, QObject 
 
 HotkeyMonitor::~HotkeyMonitor()
 {
+    // Its owner is going: a release reported now would reach an owner half torn down.
+    m_keyIsDown = false;
     stop();
 }
 
@@ -61,7 +63,11 @@ void HotkeyMonitor::disarm()
     m_connection = {};
     if (m_keys)
         m_keys->stop();
-    m_keyIsDown = false;
+    // The key's own release will not be seen any more: report it now, or whatever the key holds
+    // (a dictation held to talk) would go on until the next press. A key already up reports
+    // nothing, so a tapped dictation goes on.
+    if (m_keyIsDown)
+        release();
 }
 
 void HotkeyMonitor::startModifierMonitor()
@@ -106,9 +112,14 @@ void HotkeyMonitor::edge(bool active)
         if (onPress)
             onPress();
     } else if (!active && m_keyIsDown) {
-        m_keyIsDown = false;
-        Log::shared().append(QStringLiteral("hotkey: release"));
-        if (onRelease)
-            onRelease();
+        release();
     }
+}
+
+void HotkeyMonitor::release()
+{
+    m_keyIsDown = false;
+    Log::shared().append(QStringLiteral("hotkey: release"));
+    if (onRelease)
+        onRelease();
 }

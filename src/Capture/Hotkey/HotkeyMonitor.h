@@ -27,16 +27,18 @@ public:
     std::function<void()> onPress;
     std::function<void()> onRelease;
 
-    /// Re-arms for the binding now stored: stop, reload the binding, then watch the modifier key or
-    /// register the combination.
+    /// Re-arms for the binding now stored: stop (reporting a held key released), reload the
+    /// binding, then watch the modifier key or register the combination.
     void start();
-    /// Removes everything `start()` installed and forgets a held key without reporting a release.
+    /// Removes everything `start()` installed. A key held at that moment is reported released then,
+    /// once: its real release later is not reported again.
     void stop();
 
     /// Lets go of the keyboard until as many `resume()` calls have come, so that the keys of the
     /// armed binding reach the focused window as typed and fire nothing: the hot-key recorder must
-    /// see exactly those keys. A `start()` meanwhile only takes the binding; `resume()` arms
-    /// whatever binding is stored by then, unless `stop()` came last.
+    /// see exactly those keys. A key held when the first pause comes is reported released then, as
+    /// `stop()` does. A `start()` meanwhile only takes the binding; `resume()` arms whatever binding
+    /// is stored by then, unless `stop()` came last.
     void pause();
     void resume();
     bool isPaused() const { return m_pauses > 0; }
@@ -51,6 +53,7 @@ private:
     void startCombination();
     void handleModifier(quint16 keyCode, bool active, quint16 want);
     void edge(bool active);
+    void release();
 
     QPointer<GlobalKeySource> m_keys;
     Settings *m_settings;

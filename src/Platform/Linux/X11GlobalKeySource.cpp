@@ -191,6 +191,11 @@ void X11GlobalKeySource::stop()
         return;
     selectRawKeys(false);
     m_watching = false;
+    // A combination held down has turned its passive grab into a grab of the whole keyboard, which
+    // taking the passive grab away leaves in place until the key goes up: end that too, or every
+    // key typed meanwhile would still come to us and be dropped.
+    if (!m_grabs.isEmpty())
+        XUngrabKeyboard(m_display, CurrentTime);
     for (const Grab &g : std::as_const(m_grabs))
         XUngrabKey(m_display, g.keycode, g.modifiers, DefaultRootWindow(m_display));
     m_grabs.clear();

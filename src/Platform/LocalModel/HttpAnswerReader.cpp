@@ -38,6 +38,23 @@ qint64 number(QByteArrayView digits, int base, qint64 most)
     return value;
 }
 
+/// Whether `line`, the start of a line not yet ended, can still become a status line as
+/// onStatusLine() reads one ("HTTP/1.1 200 OK").
+bool canBeStatusLine(QByteArrayView line)
+{
+    static constexpr char version[] = "HTTP/1.";
+    for (qsizetype i = 0; i < line.size() && i < 13; ++i) {
+        const char c = line[i];
+        if (i < 7 && c != version[i])
+            return false;
+        if ((i == 8 || i == 12) && c != ' ')
+            return false;
+        if (i >= 9 && i <= 11 && (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HttpAnswerReader::HttpAnswerReader(qint64 maxBytes)
@@ -61,8 +78,12 @@ HttpAnswerReader::State HttpAnswerReader::take(QByteArrayView bytes)
         case Phase::toEnd: takeBody(bytes, bytes.size()); break;
         case Phase::done: return m_state;
         default:
-            if (takeLine(bytes))
+            if (takeLine(bytes)) {
                 onLine(trimmed(m_line));
+            } else if (m_phase == Phase::statusLine && !canBeStatusLine(trimmed(m_line))) {
+                // Told at once: a server that is not HTTP may never send a line feed, nor end.
+                fail(State::broken, QStringLiteral("was not HTTP"));
+            }
             break;
         }
         if (m_phase == Phase::chunkData && m_left == 0)

@@ -31,6 +31,8 @@ private Q_SLOTS:
         m_edges.clear();
         m_monitor->onPress = [this] { m_edges += QLatin1Char('P'); };
         m_monitor->onRelease = [this] { m_edges += QLatin1Char('R'); };
+        Log::shared().waitForIdle();
+        m_releasesLogged = TestSupport::readText(Log::shared().fileName()).count(QLatin1String("hotkey: release"));
     }
 
     // Each row: a sequence of (key code, flags after the event) for the Right Alt binding, and
@@ -72,15 +74,77 @@ private Q_SLOTS:
         QVERIFY(log.contains(QLatin1String("hotkey: release")));
     }
 
-    void stopWhileHeldReportsNoRelease()
+    // Whatever lets go of the keyboard while the key is down reports its release then, once: the
+    // key's real release, seen or not afterwards, adds nothing, and the next press counts again.
+    // A key already up (a tapped dictation) reports nothing more.
+    void lettingGoWhileHeldReportsTheReleaseOnce_data()
+    {
+        QTest::addColumn<bool>("combination");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("held");
+        for (const bool combination : {false, true}) {
+            const char *binding = combination ? "combination" : "modifier";
+            for (const char *how : {"stop", "pause", "start", "rebind"}) {
+                QTest::addRow("%s, %s while held", binding, how) << combination << QString::fromLatin1(how) << true;
+                QTest::addRow("%s, %s after a tap", binding, how) << combination << QString::fromLatin1(how) << false;
+            }
+        }
+    }
+
+    void lettingGoWhileHeldReportsTheReleaseOnce()
+    {
+        QFETCH(bool, combination);
+        QFETCH(QString, how);
+        QFETCH(bool, held);
+        const Hotkey bound = combination ? Hotkey{40, command | shift, false} : Hotkey::defaultBinding();
+        bound.save(*m_settings);
+        const auto key = [&](bool down) {
+            if (combination)
+                m_keys->combination(down);
+            else
+                m_keys->flags(61, down ? option : 0);
+        };
+        m_monitor->start();
+        key(true);
+        if (!held)
+            key(false);
+        QCOMPARE(m_edges, held ? QStringLiteral("P") : QStringLiteral("PR"));
+
+        if (how == QLatin1String("stop")) {
+            m_monitor->stop();
+            m_monitor->start();
+        } else if (how == QLatin1String("pause")) {
+            m_monitor->pause();
+            QCOMPARE(m_edges, QStringLiteral("PR"));
+            m_monitor->resume();
+        } else if (how == QLatin1String("start")) {
+            m_monitor->start();
+        } else {
+            m_monitor->start(); // the other kind of binding, then back
+            (combination ? Hotkey::defaultBinding() : Hotkey{40, command | shift, false}).save(*m_settings);
+            m_monitor->start();
+            bound.save(*m_settings);
+            m_monitor->start();
+        }
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+        QVERIFY(!m_monitor->isKeyDown());
+        key(false); // the real release, seen once armed again
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+        key(true);
+        QCOMPARE(m_edges, QStringLiteral("PRP"));
+
+        Log::shared().waitForIdle();
+        const QString log = TestSupport::readText(Log::shared().fileName());
+        QCOMPARE(log.count(QLatin1String("hotkey: release")) - m_releasesLogged, 1);
+    }
+
+    // The monitor's owner goes with it: a key still down then is reported to nobody.
+    void destroyedWhileHeldReportsNothing()
     {
         m_monitor->start();
         m_keys->flags(61, option);
-        m_monitor->stop();
-        QVERIFY(!m_monitor->isKeyDown());
-        m_monitor->start();
-        m_keys->flags(61, option);
-        QCOMPARE(m_edges, QStringLiteral("PP"));
+        m_monitor.reset();
+        QCOMPARE(m_edges, QStringLiteral("P"));
     }
 
     void combinationReportsEdgesOnce()
@@ -139,8 +203,8 @@ private Q_SLOTS:
         m_monitor->pause();
         QVERIFY(m_monitor->isPaused());
         QVERIFY(!m_keys->watching && !m_keys->grabbed);
-        QVERIFY(!m_monitor->isKeyDown()); // the press before the pause is forgotten, unreleased
-        QCOMPARE(m_edges, QStringLiteral("P"));
+        QVERIFY(!m_monitor->isKeyDown()); // the press before the pause is released by it
+        QCOMPARE(m_edges, QStringLiteral("PR"));
         m_edges.clear();
 
         const Hotkey recorded{40, command | shift, false};
@@ -197,6 +261,7 @@ private:
     std::unique_ptr<FakeGlobalKeySource> m_keys;
     std::unique_ptr<HotkeyMonitor> m_monitor;
     QString m_edges;
+    qsizetype m_releasesLogged = 0;
 };
 
 QTEST_GUILESS_MAIN(TestHotkeyMonitor)

@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+Q_DECLARE_METATYPE(Hotkey)
+
 /// The hot key on a real X server: keys synthesized through XTest reach the monitor through the
 /// X11 backend as press and release edges.
 class TestX11GlobalKeys : public QObject
@@ -36,6 +38,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A failed test may leave keys down; the server ignores releases of keys that are up.
+        if (QTest::currentTestFailed()) {
+            for (const quint32 key : {XK_k, XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Alt_R})
+                m_keyboard.release(key);
+        }
         m_monitor.reset();
         m_source.reset();
     }
@@ -105,6 +112,67 @@ private Q_SLOTS:
         m_keyboard.release(XK_k);
         QTest::qWait(200);
         QCOMPARE(m_edges, QStringLiteral("PRPR"));
+    }
+
+    // Letting go of the keyboard while the bound key is down (the recorder pausing it, a new
+    // binding) reports that key's release once, leaves the keyboard to the other windows at once,
+    // and the key's real release afterwards adds nothing.
+    void lettingGoWhileHeldReleasesOnce_data()
+    {
+        QTest::addColumn<Hotkey>("bound");
+        QTest::addColumn<QList<quint32>>("keys");
+        QTest::addColumn<bool>("rebind");
+        const Hotkey ctrlShiftK{40, Hotkey::controlFlag | Hotkey::shiftFlag, false};
+        const QList<quint32> ctrlShiftKKeys{XK_Control_L, XK_Shift_L, XK_k};
+        QTest::newRow("Right Alt, paused") << Hotkey::defaultBinding() << QList<quint32>{XK_Alt_R} << false;
+        QTest::newRow("Right Alt, rebound") << Hotkey::defaultBinding() << QList<quint32>{XK_Alt_R} << true;
+        QTest::newRow("combination, paused") << ctrlShiftK << ctrlShiftKKeys << false;
+        QTest::newRow("combination, rebound") << ctrlShiftK << ctrlShiftKKeys << true;
+    }
+
+    void lettingGoWhileHeldReleasesOnce()
+    {
+        QFETCH(Hotkey, bound);
+        QFETCH(QList<quint32>, keys);
+        QFETCH(bool, rebind);
+        bound.save(*m_settings);
+        m_monitor->start();
+        for (const quint32 key : keys)
+            m_keyboard.press(key);
+        QTRY_COMPARE(m_edges, QStringLiteral("P"));
+        if (rebind) {
+            const Hotkey other = bound.isModifierOnly ? Hotkey{46, Hotkey::controlFlag | Hotkey::optionFlag, false}
+                                                      : Hotkey::defaultBinding();
+            other.save(*m_settings);
+            m_monitor->start();
+        } else {
+            m_monitor->pause();
+        }
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+        // Nothing of ours holds the keyboard any more: another program may take it.
+        Display *other = XOpenDisplay(nullptr);
+        QVERIFY(other);
+        const int grab =
+            XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XUngrabKeyboard(other, CurrentTime);
+        XCloseDisplay(other);
+        QCOMPARE(grab, GrabSuccess);
+
+        if (rebind) {
+            bound.save(*m_settings);
+            m_monitor->start();
+        } else {
+            m_monitor->resume();
+        }
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+            m_keyboard.release(*key);
+        QTest::qWait(200);
+        QCOMPARE(m_edges, QStringLiteral("PR"));
+        for (const quint32 key : keys)
+            m_keyboard.press(key);
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+            m_keyboard.release(*key);
+        QTRY_COMPARE(m_edges, QStringLiteral("PRPR"));
     }
 
     void combinationHeldByAnotherProgramIsRefused()

@@ -104,6 +104,26 @@ private Q_SLOTS:
 
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << false << S::broken << 0 << QByteArray()
                                   << QStringLiteral("was not HTTP");
+        // Without a status line the answer is not HTTP, as soon as its first bytes show it: no
+        // need to wait for a line feed or the connection's end that may never come.
+        QTest::newRow("text without a status line, then the end")
+            << QByteArray("Bad request") << true << S::broken << 0 << QByteArray() << QStringLiteral("was not HTTP");
+        QTest::newRow("a page without a status line, connection still open")
+            << QByteArray("<html><body>busy</body></html>") << false << S::broken << 0 << QByteArray()
+            << QStringLiteral("was not HTTP");
+        QTest::newRow("another protocol's line, no line feed")
+            << QByteArray("HTTP/2 200") << false << S::broken << 0 << QByteArray() << QStringLiteral("was not HTTP");
+        QTest::newRow("a line feed alone")
+            << QByteArray("\n") << true << S::broken << 0 << QByteArray() << QStringLiteral("was not HTTP");
+        // A status line that had begun and stopped is an answer cut short.
+        QTest::newRow("status line cut short") << QByteArray("HTTP/1.1 20") << true << S::broken << 0 << QByteArray()
+                                               << QStringLiteral("broke off before its end");
+        QTest::newRow("status line without its line feed")
+            << QByteArray("HTTP/1.1 200 OK\r") << true << S::broken << 0 << QByteArray()
+            << QStringLiteral("broke off before its end");
+        QTest::newRow("interim answer, then the end")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << true << S::broken << 0 << QByteArray()
+            << QStringLiteral("broke off before its end");
         QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << false << S::broken << 0
                                              << QByteArray() << QStringLiteral("was not HTTP");
         QTest::newRow("header without a colon") << QByteArray("HTTP/1.1 200 OK\r\nbroken\r\n\r\n") << false << S::broken
