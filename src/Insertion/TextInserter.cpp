@@ -69,6 +69,16 @@ void TextInserter::restore()
     m_clipboard->restore(saved);
 }
 
+ClipboardSnapshot TextInserter::clipboardToKeep() const
+{
+    if (!m_clipboard)
+        return {};
+    // The same test the restore makes: the dictated text still there and something to put back.
+    if (restorePending() && m_saved && !m_saved->isEmpty() && m_clipboard->holdsOurString(m_placed))
+        return *m_saved;
+    return m_clipboard->ownedSnapshot();
+}
+
 QString toString(TextInserter::Mode mode)
 {
     return mode == TextInserter::Mode::type ? QStringLiteral("type") : QStringLiteral("paste");

@@ -36,6 +36,12 @@ public:
     /// Whether a clipboard restore is still due.
     bool restorePending() const { return m_restoreTimer.isActive(); }
 
+    /// What should stay on the clipboard once the process has ended, if it is ours to give: while
+    /// a restore is still due, the user's contents from before the paste (the restore would have
+    /// put them back), otherwise whatever this process has on the clipboard. Empty when another
+    /// program owns the clipboard or it is empty.
+    ClipboardSnapshot clipboardToKeep() const;
+
 private:
     bool insertByPaste(const QString &text);
     bool insertByTyping(const QString &text);

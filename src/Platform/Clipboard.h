@@ -18,6 +18,9 @@ public:
 
     /// Every item with every type that has data. Types without data are left out.
     virtual ClipboardSnapshot snapshot() = 0;
+    /// Like `snapshot()`, but only while this process itself owns the clipboard; empty while another
+    /// program does.
+    virtual ClipboardSnapshot ownedSnapshot() = 0;
     /// Clears the clipboard and puts `text` on it as plain text.
     virtual void setString(const QString &text) = 0;
     /// Clears the clipboard and writes the snapshot's items back, each with all its types.

@@ -27,6 +27,7 @@
 #include "Platform/Linux/PortalAppearance.h"
 #include "Platform/Linux/PulseAudioHardware.h"
 #include "Platform/Linux/X11AppCatalog.h"
+#include "Platform/Linux/X11ClipboardHandover.h"
 #include "Platform/Linux/X11GlobalKeySource.h"
 #include "Platform/Linux/X11KeySynthesizer.h"
 #include "Platform/Linux/X11WindowHints.h"
@@ -120,6 +121,9 @@ AppServices::~AppServices()
     m_dictation.reset();
     m_onboarding.reset();
     m_tagger.reset();
+    // Once the windows are gone (a slow manager keeps none of them on screen), and while the
+    // inserter still knows whether the user's own clipboard is due back.
+    handOverClipboard();
     m_inserter.reset();
     m_indicator.reset();
     m_mediaPauser.reset();
@@ -133,6 +137,18 @@ AppServices::~AppServices()
     // m_backends goes last, as members do: the permission checks before the audio hardware.
 }
 
+void AppServices::handOverClipboard()
+{
+    if (!m_backends.clipboardHandover || !m_inserter)
+        return;
+    // The desktop clipboard holds one item.
+    const ClipboardSnapshot keep = m_inserter->clipboardToKeep();
+    if (keep.isEmpty())
+        return;
+    const ClipboardHandover::Outcome outcome = m_backends.clipboardHandover->handOver(keep.first());
+    Log::shared().append(QStringLiteral("clipboard: at quit, ") + toString(outcome));
+}
+
 std::unique_ptr<AppServices> AppServices::desktop()
 {
     Backends backends;
@@ -143,6 +159,7 @@ std::unique_ptr<AppServices> AppServices::desktop()
     backends.keySynthesizer = std::make_unique<X11KeySynthesizer>();
     backends.mediaPlayers = std::make_unique<MprisPlayers>();
     backends.clipboard = std::make_unique<QtClipboard>();
+    backends.clipboardHandover = std::make_unique<X11ClipboardHandover>();
     backends.dialogs = std::make_unique<QtDialogs>();
     backends.windowHints = std::make_unique<X11WindowHints>();
     backends.loginItem = std::make_unique<XdgAutostartLoginItem>(QCoreApplication::applicationFilePath());

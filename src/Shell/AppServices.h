@@ -4,6 +4,7 @@
 #include "Platform/AppCatalog.h"
 #include "Platform/AudioHardware.h"
 #include "Platform/Clipboard.h"
+#include "Platform/ClipboardHandover.h"
 #include "Platform/DesktopAppearance.h"
 #include "Platform/Dialogs.h"
 #include "Platform/GlobalKeySource.h"
@@ -54,6 +55,9 @@ public:
         std::unique_ptr<KeySynthesizer> keySynthesizer;
         std::unique_ptr<MediaPlayers> mediaPlayers;
         std::unique_ptr<Clipboard> clipboard;
+        /// Gives what Quillet has on the clipboard to the desktop's clipboard manager as the
+        /// services go, so a quit does not empty the clipboard.
+        std::unique_ptr<ClipboardHandover> clipboardHandover;
         /// File choosers, confirmations and alerts; required.
         std::unique_ptr<Dialogs> dialogs;
         std::unique_ptr<WindowHints> windowHints;
@@ -118,6 +122,8 @@ public:
 private:
     /// Starts the copy that takes over after a restore; false when it could not start.
     bool relaunch() const;
+    /// Hands what Quillet owns on the clipboard to the clipboard manager; needs the inserter.
+    void handOverClipboard();
 
     // Declared in construction order; members go in reverse, so every service goes before what it
     // stands on and the backends go last.

@@ -10,6 +10,7 @@ class FakeClipboard : public Clipboard
 {
 public:
     ClipboardSnapshot snapshot() override { return items; }
+    ClipboardSnapshot ownedSnapshot() override { return ours ? items : ClipboardSnapshot(); }
     void setString(const QString &text) override
     {
         items = {ClipboardItem{{QStringLiteral("text/plain"), text.toUtf8()}}};

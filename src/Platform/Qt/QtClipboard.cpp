@@ -33,6 +33,14 @@ ClipboardSnapshot QtClipboard::snapshot()
     return {item};
 }
 
+ClipboardSnapshot QtClipboard::ownedSnapshot()
+{
+    QClipboard *board = clipboard();
+    if (!board || !board->ownsClipboard())
+        return {};
+    return snapshot();
+}
+
 void QtClipboard::setString(const QString &text)
 {
     if (QClipboard *board = clipboard())
