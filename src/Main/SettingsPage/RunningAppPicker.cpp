@@ -1,11 +1,11 @@
 #include "Main/SettingsPage/RunningAppPicker.h"
 
 #include "App/Style/QuietButtonStyle.h"
-#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Main/Widgets/ElidedLabel.h"
 #include "Main/Widgets/RoundedPanel.h"
+#include "Main/Widgets/SymbolLabel.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -59,10 +59,8 @@ public:
         m_name->setFont(Typography::font(TextStyle::callout));
         Typography::setTextColor(m_name, Typography::primaryText());
         row->addWidget(m_name, 1);
-        auto *plus = new QLabel(this);
-        plus->setAccessibleName(QStringLiteral("plus.circle"));
-        plus->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, Theme::lime(), devicePixelRatioF()));
-        row->addWidget(plus);
+        // The mark says the row adds: lime in dark, the accent's darker shade on the light row.
+        row->addWidget(new SymbolLabel(QStringLiteral("plus.circle"), 12, Theme::accentText(), this));
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -1,3 +1,6 @@
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
 #include "Main/SettingsPage/AcknowledgementsView.h"
 #include "Main/SettingsPage/CleanupStyleEditor.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
@@ -13,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -152,6 +156,39 @@ private Q_SLOTS:
             if (name->isElided())
                 QCOMPARE(name->toolTip(), row->accessibleName());
         }
+    }
+
+    // The mark that says a row adds its application stands out from the row in both appearances:
+    // lime in dark, the accent's darker shade on the light row.
+    void theAddMarkReadsInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void theAddMarkReadsInBothAppearances()
+    {
+        QFETCH(QString, appearance);
+        QTemporaryDir home;
+        Settings settings(home.filePath(QStringLiteral("appearance.ini")));
+        settings.setString(Settings::appearanceMode, appearance);
+        const ApplicationAppearance applied(settings, nullptr);
+        const QList<RunningAppPicker::RunningApp> apps{{QStringLiteral("mail"), QStringLiteral("Mail"), {}},
+                                                       {QStringLiteral("notes"), QStringLiteral("Notes"), {}}};
+        RunningAppPicker picker(apps, {}, {});
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(Theme::isDark(picker.palette()), appearance == QLatin1String("dark"));
+        QCoreApplication::processEvents();
+
+        int marks = 0;
+        for (const PageAudit::SymbolBox &box : PageAudit::symbolBoxes(&picker))
+            marks += box.widget->property("symbol").toString() == QLatin1String("plus.circle") ? 1 : 0;
+        QCOMPARE(marks, apps.size());
+        QStringList low;
+        for (const PageAudit::Finding &f : PageAudit::symbolContrast(&picker, {{&picker, picker.grab().toImage()}}))
+            low.append(f.widget + QStringLiteral(": ") + f.detail);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
     }
 };
 
