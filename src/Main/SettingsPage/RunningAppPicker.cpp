@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -136,6 +137,7 @@ QList<RunningAppPicker::RunningApp> RunningAppPicker::apps(AppCatalog *catalog)
 RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<void(const RunningApp &)> onPick,
                                    std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
+    , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("runningAppPicker"));
     setFixedWidth(sheetWidth);
@@ -189,9 +191,20 @@ RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     QuietButtonStyle::apply(cancel);
-    connect(cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
-        if (onCancel)
-            onCancel();
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_onCancel)
+            m_onCancel();
     });
     column->addWidget(cancel, 0, Qt::AlignHCenter);
+}
+
+void RunningAppPicker::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as "Cancel" does, without a pick.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (m_onCancel)
+            m_onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
