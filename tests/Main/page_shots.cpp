@@ -9,8 +9,9 @@
 // - sheet-<name>-<appearance>.png: every sheet open over its page, at the smallest window size.
 //
 // Each rich render and sheet is audited (tests/support/PageAudit): widgets past the visible width,
-// cut texts, and texts whose contrast with the render's pixels is below the reading minimum, save
-// the colour pairs that fixedPairs() lists. Findings are compared with the known findings in
+// cut texts, texts whose contrast with the render's pixels is below the reading minimum, and
+// symbols that carry meaning below 3:1, save the colour pairs that fixedPairs() and
+// fixedSymbolPairs() list. Findings are compared with the known findings in
 // page_shots_known_findings.txt: a new finding fails, and so does a listed one that no longer
 // occurs, so the list only shrinks. findings.txt beside the PNGs holds this run's list in the same
 // form. Files go to the folder given at build time (or QUILLET_PAGE_SHOTS_DIR).
@@ -122,6 +123,30 @@ const QList<FixedPair> &fixedPairs()
     return pairs;
 }
 
+// Symbols in one of these pairs, on the page named, are no finding below 3:1 either: the orange
+// that marks what is worse is the same in light and dark by design. The accent is not among them:
+// a symbol in lime takes the accent's darker shade on light surfaces and reads there.
+const QList<FixedPair> &fixedSymbolPairs()
+{
+    using Dark = bool;
+    static const auto attention = [](Dark) { return orange(); };
+    static const auto chartLime = [](Dark d) { return Theme::chartLime().resolve(d); };
+    static const auto chartPurple = [](Dark d) { return Theme::chartPurple().resolve(d); };
+    static const QList<FixedPair> pairs{
+        {"coach", "orange on Theme.subtleFill at 0.4 (a persona's mistakes)", attention,
+         [](Dark d) { return over(at(Theme::subtleFill().resolve(d), 0.4), card(d)); }},
+        {"coach", "orange on Theme.lime at 0.06 (the current persona's mistakes)", attention,
+         [](Dark d) { return over(at(Theme::lime(), 0.06), card(d)); }},
+        {"coach", "orange on orange at 0.08 on a card (areas to improve)", attention,
+         [](Dark d) { return over(at(orange(), 0.08), card(d)); }},
+        {"settings", "Theme.chartLime on itself at 0.25 (a card's chip)", chartLime,
+         [](Dark d) { return over(at(Theme::chartLime().resolve(d), 0.25), card(d)); }},
+        {"settings", "Theme.chartPurple on itself at 0.25 (a card's chip)", chartPurple,
+         [](Dark d) { return over(at(Theme::chartPurple().resolve(d), 0.25), card(d)); }},
+    };
+    return pairs;
+}
+
 int distance(const QColor &a, const QColor &b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -144,9 +169,10 @@ bool drawnIn(const QColor &measured, const QColor &wanted, const QColor &backgro
     return t >= 0.5 && t <= 1.1 && distance(measured, along) <= 10;
 }
 
-const FixedPair *fixedPairFor(const QString &render, bool dark, const PageAudit::Sample &sample)
+const FixedPair *fixedPairFor(const QList<FixedPair> &pairs, const QString &render, bool dark,
+                              const PageAudit::Sample &sample)
 {
-    for (const FixedPair &pair : fixedPairs()) {
+    for (const FixedPair &pair : pairs) {
         if (!render.startsWith(QLatin1String(pair.page) + QLatin1Char('-')))
             continue;
         const QColor background = pair.background(dark);
@@ -284,15 +310,21 @@ private:
     void audit(const QString &render, const QWidget *root, const QList<PageAudit::Picture> &pictures)
     {
         const bool dark = m_richView->isDark();
-        const auto allowed = [&](const PageAudit::TextBox &box, const PageAudit::Sample &sample) {
-            const FixedPair *pair = fixedPairFor(render, dark, sample);
+        const auto allowedAs = [&](const QList<FixedPair> &pairs, const QString &who, const PageAudit::Sample &sample) {
+            const FixedPair *pair = fixedPairFor(pairs, render, dark, sample);
             if (pair) {
-                qInfo("%s: %s allowed as %s (%s on %s)", qPrintable(render), qPrintable(box.who), pair->pair,
+                qInfo("%s: %s allowed as %s (%s on %s)", qPrintable(render), qPrintable(who), pair->pair,
                       qPrintable(sample.text.name()), qPrintable(sample.background.name()));
             }
             return pair != nullptr;
         };
-        QList<PageAudit::Finding> findings = PageAudit::audit(root, pictures, allowed);
+        const auto allowed = [&](const PageAudit::TextBox &box, const PageAudit::Sample &sample) {
+            return allowedAs(fixedPairs(), box.who, sample);
+        };
+        const auto allowedSymbol = [&](const PageAudit::SymbolBox &box, const PageAudit::Sample &sample) {
+            return allowedAs(fixedSymbolPairs(), box.who, sample);
+        };
+        QList<PageAudit::Finding> findings = PageAudit::audit(root, pictures, allowed, allowedSymbol);
         m_rendered.insert(render);
 
         QSet<QString> found;

@@ -1,6 +1,10 @@
 // The page audit finds what it is meant to find: small widget trees with one fault each (a cut
-// label, a widget past the edge, grey text on grey) are flagged, and their sound twins are not.
+// label, a widget past the edge, grey text on grey, a faint symbol) are flagged, and their sound
+// twins are not.
 
+#include "App/Style/Symbols.h"
+#include "App/Style/Theme.h"
+#include "Main/Widgets/SymbolLabel.h"
 #include "support/PageAudit.h"
 
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -61,12 +66,63 @@ QString names(const QList<PageAudit::Finding> &findings)
     return out.join(QStringLiteral("; "));
 }
 
-QList<PageAudit::Finding> auditShown(QWidget *root, const PageAudit::Allowance &allowed = {})
+QList<PageAudit::Finding> auditShown(QWidget *root, const PageAudit::Allowance &allowed = {},
+                                     const PageAudit::SymbolAllowance &allowedSymbols = {})
 {
     root->show();
     if (!QTest::qWaitForWindowExposed(root))
         return {};
-    return PageAudit::audit(root, {{root, root->grab().toImage()}}, allowed);
+    return PageAudit::audit(root, {{root, root->grab().toImage()}}, allowed, allowedSymbols);
+}
+
+DynamicColor fixed(const QColor &color)
+{
+    return {color, color};
+}
+
+/// A flat fill under its children, as a tile or a chip is.
+QWidget *tile(QWidget *parent, const QColor &fill, const QRect &geometry)
+{
+    auto *w = new QWidget(parent);
+    w->setGeometry(geometry);
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, fill);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
+/// A widget that paints one of our symbols itself and, when told, says where.
+class PaintedSymbol : public QWidget
+{
+    Q_OBJECT
+public:
+    PaintedSymbol(const QColor &color, bool saysWhere, QWidget *parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setProperty("symbol", QStringLiteral("star.fill"));
+        if (saysWhere)
+            setProperty("symbolRect", place());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(place(), Symbols::pixmap(QStringLiteral("star.fill"), 16, m_color));
+    }
+
+private:
+    static QRect place() { return {6, 4, 16, 16}; }
+    QColor m_color;
+};
+
+QColor over(const QColor &top, qreal alpha, const QColor &bottom)
+{
+    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+                            float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+                            float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
 }
 
 } // namespace
@@ -365,6 +421,166 @@ private Q_SLOTS:
         // Only the rows in view: a list of 40 shows a handful at 120 px.
         QVERIFY2(low.size() >= 3 && low.size() < 10, qPrintable(names(low)));
         QCOMPARE(low.first().widget, QStringLiteral("QListWidget row \"Row #\""));
+    }
+
+    // The symbol's own coverage tells its pixels from the background's, however much of its box
+    // it fills; its anti-aliased edge does not count against it.
+    void sampleSymbolReadsTheSymbolByItsCoverage()
+    {
+        const QColor background(240, 240, 240);
+        const QColor symbol(30, 90, 30);
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(background);
+        QImage mask(10, 10, QImage::Format_ARGB32);
+        mask.fill(Qt::transparent);
+        // A disc that fills most of its box: the commonest colour of the box is the symbol's.
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const int d = (x - 4) * (x - 4) + (y - 4) * (y - 4);
+                const int alpha = d <= 16 ? 255 : d <= 20 ? 100 : 0;
+                mask.setPixelColor(x, y, QColor(0, 0, 0, alpha));
+                if (alpha > 0)
+                    image.setPixelColor(x + 1, y + 1, over(symbol, alpha / 255.0, background));
+            }
+        }
+        const PageAudit::Sample s = PageAudit::sampleSymbol(image, QRect(1, 1, 10, 10), mask);
+        QCOMPARE(s.background, background);
+        QCOMPARE(s.text, symbol);
+        QVERIFY(s.pixels > 40);
+        // A mask of another size is stretched over the box.
+        QCOMPARE(PageAudit::sampleSymbol(image, QRect(1, 1, 10, 10), mask.scaled(20, 20)).text, symbol);
+        QCOMPARE(PageAudit::sampleSymbol(image, QRect(30, 0, 5, 5), mask).pixels, 0);
+        QImage nothing(10, 10, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        QCOMPARE(PageAudit::sampleSymbol(image, QRect(1, 1, 10, 10), nothing).pixels, 0);
+    }
+
+    void faintSymbolIsFlagged_data()
+    {
+        const QColor lime = Theme::lime();
+        const QColor paleLime = over(lime, 0.12, Qt::white);
+        const QColor darkCard(0x1a, 0x1b, 0x1f);
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("lime on white") << "bolt.fill" << lime << QColor(Qt::white) << true;
+        QTest::newRow("lime on its faint tile") << "metronome" << lime << paleLime << true;
+        QTest::newRow("a filled lime disc on its tile") << "checkmark.circle.fill" << lime << paleLime << true;
+        QTest::newRow("the accent's text shade on the tile")
+            << "checkmark.circle.fill" << Theme::accentText().light << paleLime << false;
+        QTest::newRow("lime on a dark card") << "bolt.fill" << lime << darkCard << false;
+        // Symbols need 3:1, not the 4.5:1 of small text.
+        QTest::newRow("grey at 3.5:1") << "plus.circle" << QColor(0x8a, 0x8a, 0x8a) << QColor(Qt::white) << false;
+        QTest::newRow("grey at 2.6:1") << "plus.circle" << QColor(0xa0, 0xa0, 0xa0) << QColor(Qt::white) << true;
+    }
+
+    void faintSymbolIsFlagged()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QColor, color);
+        QFETCH(QColor, fill);
+        QFETCH(bool, flagged);
+        auto root = makeRoot(fill);
+        auto *mark = new SymbolLabel(symbol, 14, fixed(color), root.get());
+        mark->move(20, 20);
+        const QList<PageAudit::Finding> findings = auditShown(root.get());
+        const QList<PageAudit::Finding> low = of(Kind::symbolContrast, findings);
+        QCOMPARE(low.size(), flagged ? 1 : 0);
+        QVERIFY2(of(Kind::contrast, findings).isEmpty(), qPrintable(names(findings)));
+        if (flagged) {
+            QCOMPARE(low.first().widget, QStringLiteral("SymbolLabel \"") + symbol + QLatin1Char('"'));
+            QVERIFY2(low.first().detail.contains(color.name()), qPrintable(low.first().detail));
+            QVERIFY2(low.first().detail.contains(fill.name()), qPrintable(low.first().detail));
+            QVERIFY2(low.first().detail.contains(QStringLiteral("below 3.0:1")), qPrintable(low.first().detail));
+        }
+    }
+
+    // A card as the pages build them: sound symbols, a faint one that only adorns, a faint one on
+    // a disabled button, and one faulty symbol, which is the only finding.
+    void oneFaintSymbolInACard()
+    {
+        auto root = makeRoot(Qt::white, {400, 200});
+        const QColor paleLime = over(Theme::lime(), 0.12, Qt::white);
+        QWidget *chip = tile(root.get(), paleLime, {14, 14, 26, 26});
+        (new SymbolLabel(QStringLiteral("bolt.fill"), 14, fixed(Theme::accentText().light), chip))->move(6, 6);
+        label(root.get(), QStringLiteral("Your practice plan"), {50, 18, 200, 20});
+        QWidget *cell = tile(root.get(), paleLime, {14, 60, 32, 32});
+        (new SymbolLabel(QStringLiteral("metronome"), 15, fixed(Theme::lime()), cell))->move(8, 8);
+        auto *adornment = new SymbolLabel(QStringLiteral("sparkles"), 28, fixed(QColor(0xe0, 0xe0, 0xe0)), root.get());
+        adornment->setDecorative(true);
+        adornment->move(60, 60);
+        auto *off = new QToolButton(root.get());
+        off->setIcon(Symbols::icon(QStringLiteral("trash"), QColor(0xee, 0xee, 0xee)));
+        off->setGeometry(100, 60, 24, 24);
+        off->setEnabled(false);
+        (new SymbolLabel(QStringLiteral("clock"), 10, fixed(QColor(0x66, 0x66, 0x66)), root.get()))->move(140, 66);
+
+        const QList<PageAudit::Finding> findings = auditShown(root.get());
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().kind, Kind::symbolContrast);
+        QCOMPARE(findings.first().widget, QStringLiteral("SymbolLabel \"metronome\""));
+        QCOMPARE(PageAudit::key({Kind::symbolContrast, QStringLiteral("coach-light.png"), findings.first().widget, {}}),
+                 QStringLiteral("coach-light.png\tsymbol-contrast\tSymbolLabel \"metronome\""));
+        // A pair the caller allows is no finding.
+        const auto allowLime = [](const PageAudit::SymbolBox &, const PageAudit::Sample &sample) {
+            const QColor lime = Theme::lime().toRgb();
+            return std::abs(sample.text.red() - lime.red()) <= 1 && std::abs(sample.text.green() - lime.green()) <= 1
+                   && std::abs(sample.text.blue() - lime.blue()) <= 1;
+        };
+        QVERIFY(of(Kind::symbolContrast, auditShown(root.get(), {}, allowLime)).isEmpty());
+    }
+
+    // Icons of buttons are measured where the button draws them, and so is a symbol a widget
+    // paints itself when it says where; one that does not say is not measured.
+    void iconsAndPaintedSymbolsAreMeasuredWhereTheyShow()
+    {
+        auto root = makeRoot(Qt::white, {400, 200});
+        const QColor faint(0xd8, 0xd8, 0xd8);
+        auto *iconOnly = new QToolButton(root.get());
+        iconOnly->setObjectName(QStringLiteral("iconOnly"));
+        iconOnly->setAutoRaise(true);
+        iconOnly->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up"), faint));
+        iconOnly->setGeometry(10, 10, 28, 28);
+        auto *withText = new QPushButton(Symbols::icon(QStringLiteral("mic.fill"), faint),
+                                         QStringLiteral("Record attempt 1"), root.get());
+        withText->setObjectName(QStringLiteral("withText"));
+        withText->setFlat(true);
+        withText->setGeometry(50, 10, 200, 30);
+        auto *sound = new QToolButton(root.get());
+        sound->setObjectName(QStringLiteral("sound"));
+        sound->setAutoRaise(true);
+        sound->setIcon(Symbols::icon(QStringLiteral("trash"), QColor(0x55, 0x55, 0x55)));
+        sound->setGeometry(260, 10, 28, 28);
+        auto *painted = new PaintedSymbol(faint, true, root.get());
+        painted->setObjectName(QStringLiteral("painted"));
+        painted->setGeometry(10, 60, 28, 24);
+        auto *unsaid = new PaintedSymbol(faint, false, root.get());
+        unsaid->setObjectName(QStringLiteral("unsaid"));
+        unsaid->setGeometry(50, 60, 28, 24);
+        // A plain label given one of our symbols, known by its accessible name; a picture of
+        // another program's is not ours to measure.
+        auto *named = new QLabel(root.get());
+        named->setObjectName(QStringLiteral("named"));
+        named->setAccessibleName(QStringLiteral("plus.circle"));
+        named->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, faint));
+        named->setGeometry(90, 60, 12, 12);
+        auto *appIcon = new QLabel(root.get());
+        appIcon->setAccessibleName(QStringLiteral("Mail"));
+        appIcon->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, faint));
+        appIcon->setGeometry(110, 60, 12, 12);
+
+        const QList<PageAudit::Finding> low = of(Kind::symbolContrast, auditShown(root.get()));
+        QStringList who;
+        for (const PageAudit::Finding &f : low)
+            who.append(f.widget.section(QLatin1Char(' '), 0, 0));
+        who.sort();
+        QCOMPARE(who, (QStringList{QStringLiteral("PaintedSymbol#painted"), QStringLiteral("QLabel#named"),
+                                   QStringLiteral("QPushButton#withText"), QStringLiteral("QToolButton#iconOnly")}));
+        // Each measured on the white behind it, not on its own box's commonest colour.
+        for (const PageAudit::Finding &f : low)
+            QVERIFY2(f.detail.endsWith(QStringLiteral(" on #ffffff")),
+                     qPrintable(f.widget + QStringLiteral(": ") + f.detail));
     }
 };
 

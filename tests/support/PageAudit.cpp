@@ -1,5 +1,7 @@
 #include "support/PageAudit.h"
 
+#include "App/Style/Symbols.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <optional>
 
 namespace PageAudit {
 
@@ -261,6 +265,63 @@ bool fitsIn(const QRect &need, const QRect &room)
     return room.adjusted(-slackX, -slackY, slackX, slackY).contains(need);
 }
 
+// The place and coverage of the symbol a label shows: its pixmap, placed as QLabel paints it.
+std::optional<SymbolBox> labelSymbol(const QLabel *label)
+{
+    const QPixmap pixmap = label->pixmap();
+    if (pixmap.isNull())
+        return std::nullopt;
+    const int margin = label->margin();
+    const QRect contents = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    QRect rect = contents;
+    if (!label->hasScaledContents()) {
+        const Qt::Alignment alignment = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        rect = QStyle::alignedRect(QGuiApplication::layoutDirection(), alignment,
+                                   pixmap.deviceIndependentSize().toSize(), contents);
+    }
+    return SymbolBox{label, rect, pixmap.toImage(), identity(label)};
+}
+
+// The place and coverage of a button's icon, where the style draws it: centred on a button
+// without text; before the text of a push button (the two centred together) or at the left end
+// of a tool button with its text beside; above the text of a tool button with it under.
+std::optional<SymbolBox> buttonSymbol(const QAbstractButton *button)
+{
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
+        return std::nullopt;
+    const QIcon::State state = button->isChecked() ? QIcon::On : QIcon::Off;
+    const QPixmap pixmap = button->icon().pixmap(button->iconSize(), 1.0, QIcon::Normal, state);
+    if (pixmap.isNull())
+        return std::nullopt;
+    const QSize size = pixmap.deviceIndependentSize().toSize();
+    const QString text = buttonText(button);
+    const Qt::LayoutDirection direction = button->layoutDirection();
+    QRect rect = aligned(size, button->rect(), Qt::AlignCenter, direction);
+    if (!text.isEmpty() && tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+        rect = aligned(size, QRect(0, 0, button->width(), size.height() + 4), Qt::AlignCenter, direction);
+    } else if (!text.isEmpty() && tool && tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+        rect = aligned(size, QRect(0, 0, size.width() + 4, button->height()), Qt::AlignCenter, direction);
+        rect = QStyle::visualRect(direction, button->rect(), rect);
+    } else if (!text.isEmpty() && !tool) {
+        const QRect block = buttonTextRect(button, text);
+        rect = aligned(size, block, Qt::AlignLeft | Qt::AlignVCenter, direction);
+    }
+    return SymbolBox{button, rect, pixmap.toImage(), identity(button)};
+}
+
+// A symbol a widget paints itself, where it says it does.
+std::optional<SymbolBox> paintedSymbol(const QWidget *widget, const QString &name)
+{
+    const QRect rect = widget->property("symbolRect").toRect();
+    if (!rect.isValid())
+        return std::nullopt;
+    const QPixmap shape = Symbols::pixmap(name, std::min(rect.width(), rect.height()), Qt::black);
+    if (shape.isNull())
+        return std::nullopt;
+    return SymbolBox{widget, rect, shape.toImage(), identity(widget)};
+}
+
 Finding clip(const QWidget *widget, const QRect &need, const QRect &room)
 {
     return {Kind::clipped,
@@ -277,6 +338,7 @@ QString kindName(Kind kind)
     case Kind::overflow: return QStringLiteral("overflow");
     case Kind::clipped: return QStringLiteral("clipped");
     case Kind::contrast: return QStringLiteral("contrast");
+    case Kind::symbolContrast: return QStringLiteral("symbol-contrast");
     }
     return {};
 }
@@ -334,6 +396,76 @@ Sample sample(const QImage &image, const QRect &rect)
         }
     }
     return {QColor(background), QColor(text), box.width() * box.height()};
+}
+
+Sample sampleSymbol(const QImage &image, const QRect &rect, const QImage &mask)
+{
+    const QRect box = rect & image.rect();
+    if (box.isEmpty() || mask.isNull())
+        return {};
+    const QImage coverage =
+        (mask.size() == rect.size() ? mask : mask.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            .convertToFormat(QImage::Format_ARGB32);
+    const auto alphaAt = [&](const QPoint &at) {
+        const QPoint inMask = at - rect.topLeft();
+        return coverage.rect().contains(inMask) ? qAlpha(coverage.pixel(inMask)) : 0;
+    };
+    int most = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            most = std::max(most, alphaAt({x, y}));
+    }
+    if (most == 0)
+        return {};
+
+    QHash<QRgb, int> behind;
+    int behindPixels = 0;
+    const auto countBehind = [&](const QRect &area, const QRect &skip) {
+        const QRect inside = area & image.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QPoint at(x, y);
+                if (!skip.contains(at) && alphaAt(at) == 0) {
+                    ++behind[image.pixel(at) | 0xff000000u];
+                    ++behindPixels;
+                }
+            }
+        }
+    };
+    countBehind(rect, QRect());
+    if (behindPixels < minimumPixels)
+        countBehind(rect.adjusted(-2, -2, 2, 2), rect);
+    if (behind.isEmpty())
+        return {};
+    QRgb background = 0;
+    int count = -1;
+    for (auto it = behind.cbegin(); it != behind.cend(); ++it) {
+        if (it.value() > count || (it.value() == count && it.key() < background)) {
+            count = it.value();
+            background = it.key();
+        }
+    }
+
+    // Edges the symbol only partly covers lie between the two colours; its well covered pixels
+    // show its own.
+    const double base = luminance(QColor(background));
+    QRgb symbol = background;
+    double farthest = -1;
+    int pixels = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (alphaAt({x, y}) * 2 < most)
+                continue;
+            ++pixels;
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            const double distance = std::abs(luminance(QColor(pixel)) - base);
+            if (distance > farthest || (distance == farthest && pixel < symbol)) {
+                farthest = distance;
+                symbol = pixel;
+            }
+        }
+    }
+    return {QColor(background), QColor(symbol), pixels};
 }
 
 QString identity(const QWidget *widget)
@@ -502,9 +634,70 @@ QList<Finding> contrast(const QWidget *root, const QList<Picture> &pictures, con
     return found;
 }
 
-QList<Finding> audit(const QWidget *root, const QList<Picture> &pictures, const Allowance &allowed)
+QList<SymbolBox> symbolBoxes(const QWidget *root)
 {
-    return overflow(root) + clippedText(root) + contrast(root, pictures, allowed);
+    QList<SymbolBox> boxes;
+    for (const QWidget *w : shownWidgets(root)) {
+        if (!w->isEnabled() || w->property("decorative").toBool())
+            continue;
+        QString name = w->property("symbol").toString();
+        if (name.isEmpty() && qobject_cast<const QLabel *>(w) && Symbols::has(w->accessibleName()))
+            name = w->accessibleName();
+        std::optional<SymbolBox> box;
+        const auto *button = qobject_cast<const QAbstractButton *>(w);
+        if (button && !button->icon().isNull())
+            box = buttonSymbol(button);
+        else if (name.isEmpty())
+            continue;
+        else if (const auto *label = qobject_cast<const QLabel *>(w))
+            box = labelSymbol(label);
+        else
+            box = paintedSymbol(w, name);
+        if (box && !box->rect.isEmpty())
+            boxes.append(*box);
+    }
+    return boxes;
+}
+
+QList<Finding> symbolContrast(const QWidget *root, const QList<Picture> &pictures, const SymbolAllowance &allowed)
+{
+    QList<Finding> found;
+    for (const SymbolBox &box : symbolBoxes(root)) {
+        // What the widget itself cuts off its symbol (a label smaller than its pixmap) is not
+        // drawn at all; what an ancestor cuts off is scrolled away or past an edge.
+        const QRect drawn = box.rect & box.widget->rect();
+        const QImage mask = box.mask.scaled(box.rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .copy(drawn.translated(-box.rect.topLeft()));
+        for (const Picture &picture : pictures) {
+            if (picture.widget != box.widget && !picture.widget->isAncestorOf(box.widget))
+                continue;
+            // Only a symbol the picture shows whole is judged, as for texts.
+            if (drawn.isEmpty() || (drawn & shownWithin(box.widget, picture.widget)) != drawn)
+                break;
+            const QRect inPicture(box.widget->mapTo(picture.widget, drawn.topLeft()), drawn.size());
+            const Sample s = sampleSymbol(picture.image, inPicture, mask);
+            if (s.pixels > 0) {
+                const double ratio = contrastRatio(s.background, s.text);
+                if (ratio < symbolRatio && !(allowed && allowed(box, s))) {
+                    found.append({Kind::symbolContrast,
+                                  {},
+                                  box.who,
+                                  QString::number(ratio, 'f', 2) + QStringLiteral(":1 below ")
+                                      + QString::number(symbolRatio, 'f', 1) + QStringLiteral(":1, ") + s.text.name()
+                                      + QStringLiteral(" on ") + s.background.name()});
+                }
+            }
+            break;
+        }
+    }
+    return found;
+}
+
+QList<Finding> audit(const QWidget *root, const QList<Picture> &pictures, const Allowance &allowed,
+                     const SymbolAllowance &allowedSymbols)
+{
+    return overflow(root) + clippedText(root) + contrast(root, pictures, allowed)
+           + symbolContrast(root, pictures, allowedSymbols);
 }
 
 QString key(const Finding &finding)

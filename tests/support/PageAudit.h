@@ -13,15 +13,42 @@
 class QWidget;
 
 /// Checks a rendered widget tree the way a reader meets it: nothing reaches past the visible
-/// width, no text is cut, and every text stands out from what is behind it. Widgets are walked
-/// from a root (a page or a sheet); colours are measured in pictures of the real render, never
-/// taken from palettes, so a fill painted over a text or a colour set in the wrong place shows.
+/// width, no text is cut, every text stands out from what is behind it, and so does every symbol
+/// that carries meaning. Widgets are walked from a root (a page or a sheet); colours are measured
+/// in pictures of the real render, never taken from palettes, so a fill painted over a text or a
+/// colour set in the wrong place shows.
+///
+/// Symbols. A symbol or icon that carries meaning needs 3:1 against what is behind it (the
+/// non-text contrast of the accessibility guidelines). The audit finds a symbol by the widget that
+/// shows it:
+/// - a label that shows a pixmap and names one of our symbols in its dynamic property "symbol" (as
+///   `SymbolLabel` does) or, without it, in its accessible name: the pixmap, where the label's
+///   alignment puts it in its contents (stretched over them when the label scales its contents);
+/// - a button with an icon (every `QAbstractButton` whose `icon()` is set; ours come from
+///   `Symbols::icon`): the icon at its drawn size, centred on the button, or at the start of its
+///   text where it has one;
+/// - any other widget with the property "symbol" paints the symbol itself and names where in the
+///   property "symbolRect" (a `QRect` in its own coordinates); the symbol is the named one of
+///   `App/Style/Symbols` drawn at that size. Without "symbolRect" it is not measured.
+/// A widget whose property "decorative" is true carries no meaning (it adorns, or repeats what the
+/// text beside it says) and is skipped; so are disabled widgets. Application icons are other
+/// programs' pictures and carry no "symbol"; symbols that item delegates paint into rows are not
+/// widgets and are not seen.
+///
+/// The symbol's own coverage (the alpha of its pixmap, placed as above) tells its pixels from the
+/// background's in the render: the background is the commonest colour where the symbol covers
+/// nothing, inside its box, or, where the symbol leaves fewer than a dozen such pixels, in a ring
+/// of two pixels around the box as well; the symbol's colour is the pixel it covers at least half
+/// as much as its most covered one that lies farthest in luminance from that background. Both
+/// colours come from the render, so a translucent symbol, a tint under it or a fill painted over
+/// it counts as it shows.
 namespace PageAudit {
 
 enum class Kind {
-    overflow, ///< a widget's edge passes the visible width of its page or scrolled column
-    clipped,  ///< a text does not fit the room it is shown in
-    contrast, ///< a text's colour against the pixels behind it is below the reading minimum
+    overflow,       ///< a widget's edge passes the visible width of its page or scrolled column
+    clipped,        ///< a text does not fit the room it is shown in
+    contrast,       ///< a text's colour against the pixels behind it is below the reading minimum
+    symbolContrast, ///< a symbol's colour against the pixels behind it is below 3:1
 };
 
 QString kindName(Kind kind);
@@ -66,6 +93,21 @@ struct Sample
     int pixels = 0;
 };
 
+/// One symbol as the audit sees it: where it is drawn and how much of each pixel it covers.
+struct SymbolBox
+{
+    const QWidget *widget = nullptr;
+    /// In `widget`'s coordinates.
+    QRect rect;
+    /// `rect`'s size; its alpha is the symbol's coverage of each pixel.
+    QImage mask;
+    /// Who, as in `identity()`.
+    QString who;
+};
+
+/// What a symbol or icon that carries meaning needs against what is behind it.
+constexpr double symbolRatio = 3.0;
+
 /// Relative luminance of an sRGB colour (opacity ignored).
 double luminance(const QColor &color);
 /// The reading contrast of two colours, from 1 (none) to 21 (black on white).
@@ -74,6 +116,11 @@ double contrastRatio(const QColor &a, const QColor &b);
 double requiredRatio(const QFont &font);
 /// Measures the box `rect` of `image`; no pixels when the box lies outside the image.
 Sample sample(const QImage &image, const QRect &rect);
+
+/// Measures the symbol drawn in the box `rect` of `image` with the coverage `mask` (scaled to the
+/// box when its size differs); no pixels when the box lies outside the image or the mask covers
+/// nothing.
+Sample sampleSymbol(const QImage &image, const QRect &rect, const QImage &mask);
 
 /// "QLabel#name "text"": the class, the object name when there is one, and the shown text (or
 /// the accessible name) on one line, with every number ("7", "4.7", "1,234") written as "#" and long texts
@@ -103,8 +150,20 @@ using Allowance = std::function<bool(const TextBox &box, const Sample &sample)>;
 /// widgets. A pair that `allowed` accepts is not a finding.
 QList<Finding> contrast(const QWidget *root, const QList<Picture> &pictures, const Allowance &allowed = {});
 
-/// All three checks.
-QList<Finding> audit(const QWidget *root, const QList<Picture> &pictures, const Allowance &allowed = {});
+/// Every symbol that carries meaning and is visible inside `root`, found as the header says.
+QList<SymbolBox> symbolBoxes(const QWidget *root);
+
+/// A symbol's colour pair that may stay below 3:1; given the measured sample and the symbol's box.
+using SymbolAllowance = std::function<bool(const SymbolBox &box, const Sample &sample)>;
+
+/// Symbols inside `root` whose measured contrast is below `symbolRatio`, measured in the first
+/// picture whose widget holds them; symbols no picture shows whole are skipped. A pair that
+/// `allowed` accepts is not a finding.
+QList<Finding> symbolContrast(const QWidget *root, const QList<Picture> &pictures, const SymbolAllowance &allowed = {});
+
+/// All four checks.
+QList<Finding> audit(const QWidget *root, const QList<Picture> &pictures, const Allowance &allowed = {},
+                     const SymbolAllowance &allowedSymbols = {});
 
 /// "render<TAB>kind<TAB>widget": what identifies a finding in a list of known findings, whatever
 /// was measured.

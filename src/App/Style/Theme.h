@@ -44,8 +44,9 @@ const DynamicColor &chartPurple();
 /// (light) laid over the canvas, as the style draws those controls without transparency.
 QColor fieldFill(bool isDark);
 
-/// The accent as text or a thin line on the page's light surfaces: lime itself in dark; in light
-/// a deep olive of the same hue, as lime on white cannot be read (about 1.3:1).
+/// The accent as text, as a symbol that carries meaning or as a thin line on the page's light
+/// surfaces: lime itself in dark; in light a deep olive of the same hue, as lime on white cannot be
+/// read (about 1.3:1) and vanishes on the faint lime tiles (about 1.1:1). Fills stay lime.
 const DynamicColor &accentText();
 
 /// The track of a switch that is off: in light dark enough that the white knob stands out

@@ -27,7 +27,7 @@ CoachPanel::CoachPanel(const QString &symbol, const QString &title, const QStrin
     chip->setFixedSize(26, 26);
     auto *chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(0, 0, 0, 0);
-    chipLayout->addWidget(new SymbolLabel(symbol, 14, CoachStyle::lime(), chip), 0, Qt::AlignCenter);
+    chipLayout->addWidget(new SymbolLabel(symbol, 14, CoachStyle::limeText(), chip), 0, Qt::AlignCenter);
     m_heading->addWidget(chip, 0, Qt::AlignTop);
 
     auto *titles = new QVBoxLayout;

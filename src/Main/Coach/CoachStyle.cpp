@@ -28,6 +28,12 @@ const DynamicColor &limeText()
     return Theme::accentText();
 }
 
+const DynamicColor &symbolColor(const DynamicColor &tint)
+{
+    const bool isLime = tint.light == lime().light && tint.dark == lime().dark;
+    return isLime ? limeText() : tint;
+}
+
 const DynamicColor &bandColor(CoachTexts::Band band, bool forText)
 {
     switch (band) {

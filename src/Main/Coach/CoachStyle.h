@@ -20,8 +20,12 @@ const DynamicColor &attention();
 const DynamicColor &lime();
 /// White, for text on chart purple and the ladder's rank badges.
 const DynamicColor &white();
-/// Lime for text: the accent's text shade, which stays readable on a light card.
+/// Lime for text and for the symbols that carry meaning: the accent's text shade, which stays
+/// readable on a light card and on the faint lime tiles (lime itself is about 1.1:1 on them).
 const DynamicColor &limeText();
+/// The colour of a symbol tinted `tint`: lime takes `limeText()`; chart purple and the attention
+/// colour are symbols' colours as they are.
+const DynamicColor &symbolColor(const DynamicColor &tint);
 /// The colour of a band: lime, chart purple or the attention colour; `forText` takes the lime
 /// that reads on a light card.
 const DynamicColor &bandColor(CoachTexts::Band band, bool forText = false);

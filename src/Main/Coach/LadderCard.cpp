@@ -44,7 +44,7 @@ void LadderCard::setScore(const CommunicationScore &score)
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(11, 11, 11, 11);
         row->setSpacing(9);
-        row->addWidget(new SymbolLabel(QStringLiteral("arrow.turn.right.up"), 12, CoachStyle::lime(), box), 0,
+        row->addWidget(new SymbolLabel(QStringLiteral("arrow.turn.right.up"), 12, CoachStyle::limeText(), box), 0,
                        Qt::AlignTop);
         row->addWidget(CoachStyle::namedLabel(QStringLiteral("ladderFooterText"), *footer,
                                               Typography::font(TextStyle::caption), Typography::secondaryText(), box,
@@ -91,7 +91,7 @@ QWidget *LadderCard::personaCard(const LadderPersona &persona, LadderPersona::St
                                                Typography::font(TextStyle::callout, QFont::Bold),
                                                Typography::primaryText(), card));
     if (persona.level == 7)
-        titleRow->addWidget(new SymbolLabel(QStringLiteral("crown.fill"), 10, CoachStyle::lime(), card));
+        titleRow->addWidget(new SymbolLabel(QStringLiteral("crown.fill"), 10, CoachStyle::limeText(), card));
     if (standing != Standing::none) {
         auto *badge = new CapsuleLabel(card);
         badge->setObjectName(QStringLiteral("personaBadge"));
@@ -161,7 +161,7 @@ QWidget *LadderCard::personaList(const QString &title, const QStringList &items,
     for (const QString &item : items) {
         auto *row = new QHBoxLayout;
         row->setSpacing(5);
-        auto *mark = new SymbolLabel(symbol, 9, tint, list);
+        auto *mark = new SymbolLabel(symbol, 9, CoachStyle::symbolColor(tint), list);
         mark->setContentsMargins(0, 2, 0, 0);
         row->addWidget(mark, 0, Qt::AlignTop);
         row->addWidget(

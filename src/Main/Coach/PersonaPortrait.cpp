@@ -24,6 +24,7 @@ namespace {
 /// The badge reaches this far past the square's top left corner.
 constexpr int badgeOverhang = 6;
 constexpr int badgeSize = 22;
+constexpr int silhouetteSize = 40;
 } // namespace
 
 PersonaPortrait::PersonaPortrait(int level, LadderPersona::Standing standing, QWidget *parent)
@@ -33,6 +34,17 @@ PersonaPortrait::PersonaPortrait(int level, LadderPersona::Standing standing, QW
 {
     setFixedSize(side + badgeOverhang, side + badgeOverhang);
     setAccessibleName(QStringLiteral("Rank ") + QString::number(8 - level));
+    if (standing == LadderPersona::Standing::current) {
+        // Where the silhouette is painted, for the page audit to measure it as any other symbol.
+        setProperty("symbol", QStringLiteral("person.fill"));
+        setProperty("symbolRect", silhouetteRect());
+    }
+}
+
+QRect PersonaPortrait::silhouetteRect()
+{
+    const int at = badgeOverhang + (side - silhouetteSize) / 2;
+    return {at, at, silhouetteSize, silhouetteSize};
 }
 
 std::optional<QPixmap> PersonaPortrait::portrait(int level)
@@ -64,10 +76,13 @@ void PersonaPortrait::paintEvent(QPaintEvent *)
         QColor fill = Theme::lime();
         fill.setAlphaF(0.22f);
         painter.fillPath(clip, fill);
-        const qreal ratio = devicePixelRatioF();
-        const QPixmap person = Symbols::pixmap(QStringLiteral("person.fill"), 40, Theme::lime(), ratio);
+        // The silhouette stands for the user: it takes the accent's darker shade on the light
+        // tile, where lime would hardly show.
+        const QColor color = CoachStyle::limeText().resolve(palette());
+        const QPixmap person =
+            Symbols::pixmap(QStringLiteral("person.fill"), silhouetteSize, color, devicePixelRatioF());
         if (!person.isNull())
-            painter.drawPixmap(QPointF(square.center().x() - 20, square.center().y() - 20), person);
+            painter.drawPixmap(silhouetteRect().topLeft(), person);
     } else if (const std::optional<QPixmap> image = portrait(m_level)) {
         painter.save();
         painter.setClipPath(clip);

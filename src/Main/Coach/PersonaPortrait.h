@@ -7,8 +7,8 @@
 
 #include <optional>
 
-/// The square beside a persona: its portrait, or for the user's own level a lime silhouette, with
-/// the persona's rank in a small circle over the top left corner.
+/// The square beside a persona: its portrait, or for the user's own level a silhouette on a lime
+/// tile, with the persona's rank in a small circle over the top left corner.
 class PersonaPortrait : public QWidget
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QRect silhouetteRect();
+
     int m_level;
     LadderPersona::Standing m_standing;
 };

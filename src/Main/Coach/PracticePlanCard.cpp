@@ -55,7 +55,7 @@ QWidget *PracticePlanCard::practiceCell(const PracticeExercise &exercise, QWidge
     tile->setFixedSize(32, 32);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new SymbolLabel(exercise.icon, 15, CoachStyle::lime(), tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new SymbolLabel(exercise.icon, 15, CoachStyle::limeText(), tile), 0, Qt::AlignCenter);
     column->addWidget(tile);
     column->addWidget(CoachStyle::namedLabel(QStringLiteral("drillTitle"), exercise.title,
                                              Typography::font(TextStyle::caption, QFont::DemiBold),

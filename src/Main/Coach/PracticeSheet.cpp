@@ -150,7 +150,7 @@ QWidget *PracticeSheet::header(QWidget *parent)
     tile->setFixedSize(40, 40);
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new SymbolLabel(m_exercise.icon, 18, CoachStyle::lime(), tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new SymbolLabel(m_exercise.icon, 18, CoachStyle::limeText(), tile), 0, Qt::AlignCenter);
     layout->addWidget(tile, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
@@ -196,7 +196,7 @@ QWidget *PracticeSheet::recordArea(QWidget *parent)
             connect(record, &QPushButton::clicked, controller, &PracticeController::startRecording);
             row->addWidget(record);
         } else {
-            row->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 13, CoachStyle::lime(), area));
+            row->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), 13, CoachStyle::limeText(), area));
             row->addWidget(CoachStyle::namedLabel(
                 QStringLiteral("twoDoneNote"), QStringLiteral("Two attempts done. See how you did below."),
                 Typography::font(TextStyle::caption), Typography::secondaryText(), area));
@@ -341,7 +341,7 @@ QWidget *PracticeSheet::noteBox(const QString &objectName, const QString &symbol
     const int margin = objectName == QLatin1String("targetHint") ? 11 : 12;
     row->setContentsMargins(margin, margin, margin, margin);
     row->setSpacing(8);
-    row->addWidget(new SymbolLabel(symbol, symbolSize, tint, note), 0, Qt::AlignTop);
+    row->addWidget(new SymbolLabel(symbol, symbolSize, CoachStyle::symbolColor(tint), note), 0, Qt::AlignTop);
     const bool hint = objectName == QLatin1String("targetHint");
     row->addWidget(CoachStyle::namedLabel(objectName + QStringLiteral("Text"), text,
                                           hint ? Typography::font(TextStyle::caption)

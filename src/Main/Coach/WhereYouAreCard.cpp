@@ -185,7 +185,7 @@ QWidget *WhereYouAreCard::qualitativeCard(const QString &symbol, const DynamicCo
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(9);
-    auto *icon = new SymbolLabel(symbol, 12, tint, box);
+    auto *icon = new SymbolLabel(symbol, 12, CoachStyle::symbolColor(tint), box);
     icon->setFixedWidth(16);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *stack = new QVBoxLayout;

@@ -381,7 +381,7 @@ Card *DashboardV2View::buildInsightCard()
     card->setObjectName(QStringLiteral("insightCard"));
     auto *row = new QHBoxLayout;
     row->setSpacing(9);
-    row->addWidget(new SymbolLabel(QStringLiteral("leaf.fill"), 14, limeText(), card), 0, Qt::AlignTop);
+    row->addWidget(new SymbolLabel(QStringLiteral("leaf.fill"), 14, Theme::accentText(), card), 0, Qt::AlignTop);
     m_insight = wrappingLabel(QString(), TextStyle::callout, card, false);
     m_insight->setObjectName(QStringLiteral("insight"));
     row->addWidget(m_insight, 1);

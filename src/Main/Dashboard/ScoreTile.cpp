@@ -21,11 +21,6 @@
 namespace {
 constexpr int inset = 13;
 constexpr int areaHeight = 34;
-const DynamicColor &limeColor()
-{
-    static const DynamicColor color{Theme::lime(), Theme::lime()};
-    return color;
-}
 } // namespace
 
 const QString ScoreTile::helpText = QStringLiteral(
@@ -48,7 +43,9 @@ ScoreTile::ScoreTile(QWidget *parent)
 
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(6);
-    captionRow->addWidget(new SymbolLabel(QStringLiteral("sparkles"), 12, limeColor(), this), 0, Qt::AlignVCenter);
+    // Lime would hardly show on the light tile: the symbol takes the accent's darker shade there.
+    captionRow->addWidget(new SymbolLabel(QStringLiteral("sparkles"), 12, Theme::accentText(), this), 0,
+                          Qt::AlignVCenter);
     auto *caption = new QLabel(QStringLiteral("Quill Score"), this);
     caption->setFont(Typography::font(TextStyle::caption, QFont::DemiBold));
     Typography::setTextColor(caption, Typography::primaryText());

@@ -25,6 +25,9 @@ void HistoryIconButton::setSymbol(const QString &symbol, const DynamicColor &col
     m_symbol = symbol;
     m_color = color;
     setAccessibleName(symbol);
+    // Painted here, not by a label: say which and where, so the page audit measures it.
+    setProperty("symbol", symbol);
+    setProperty("symbolRect", QRect(margin, margin, m_pixelSize, m_pixelSize));
     update();
 }
 

@@ -15,10 +15,11 @@
 
 namespace {
 
+// The play button: lime in dark, the accent's darker shade on the light card, where lime would
+// hardly show.
 const DynamicColor &lime()
 {
-    static const DynamicColor c{Theme::lime(), Theme::lime()};
-    return c;
+    return Theme::accentText();
 }
 
 QLabel *timeLabel(const QString &name, QWidget *parent)

@@ -7,6 +7,7 @@
 #include "Main/Widgets/SheetHeader.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -92,6 +93,7 @@ protected:
 AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const QList<Acknowledgement> &components,
                                            QWidget *parent)
     : QWidget(parent)
+    , m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("acknowledgementsView"));
     setFixedWidth(sheetWidth);
@@ -125,10 +127,21 @@ AcknowledgementsView::AcknowledgementsView(std::function<void()> onClose, const 
     doneRow->addStretch(1);
     auto *done = new QPushButton(QStringLiteral("Done"), this);
     LimeButtonStyle::apply(done);
-    connect(done, &QPushButton::clicked, this, [onClose = std::move(onClose)] {
-        if (onClose)
-            onClose();
+    connect(done, &QPushButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
     });
     doneRow->addWidget(done);
     column->addLayout(doneRow);
+}
+
+void AcknowledgementsView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as "Done" does.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (m_onClose)
+            m_onClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

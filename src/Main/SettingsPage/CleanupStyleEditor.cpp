@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,10 +105,7 @@ CleanupStyleEditor::CleanupStyleEditor(std::function<void()> onClose, QWidget *p
     connect(m_name, &QLineEdit::textChanged, this, &CleanupStyleEditor::updateAddButton);
     connect(m_instruction, &QPlainTextEdit::textChanged, this, &CleanupStyleEditor::updateAddButton);
     connect(m_add, &QPushButton::clicked, this, &CleanupStyleEditor::add);
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(done, &QPushButton::clicked, this, &CleanupStyleEditor::leave);
     rebuildList();
     updateAddButton();
 }
@@ -121,6 +119,23 @@ QString CleanupStyleEditor::trimmed(const QString &text)
     while (end > begin && isTrimmable(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
+}
+
+void CleanupStyleEditor::leave()
+{
+    if (m_onClose)
+        m_onClose();
+}
+
+void CleanupStyleEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as "Done" does: what was added or deleted is stored already, and a form not
+    // added is dropped with the sheet.
+    if (event->matches(QKeySequence::Cancel)) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CleanupStyleEditor::updateAddButton()

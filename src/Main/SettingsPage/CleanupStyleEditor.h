@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -14,7 +15,8 @@ class QVBoxLayout;
 
 /// The sheet in which the user sees every cleanup style, adds styles of their own (a name and an
 /// instruction) and deletes them. Each addition and deletion is stored at once
-/// (CleanupStyle::saveCustoms); "Done" only hands control back through `onClose`.
+/// (CleanupStyle::saveCustoms); "Done" only hands control back through `onClose`, and so does
+/// Escape.
 class CleanupStyleEditor : public QWidget
 {
     Q_OBJECT
@@ -29,8 +31,12 @@ public:
 
     static constexpr int sheetWidth = 420;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void add();
+    void leave();
     void remove(const QString &id);
     void rebuildList();
     void updateAddButton();

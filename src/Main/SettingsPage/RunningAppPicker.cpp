@@ -1,11 +1,11 @@
 #include "Main/SettingsPage/RunningAppPicker.h"
 
 #include "App/Style/QuietButtonStyle.h"
-#include "App/Style/Symbols.h"
 #include "App/Style/Theme.h"
 #include "App/Style/Typography.h"
 #include "Main/Widgets/ElidedLabel.h"
 #include "Main/Widgets/RoundedPanel.h"
+#include "Main/Widgets/SymbolLabel.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -59,10 +60,8 @@ public:
         m_name->setFont(Typography::font(TextStyle::callout));
         Typography::setTextColor(m_name, Typography::primaryText());
         row->addWidget(m_name, 1);
-        auto *plus = new QLabel(this);
-        plus->setAccessibleName(QStringLiteral("plus.circle"));
-        plus->setPixmap(Symbols::pixmap(QStringLiteral("plus.circle"), 12, Theme::lime(), devicePixelRatioF()));
-        row->addWidget(plus);
+        // The mark says the row adds: lime in dark, the accent's darker shade on the light row.
+        row->addWidget(new SymbolLabel(QStringLiteral("plus.circle"), 12, Theme::accentText(), this));
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -138,6 +137,7 @@ QList<RunningAppPicker::RunningApp> RunningAppPicker::apps(AppCatalog *catalog)
 RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<void(const RunningApp &)> onPick,
                                    std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
+    , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("runningAppPicker"));
     setFixedWidth(sheetWidth);
@@ -191,9 +191,20 @@ RunningAppPicker::RunningAppPicker(const QList<RunningApp> &apps, std::function<
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     QuietButtonStyle::apply(cancel);
-    connect(cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
-        if (onCancel)
-            onCancel();
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (m_onCancel)
+            m_onCancel();
     });
     column->addWidget(cancel, 0, Qt::AlignHCenter);
+}
+
+void RunningAppPicker::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as "Cancel" does, without a pick.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (m_onCancel)
+            m_onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -7,8 +7,11 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 /// The sheet of the per-application rules card that lists the applications running now, each a
-/// row that picks it; "Cancel" leads out without a pick. With none to offer, the list says why.
+/// row that picks it; "Cancel" or Escape leads out without a pick. With none to offer, the list
+/// says why.
 class RunningAppPicker : public QWidget
 {
     Q_OBJECT
@@ -32,4 +35,10 @@ public:
     static bool isWellFormedId(const QString &id);
 
     static constexpr int sheetWidth = 340;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::function<void()> m_onCancel;
 };

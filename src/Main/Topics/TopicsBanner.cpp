@@ -17,8 +17,7 @@ TopicsBanner::TopicsBanner(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->addWidget(
-        new SymbolLabel(QStringLiteral("lightbulb.fill"), 15, DynamicColor{Theme::lime(), Theme::lime()}, this));
+    row->addWidget(new SymbolLabel(QStringLiteral("lightbulb.fill"), 15, Theme::accentText(), this));
     auto *text = new QLabel(
         QStringLiteral("Quillet groups your dictations into themes so you can see what occupies your attention most."),
         this);

@@ -23,8 +23,8 @@ QWidget *iconTile(const QString &symbol, QWidget *parent)
     tile->setFixedSize(30, 30);
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SymbolLabel(symbol, 15, DynamicColor{Theme::lime(), Theme::lime()}, tile), 0,
-                      Qt::AlignCenter);
+    // Lime in dark; on the light tile the accent's darker shade, as lime would hardly show.
+    layout->addWidget(new SymbolLabel(symbol, 15, Theme::accentText(), tile), 0, Qt::AlignCenter);
     return tile;
 }
 

@@ -59,6 +59,7 @@ AppearanceSwatch::AppearanceSwatch(AppearanceMode mode, bool selected, QWidget *
     setFont(Typography::font(TextStyle::caption));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    describeMark();
 }
 
 void AppearanceSwatch::setSelected(bool selected)
@@ -66,6 +67,7 @@ void AppearanceSwatch::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    describeMark();
     update();
 }
 
@@ -119,16 +121,35 @@ void AppearanceSwatch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(thumb.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 8 - pen / 2, 8 - pen / 2);
 
-    const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(text());
-    const int rowWidth = markSize + markSpacing + textWidth;
-    const int rowTop = thumbHeight + columnSpacing;
-    const int rowHeight = std::max(markSize, metrics.height());
-    const int left = (width() - rowWidth) / 2;
-    const QColor markColor = m_selected ? Theme::lime() : Typography::secondaryText().resolve(palette());
-    painter.drawPixmap(QRect(left, rowTop + (rowHeight - markSize) / 2, markSize, markSize),
-                       Symbols::pixmap(markSymbol(), markSize, markColor, devicePixelRatioF()));
+    // The chosen mark says which look is on: lime in dark, the accent's darker shade on the light
+    // card, where lime would hardly show.
+    const QRect mark = markRect();
+    const QColor markColor = (m_selected ? Theme::accentText() : Typography::secondaryText()).resolve(palette());
+    painter.drawPixmap(mark, Symbols::pixmap(markSymbol(), markSize, markColor, devicePixelRatioF()));
     painter.setPen(Typography::primaryText().resolve(palette()));
-    painter.drawText(QRect(left + markSize + markSpacing, rowTop, textWidth + 1, rowHeight),
+    const QFontMetrics metrics(font());
+    painter.drawText(QRect(mark.right() + 1 + markSpacing, thumbHeight + columnSpacing,
+                           metrics.horizontalAdvance(text()) + 1, std::max(markSize, metrics.height())),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void AppearanceSwatch::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    describeMark();
+}
+
+QRect AppearanceSwatch::markRect() const
+{
+    const QFontMetrics metrics(font());
+    const int rowWidth = markSize + markSpacing + metrics.horizontalAdvance(text());
+    const int rowHeight = std::max(markSize, metrics.height());
+    return {(width() - rowWidth) / 2, thumbHeight + columnSpacing + (rowHeight - markSize) / 2, markSize, markSize};
+}
+
+void AppearanceSwatch::describeMark()
+{
+    // The mark is painted here, not by a label: say which and where, so the page audit measures it.
+    setProperty("symbol", markSymbol());
+    setProperty("symbolRect", markRect());
 }

@@ -28,10 +28,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // The whole rectangle takes the click, not only the drawn parts.
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
+    QRect markRect() const;
+    void describeMark();
+
     AppearanceMode m_mode;
     bool m_selected;
 };

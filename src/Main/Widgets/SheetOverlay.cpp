@@ -3,6 +3,7 @@
 #include "App/Style/Theme.h"
 #include "Main/Widgets/Card.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -85,6 +86,13 @@ void SheetOverlay::paintEvent(QPaintEvent *)
 
 void SheetOverlay::keyPressEvent(QKeyEvent *event)
 {
-    // Escape does not close a sheet; every other key stays with the sheet too.
+    // The scrim holds the focus after a click on it: Escape is still the sheet's to answer. A key
+    // the sheet passes back up stops here, so none reaches the page below.
+    if (event->matches(QKeySequence::Cancel) && m_sheet && !m_passingKey) {
+        m_passingKey = true;
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(m_sheet, &copy);
+        m_passingKey = false;
+    }
     event->accept();
 }

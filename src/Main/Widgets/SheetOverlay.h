@@ -4,8 +4,10 @@
 #include <QWidget>
 
 /// Shows a sheet over a window: a dimming scrim across the whole window with the sheet centred
-/// near its top, on an opaque panel. The scrim takes every click, so nothing below it can be used while the sheet is
-/// open; the sheet closes only through its own buttons (no Escape, no click outside).
+/// near its top, on an opaque panel. The scrim takes every click and key, so nothing below it can be
+/// used while the sheet is open. The sheet closes through its own buttons and on Escape, which each
+/// sheet takes as its cancel; an Escape that reaches the scrim (after a click on it) goes to the
+/// sheet too. A click outside the sheet closes nothing.
 ///
 /// The overlay owns the sheet; deleting the sheet also removes the overlay.
 class SheetOverlay : public QWidget
@@ -29,4 +31,5 @@ private:
     void place();
 
     QPointer<QWidget> m_sheet;
+    bool m_passingKey = false;
 };

@@ -27,6 +27,11 @@ void SymbolLabel::setColor(const DynamicColor &color)
     render();
 }
 
+void SymbolLabel::setDecorative(bool decorative)
+{
+    setProperty("decorative", decorative);
+}
+
 void SymbolLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -37,5 +42,6 @@ void SymbolLabel::changeEvent(QEvent *event)
 void SymbolLabel::render()
 {
     setAccessibleName(m_symbol);
+    setProperty("symbol", m_symbol);
     setPixmap(Symbols::pixmap(m_symbol, m_pixelSize, m_color.resolve(palette()), devicePixelRatioF()));
 }

@@ -6,7 +6,9 @@
 
 /// One of our symbols at a fixed size in a colour that follows the widget's light or dark palette,
 /// redrawn whenever the palette or the screen's pixel ratio changes. The symbol's name is also the
-/// label's accessible name, so a test can find it.
+/// label's accessible name and its property "symbol", so a test can find it and the page audit
+/// measures it. A symbol that carries meaning takes a colour that stands out 3:1 from what is
+/// behind it (for the accent, `Theme::accentText()`); one that only adorns says so.
 class SymbolLabel : public QLabel
 {
     Q_OBJECT
@@ -16,6 +18,9 @@ public:
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     void setColor(const DynamicColor &color);
+    /// Marks a symbol that carries no meaning of its own (it adorns, or repeats what the text
+    /// beside it says), which may then be as faint as the look wants.
+    void setDecorative(bool decorative);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,6 +1,9 @@
 // The coach page inside the main window at its smallest and its default size, over a history that
 // fills every card (four drills): it fits its width for every period, every text shows whole, and
 // the cards keep their parts where a reader expects them.
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
 #include "Main/Coach/CoachTexts.h"
 #include "Main/Coach/CoachView.h"
 #include "Main/Coach/ColumnsLayout.h"
@@ -352,6 +355,46 @@ private Q_SLOTS:
         QVERIFY(card->layout()->contentsRect().contains(noteBox));
         const QStringList clipped = describe(PageAudit::clippedText(card));
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+    }
+
+    /// Every symbol that means something stands out 3:1 from what is behind it in both
+    /// appearances: the cards' chips, the drills' tiles, the ladder's marks and the silhouette take
+    /// the accent's darker shade in light, where lime would hardly show. The orange of what needs
+    /// attention is the same in both appearances by design and is left out.
+    void symbolsReadInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void symbolsReadInBothAppearances()
+    {
+        QFETCH(QString, appearance);
+        m_rig->settings().setString(Settings::appearanceMode, appearance);
+        const ApplicationAppearance applied(m_rig->settings(), nullptr);
+        resize({1360, 860});
+        QTRY_COMPARE(Theme::isDark(page()->palette()), appearance == QLatin1String("dark"));
+        QCoreApplication::processEvents();
+
+        QWidget *body = scroll()->widget();
+        const QList<PageAudit::Picture> pictures{{body, body->grab().toImage()}};
+        QStringList measured;
+        for (const PageAudit::SymbolBox &box : PageAudit::symbolBoxes(body))
+            measured.append(box.widget->property("symbol").toString());
+        // Seven card chips, four drills, the ladder's marks and the user's silhouette at least.
+        QVERIFY2(measured.count(QStringLiteral("bolt.fill")) == 1, qPrintable(measured.join(u' ')));
+        QVERIFY2(measured.count(QStringLiteral("checkmark.circle.fill")) >= 7, qPrintable(measured.join(u' ')));
+        QVERIFY2(measured.contains(QStringLiteral("person.fill")), qPrintable(measured.join(u' ')));
+        QVERIFY2(measured.size() > 30, qPrintable(measured.join(u' ')));
+
+        const QColor attention = QColor::fromRgbF(0.85f, 0.55f, 0.25f);
+        const auto orange = [&](const PageAudit::SymbolBox &, const PageAudit::Sample &sample) {
+            return std::abs(sample.text.red() - attention.red()) <= 2
+                   && std::abs(sample.text.green() - attention.green()) <= 2
+                   && std::abs(sample.text.blue() - attention.blue()) <= 2;
+        };
+        const QStringList low = describe(PageAudit::symbolContrast(body, pictures, orange));
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(u'\n')));
     }
 };
 

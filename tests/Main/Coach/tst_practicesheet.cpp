@@ -2,16 +2,20 @@
 // failure keeps the first attempt, and that closing the sheet lets go of the microphone and of a
 // transcription still running.
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
 #include "Main/Coach/DrillCatalogue.h"
 #include "Main/Coach/PracticeSheet.h"
 #include "Transcription/TranscriptionError.h"
 #include "support/FakeDictationRecorder.h"
 #include "support/FakeTranscriptionEngine.h"
+#include "support/PageAudit.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -198,6 +202,47 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!sheet.controller());
         QVERIFY(!sheet.findChild<QWidget *>(QStringLiteral("attemptCard")));
+    }
+
+    // The drill's symbol on its faint lime tile and the marks of two attempts done stand out from
+    // what is behind them in both appearances: lime in dark, the accent's darker shade in light.
+    void symbolsReadInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void symbolsReadInBothAppearances()
+    {
+        QFETCH(QString, appearance);
+        Settings settings(TestSupport::testHome() + QStringLiteral("/appearance.ini"));
+        settings.setString(Settings::appearanceMode, appearance);
+        const ApplicationAppearance applied(settings, nullptr);
+        Fakes fakes;
+        PracticeSheet sheet(DrillCatalogue::drill(CommDimension::fluency), fakes.services());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        record(sheet, fakes, QStringLiteral("um so um we should wait for the numbers and then decide"));
+        QTRY_COMPARE(texts(&sheet, QStringLiteral("attemptTitle")), QStringList{"Attempt 1"});
+        record(sheet, fakes, QStringLiteral("we should wait for the numbers"));
+        // The sheet rebuilds its column after each step; the new parts show once the loop runs.
+        QTRY_VERIFY(sheet.findChild<QWidget *>(QStringLiteral("improvement"))
+                    && sheet.findChild<QWidget *>(QStringLiteral("improvement"))->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(Theme::isDark(sheet.palette()), appearance == QLatin1String("dark"));
+
+        // The whole column, below the fold too, as it is drawn over the sheet.
+        QWidget *content = sheet.findChild<QScrollArea *>()->widget();
+        const QList<PageAudit::Picture> pictures{{content, content->grab().toImage()}};
+        QStringList measured;
+        for (const PageAudit::SymbolBox &box : PageAudit::symbolBoxes(content))
+            measured.append(box.widget->accessibleName());
+        for (const char *symbol : {"pause.circle", "checkmark.circle.fill", "checkmark.seal.fill"})
+            QVERIFY2(measured.contains(QLatin1String(symbol)), qPrintable(measured.join(u' ')));
+        QStringList low;
+        for (const PageAudit::Finding &f : PageAudit::symbolContrast(content, pictures))
+            low.append(f.widget + QStringLiteral(": ") + f.detail);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
     }
 };
 

@@ -1,3 +1,7 @@
+#include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
+#include "Data/Store/AppRuleStore.h"
 #include "Main/SettingsPage/AcknowledgementsView.h"
 #include "Main/SettingsPage/CleanupStyleEditor.h"
 #include "Main/SettingsPage/RunningAppPicker.h"
@@ -9,10 +13,12 @@
 #include "support/PageRig.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -152,6 +158,126 @@ private Q_SLOTS:
             if (name->isElided())
                 QCOMPARE(name->toolTip(), row->accessibleName());
         }
+    }
+
+    // Escape leaves every sheet of the page as its cancel or "Done" would: the sheet closes,
+    // nothing is stored, and a form typed into but not added is gone when the sheet opens again.
+    // The key goes where a user's would: to the field typed into, to the sheet, or, after a click
+    // on the dimmed page, to the scrim.
+    void escapeLeavesEverySheetAsItsCancel_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QString>("pressedOn"); // a field's object name, "sheet" or "scrim"
+        QTest::newRow("style editor, in its name field") << "editStyles"
+                                                         << "cleanupStyleEditor"
+                                                         << "styleName";
+        QTest::newRow("style editor, in its instruction") << "editStyles"
+                                                          << "cleanupStyleEditor"
+                                                          << "styleInstruction";
+        QTest::newRow("style editor, on the scrim") << "editStyles"
+                                                    << "cleanupStyleEditor"
+                                                    << "scrim";
+        QTest::newRow("acknowledgements") << "viewAcknowledgements"
+                                          << "acknowledgementsView"
+                                          << "sheet";
+        QTest::newRow("choose an application") << "addApp"
+                                               << "runningAppPicker"
+                                               << "sheet";
+        QTest::newRow("choose an application, on the scrim") << "addApp"
+                                                             << "runningAppPicker"
+                                                             << "scrim";
+    }
+    void escapeLeavesEverySheetAsItsCancel()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, sheetName);
+        QFETCH(QString, pressedOn);
+        PageRig rig;
+        QVERIFY(rig.seedRichHistory() > 0);
+        MainWindowState state;
+        state.setSection(MainSection::settings);
+        MainView window(state, rig.context(), nullptr);
+        window.resize(1240, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *page = qobject_cast<SettingsV2View *>(window.page(MainSection::settings));
+        QVERIFY(page);
+        const QList<CleanupStyle> customs = CleanupStyle::customs();
+        const qsizetype rules = rig.appRules()->rules().size();
+        auto *styles = page->findChild<QComboBox *>(QStringLiteral("stylePicker"));
+        QVERIFY(styles);
+        const int styleChoices = styles->count();
+
+        QWidget *sheet = nullptr;
+        const auto open = [&] {
+            QTRY_VERIFY(page->findChild<QPushButton *>(opener));
+            QTest::mouseClick(page->findChild<QPushButton *>(opener), Qt::LeftButton);
+            QTRY_VERIFY((sheet = page->openSheet()) != nullptr);
+        };
+        open();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->objectName(), sheetName);
+        if (sheetName == QLatin1String("runningAppPicker"))
+            QVERIFY(!sheet->findChildren<QAbstractButton *>(QStringLiteral("runningApp")).isEmpty());
+        if (sheetName == QLatin1String("cleanupStyleEditor")) {
+            QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("styleName")), QStringLiteral("Terse"));
+            QTest::keyClicks(sheet->findChild<QPlainTextEdit *>(QStringLiteral("styleInstruction")),
+                             QStringLiteral("Keep it short."));
+        }
+
+        QWidget *target = sheet;
+        if (pressedOn == QLatin1String("scrim"))
+            target = window.findChild<QWidget *>(QStringLiteral("sheetOverlay"));
+        else if (pressedOn != QLatin1String("sheet"))
+            target = sheet->findChild<QWidget *>(pressedOn);
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY(!page->openSheet());
+        QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("sheetOverlay")));
+
+        QCOMPARE(CleanupStyle::customs().size(), customs.size());
+        QCOMPARE(rig.appRules()->rules().size(), rules);
+        QCOMPARE(styles->count(), styleChoices);
+        // Opened again, the sheet starts afresh.
+        sheet = nullptr;
+        open();
+        QVERIFY(sheet);
+        if (auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("styleName")))
+            QVERIFY(name->text().isEmpty());
+    }
+
+    // The mark that says a row adds its application stands out from the row in both appearances:
+    // lime in dark, the accent's darker shade on the light row.
+    void theAddMarkReadsInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void theAddMarkReadsInBothAppearances()
+    {
+        QFETCH(QString, appearance);
+        QTemporaryDir home;
+        Settings settings(home.filePath(QStringLiteral("appearance.ini")));
+        settings.setString(Settings::appearanceMode, appearance);
+        const ApplicationAppearance applied(settings, nullptr);
+        const QList<RunningAppPicker::RunningApp> apps{{QStringLiteral("mail"), QStringLiteral("Mail"), {}},
+                                                       {QStringLiteral("notes"), QStringLiteral("Notes"), {}}};
+        RunningAppPicker picker(apps, {}, {});
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(Theme::isDark(picker.palette()), appearance == QLatin1String("dark"));
+        QCoreApplication::processEvents();
+
+        int marks = 0;
+        for (const PageAudit::SymbolBox &box : PageAudit::symbolBoxes(&picker))
+            marks += box.widget->property("symbol").toString() == QLatin1String("plus.circle") ? 1 : 0;
+        QCOMPARE(marks, apps.size());
+        QStringList low;
+        for (const PageAudit::Finding &f : PageAudit::symbolContrast(&picker, {{&picker, picker.grab().toImage()}}))
+            low.append(f.widget + QStringLiteral(": ") + f.detail);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
     }
 };
 
