@@ -11,11 +11,13 @@
 #include "Main/Window/MainWindowController.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "Shell/AppServices.h"
+#include "Shell/ProgressNotice.h"
 #include "Shell/QuitSignals.h"
 #include "Shell/RestoreProgress.h"
 #include "Shell/StoreOpenMessage.h"
 #include "Shell/TrayItem.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
@@ -47,6 +49,16 @@ void QuilletApplication::shutdown()
     // handing "reopen" to a process that is going.
     if (m_instance)
         m_instance->release();
+    // A backup or restore the user started is finished, not cut short: the windows go, and a small
+    // one says what Quillet still does until it is done. Shown first, so the screen never looks as
+    // if Quillet had gone while the process goes on.
+    std::unique_ptr<ProgressNotice> notice;
+    if (const QStringList finishing = DurableWork::running(); !finishing.isEmpty()) {
+        Log::shared().append(QStringLiteral("app: quit waits, ") + finishing.constFirst());
+        notice = std::make_unique<ProgressNotice>(finishing.constFirst());
+        notice->setObjectName(QStringLiteral("quitProgress"));
+        notice->showDrawn();
+    }
     // The services hold the microphone, audio outputs, windows and bus connections: they go while
     // this object and the connections it tears down still exist. The tray item refers to them.
     delete m_tray;
@@ -56,7 +68,25 @@ void QuilletApplication::shutdown()
     if (m_services)
         m_speechToTheEnd = m_services->speech();
     m_services.reset();
+    if (notice)
+        waitForWorkTheUserStarted();
+    notice.reset();
     DurableWork::waitForDone();
+}
+
+void QuilletApplication::waitForWorkTheUserStarted()
+{
+    // The event loop runs meanwhile, so the notice stays drawn; a quit asked again (a first quit
+    // signal after "Quit Quillet") ends a round of it, not the wait.
+    QEventLoop loop;
+    QTimer check;
+    connect(&check, &QTimer::timeout, &loop, [&loop] {
+        if (DurableWork::running().isEmpty())
+            loop.quit();
+    });
+    check.start(50);
+    while (!DurableWork::running().isEmpty())
+        loop.exec();
 }
 
 void QuilletApplication::leave(int status)
@@ -85,11 +115,11 @@ bool QuilletApplication::launch()
     });
 
     // The copy that ran the restore is going now; until this one is up, say what is happening.
+    // Drawn before the slower steps below, which keep the event loop from running.
     RestoreProgress *progress = nullptr;
     if (relaunched) {
         progress = new RestoreProgress;
-        progress->show();
-        processEvents(); // drawn before the slower steps below
+        progress->showDrawn();
     }
 
     // Only the running copy may touch the data folder, and before the store opens it: a restore cut
@@ -122,9 +152,10 @@ bool QuilletApplication::launch()
         Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
         MainWindowController::shared().show();
     }
-    // Gone once the event loop runs: by then the main window or the tray item has taken its place.
+    // Kept until the main window, where one opens, is on screen and drawn; else gone once the event
+    // loop runs, when the tray item has taken its place.
     if (progress)
-        progress->deleteLater();
+        progress->closeWhenDrawn(MainWindowController::shared().window());
     return true;
 }
 

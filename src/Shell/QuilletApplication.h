@@ -28,8 +28,9 @@ public:
 
     /// Ends everything this process owns, in order, once the event loop has returned: the
     /// single-instance socket, the tray item, then the services (windows, sound streams, the hot
-    /// key, threads); returns when every dictation being stored is in the store. Safe to call
-    /// more than once.
+    /// key, threads); returns when every dictation being stored is in the store and every backup
+    /// or restore the user started has finished, showing a small window that says so while it
+    /// waits for those. Safe to call more than once.
     void shutdown();
 
     /// Ends the process after shutdown(), without the C runtime's teardown of the libraries. Qt
@@ -46,6 +47,8 @@ public:
 
 private:
     void reopen();
+    /// Runs the event loop until the durable work the user started (a backup) has ended.
+    void waitForWorkTheUserStarted();
     /// The page a relaunch after a restore asks to open, if any.
     std::optional<MainSection> pageToOpen() const;
 

@@ -1,6 +1,9 @@
 #include "Shell/QuitSignals.h"
 
-#include <QSocketNotifier>
+#include "App/Async/DurableWork.h"
+#include "App/Base/Log.h"
+
+#include <QMetaObject>
 
 #include <cerrno>
 #include <csignal>
@@ -10,8 +13,13 @@
 
 namespace {
 
-// A handler may only do what is safe in a signal: it writes the signal's number down a pipe and
-// the event loop reads it there.
+constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
+// What the watcher reads to stop; no signal has the number 0.
+constexpr char stopWatching = 0;
+
+// A handler may only do what is safe in a signal: it writes the signal's number down a pipe, and
+// a thread of its own reads it there. Not the event loop: a second signal must be heard while
+// the GUI thread waits for work to finish.
 int g_pipe[2] = {-1, -1};
 
 void onSignal(int number)
@@ -27,8 +35,7 @@ void install(int number)
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // Once: a second signal takes the default way out, for a quit that does not end.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     ::sigaction(number, &action, nullptr);
 }
 
@@ -37,20 +44,60 @@ void install(int number)
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return; // the signals keep their default: they end the process at once
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        while (::read(g_pipe[0], &byte, 1) == 1)
-            Q_EMIT received(byte == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
-    });
-    install(SIGTERM);
-    install(SIGINT);
+    if (g_pipe[0] < 0) {
+        if (::pipe2(g_pipe, O_CLOEXEC) != 0)
+            return; // the signals keep their default: they end the process at once
+        // The handler never blocks, even on a full pipe; the watcher waits for bytes.
+        ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
+    }
+    m_watcher = std::thread([this] { watch(); });
+    for (const int number : handled)
+        install(number);
 }
 
 QuitSignals::~QuitSignals()
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int number : handled)
+        std::signal(number, SIG_DFL);
+    if (m_watcher.joinable()) {
+        [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &stopWatching, 1);
+        m_watcher.join();
+    }
+}
+
+QString QuitSignals::nameOf(int number)
+{
+    switch (number) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("SIGTERM");
+    }
+}
+
+void QuitSignals::watch()
+{
+    bool quitting = false;
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::read(g_pipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1 || byte == stopWatching)
+            return;
+        const int number = byte;
+        if (!quitting) {
+            quitting = true;
+            QMetaObject::invokeMethod(
+                this, [this, number] { Q_EMIT received(nameOf(number)); }, Qt::QueuedConnection);
+            continue;
+        }
+        Log::shared().append(QStringLiteral("app: ") + nameOf(number)
+                             + QStringLiteral(" received again, quitting at once"));
+        DurableWork::abandon();
+        Log::shared().waitForIdle();
+        // Ended by the signal itself, as it would have ended a process that never caught it.
+        std::signal(number, SIG_DFL);
+        ::raise(number);
+        ::_exit(128 + number);
+    }
 }

@@ -2,12 +2,17 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <thread>
 
-/// SIGTERM (a logout, `kill`) and SIGINT (Ctrl+C where Quillet was started from a terminal) end
-/// Quillet the way "Quit Quillet" does: the event loop quits, and a dictation being stored is kept.
-/// A second such signal while the quit runs ends the process at once, as the signal would have
-/// without Quillet. One per process; the handlers stay installed while it lives.
+/// SIGTERM (a logout, `kill`), SIGINT (Ctrl+C where Quillet was started from a terminal) and
+/// SIGHUP (that terminal closed) end Quillet the way "Quit Quillet" does: the event loop quits,
+/// and a dictation being stored, a backup being written, are finished first.
+///
+/// A second such signal is a quit that cannot wait (a logout sends SIGTERM and SIGHUP together,
+/// a user presses Ctrl+C again): it removes what durable work leaves half-written
+/// (DurableWork::abandon), logs why, and ends the process by that signal's default action, at
+/// once, whatever the GUI thread is doing. One per process; the handlers stay installed while it
+/// lives.
 class QuitSignals : public QObject
 {
     Q_OBJECT
@@ -15,10 +20,15 @@ public:
     explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
 
+    /// The name the log gives `number`: "SIGTERM", "SIGINT" or "SIGHUP".
+    static QString nameOf(int number);
+
 Q_SIGNALS:
-    /// A signal came; `name` is "SIGTERM" or "SIGINT".
+    /// The first signal came; `name` is "SIGTERM", "SIGINT" or "SIGHUP".
     void received(const QString &name);
 
 private:
-    QSocketNotifier *m_notifier = nullptr;
+    void watch();
+
+    std::thread m_watcher;
 };

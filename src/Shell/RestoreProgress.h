@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "Shell/ProgressNotice.h"
 
 /// The small window a copy of Quillet started by a restore shows while it comes up: the copy that
 /// ran the restore has already gone, and this copy's own windows and tray item are not there yet,
-/// so without it nothing on screen would say that Quillet is restarting.
-class RestoreProgress : public QWidget
+/// so without it nothing on screen would say that Quillet is restarting. Drawn before the launch
+/// steps that keep the event loop from running, and kept until the main window is drawn.
+class RestoreProgress : public ProgressNotice
 {
     Q_OBJECT
 public:

@@ -1,7 +1,13 @@
 // The real quillet executable under the X server: single running copy, reopen, take-over, the
 // tray item's menu reached over D-Bus the way a desktop's tray host reaches it, the main window
 // opened at launch where no tray host runs, closing and quitting from the window, the window's
-// frame across runs, the copy a restore starts, and a dictation being stored when the user quits.
+// frame across runs, the copy a restore starts, a dictation being stored when the user quits, the
+// quit signals, and a backup under way when the user quits (started from the settings page over
+// the accessibility bus, as a screen reader would press its buttons).
+#include "AccessibleControls.h"
+#include "Data/Backup/ZipArchive.h"
+#include "Data/Store/SessionStore.h"
+#include "support/Dictations.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -14,13 +20,24 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sqlite3.h>
 
@@ -83,15 +100,216 @@ void pressControlQ(unsigned long id)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
 }
 
+/// The visible top-level windows titled "Quillet", by id with their frames. No window manager runs
+/// on the test server, so they are the root window's own children.
+QMap<Window, QRect> quilletWindows(Display *display)
+{
+    QMap<Window, QRect> found;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        char *name = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && XFetchName(display, children[i], &name) && name) {
+            if (QByteArray(name) == "Quillet")
+                found.insert(children[i], QRect(attributes.x, attributes.y, attributes.width, attributes.height));
+        }
+        if (name)
+            XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+/// Whether what the X server shows of `window` has been drawn: a painted window has its background
+/// and text in many shades, while one mapped but never painted shows a single colour (or the two of
+/// the root's weave).
+bool drawn(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    XImage *image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QSet<unsigned long> colours;
+    for (int y = 0; y < attributes.height && colours.size() < 3; y += 2) {
+        for (int x = 0; x < attributes.width && colours.size() < 3; x += 2)
+            colours.insert(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    return colours.size() >= 3;
+}
+
+/// The entries of `folder` (hidden ones too) whose names start with `prefix`.
+QStringList entriesStartingWith(const QString &folder, const QString &prefix)
+{
+    return QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+/// Stands in for a window manager that takes a moment to put a window on screen, as a real one
+/// does while it decorates and places it: windows ask it to be shown, and it shows each `delayMs`
+/// later; it grants every move and resize as asked. It notes the notice a copy started by a
+/// restore shows (the first small "Quillet" window) and the main window, and what the main window
+/// was when the notice went.
+class SlowWindowManager
+{
+public:
+    explicit SlowWindowManager(int delayMs)
+        : m_delayMs(delayMs)
+    {
+    }
+    ~SlowWindowManager()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        XSetErrorHandler(m_previousHandler);
+    }
+
+    /// False when another window manager already runs.
+    bool start()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return false;
+        // Windows go while it looks at them; what it asks of one that is gone does not matter.
+        m_previousHandler = XSetErrorHandler(ignoreXErrors);
+        static bool refused = false;
+        refused = false;
+        XSetErrorHandler([](Display *, XErrorEvent *error) {
+            refused = refused || error->error_code == BadAccess;
+            return 0;
+        });
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(m_display, False);
+        XSetErrorHandler(ignoreXErrors);
+        m_clock.start();
+        return !refused;
+    }
+
+    Display *display() const { return m_display; }
+    /// The notice, once it asked to be shown.
+    Window notice() const { return m_notice; }
+    /// True once the notice was shown, the moment after it asked.
+    bool noticeShown() const { return m_notice && !m_due.contains(m_notice); }
+    bool noticeGone() const { return m_noticeGone; }
+    struct MainWindow
+    {
+        bool mapped = false;
+        bool drawn = false;
+    };
+    /// What the main window was when the notice went.
+    MainWindow mainWhenNoticeWent() const { return m_mainWhenNoticeWent; }
+
+    /// Handles requests and notes changes until `done` or `timeoutMs`; true when done.
+    bool runUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            handle();
+            if (done())
+                return true;
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(2);
+        }
+    }
+
+private:
+    void handle()
+    {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            switch (event.type) {
+            case MapRequest: {
+                const Window window = event.xmaprequest.window;
+                XWindowAttributes attributes;
+                char *name = nullptr;
+                const bool small = XGetWindowAttributes(m_display, window, &attributes) && attributes.width < 800;
+                const bool quillet = XFetchName(m_display, window, &name) && name && QByteArray(name) == "Quillet";
+                if (name)
+                    XFree(name);
+                if (quillet && small && !m_notice)
+                    m_notice = window;
+                m_due.insert(window, m_clock.elapsed() + m_delayMs);
+                break;
+            }
+            case ConfigureRequest: {
+                const XConfigureRequestEvent &request = event.xconfigurerequest;
+                XWindowChanges changes{
+                    request.x,     request.y,     request.width, request.height, request.border_width,
+                    request.above, request.detail};
+                XConfigureWindow(m_display, request.window, unsigned(request.value_mask), &changes);
+                break;
+            }
+            case MapNotify: {
+                XWindowAttributes attributes;
+                if (event.xmap.window != m_notice && XGetWindowAttributes(m_display, event.xmap.window, &attributes)
+                    && attributes.width >= 800)
+                    m_main = event.xmap.window;
+                break;
+            }
+            case UnmapNotify:
+            case DestroyNotify: {
+                const Window window = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+                if (window == m_notice && m_notice && !m_noticeGone) {
+                    m_noticeGone = true;
+                    m_mainWhenNoticeWent = {m_main != 0, m_main && drawn(m_display, m_main)};
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+        for (auto it = m_due.begin(); it != m_due.end();) {
+            if (it.value() > m_clock.elapsed()) {
+                ++it;
+                continue;
+            }
+            XMapWindow(m_display, it.key());
+            XFlush(m_display);
+            it = m_due.erase(it);
+        }
+    }
+
+    int m_delayMs;
+    Display *m_display = nullptr;
+    XErrorHandler m_previousHandler = nullptr;
+    Window m_notice = 0;
+    QElapsedTimer m_clock;
+    QMap<Window, qint64> m_due; ///< windows to show, by when
+    Window m_main = 0;
+    bool m_noticeGone = false;
+    MainWindow m_mainWhenNoticeWent;
+};
+
 } // namespace
 
 class TestApplicationProcess : public QObject
 {
     Q_OBJECT
 private:
+    /// Enough sound that backing it up takes seconds, not milliseconds, on a busy machine too.
+    static constexpr int longRecordingMegabytes = 160;
+
     QString m_runtime;
     QString m_data;
     qsizetype m_logStart = 0; ///< what the log held when the current test began
+    QString m_longRecording;  ///< a recording seedLongRecording() stored, removed after the test
     std::vector<std::unique_ptr<QProcess>> m_processes;
     StatusNotifierWatcher m_watcher;
 
@@ -100,6 +318,7 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QString::fromLatin1(AccessibleControls::switchName), QStringLiteral("1"));
         return env;
     }
 
@@ -196,6 +415,74 @@ private:
         process->waitForFinished(2000);
     }
 
+    QString dataFolder() const { return QDir(m_data).filePath(QStringLiteral("Quillet")); }
+
+    /// A dictation with a recording of `megabytes` of sound that does not compress, so that backing
+    /// it up takes long enough to quit meanwhile. Stored while no copy runs.
+    void seedLongRecording(int megabytes)
+    {
+        QDir().mkpath(QDir(dataFolder()).filePath(QStringLiteral("Recordings")));
+        const DictationSession session = Dictations::make(QStringLiteral("kept with a long recording"));
+        {
+            SessionStore store(QDir(dataFolder()).filePath(QStringLiteral("quillet.sqlite")));
+            store.save(session);
+        }
+        m_longRecording =
+            QDir(dataFolder()).filePath(QStringLiteral("Recordings/") + session.id + QStringLiteral(".caf"));
+        QFile file(m_longRecording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QRandomGenerator noise(20260301);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < megabytes; ++i) {
+            noise.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
+            QCOMPARE(file.write(chunk), chunk.size());
+        }
+    }
+
+    /// The settings page of a copy started where no tray host runs, with the long recording stored.
+    QProcess *startAtTheSettingsPage()
+    {
+        QSettings settings = userSettings();
+        settings.setValue(QStringLiteral("defaultPage"), QStringLiteral("settings"));
+        settings.sync();
+        return startWithoutTray();
+    }
+
+    /// "Back up…" on the settings page, the archive's place typed into the file chooser, "Save".
+    /// True once the archive is being written.
+    bool startBackup(const QString &archive) const
+    {
+        const QString chooser = QStringLiteral("Back up all data");
+        if (!AccessibleControls::press(QStringLiteral("Back up all data"))
+            || !AccessibleControls::setText(chooser, archive)
+            || !AccessibleControls::press(QStringLiteral("Save"), chooser))
+            return false;
+        const QString folder = QFileInfo(archive).path();
+        const QString partial = QLatin1Char('.') + QFileInfo(archive).fileName() + QStringLiteral(".partial-");
+        return QTest::qWaitFor([&] { return !entriesStartingWith(folder, partial).isEmpty(); }, 30000);
+    }
+
+    /// The windows the X server shows now: the small notice (a few hundred wide) and the main
+    /// window (1360 wide).
+    struct OnScreen
+    {
+        bool notice = false;
+        bool main = false;
+    };
+    OnScreen onScreen() const
+    {
+        OnScreen now;
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            return now;
+        for (const QRect &frame : quilletWindows(display)) {
+            now.notice = now.notice || frame.width() < 800;
+            now.main = now.main || frame.width() >= 800;
+        }
+        XCloseDisplay(display);
+        return now;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -205,6 +492,7 @@ private Q_SLOTS:
         m_data = qEnvironmentVariable("XDG_DATA_HOME");
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs the X server of scripts/with-test-services");
         QVERIFY2(m_watcher.start(), "needs a private session bus");
+        QVERIFY2(AccessibleControls::enable(), "needs the accessibility bus (package at-spi2-core)");
     }
 
     void init() { m_logStart = wholeLog().size(); }
@@ -214,6 +502,9 @@ private Q_SLOTS:
         for (auto &process : m_processes)
             stop(process.get());
         m_processes.clear();
+        if (!m_longRecording.isEmpty())
+            QFile::remove(m_longRecording);
+        m_longRecording.clear();
         QFile::remove(userSettings().fileName());
         QFile::remove(frameFile());
         QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(), 5000);
@@ -548,6 +839,176 @@ private Q_SLOTS:
         sqlite3_close(lock);
         QCOMPARE(rows, 1);
         QVERIFY(log().contains(QStringLiteral("store: session saved")));
+    }
+
+    // A logout's SIGTERM, Ctrl+C in the terminal Quillet was started from, and that terminal
+    // closing end it as "Quit Quillet" does: through the shutdown, with a line in the log.
+    void quitSignalsEndItAsQuitDoes_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << SIGTERM << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGINT") << SIGINT << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << SIGHUP << QStringLiteral("SIGHUP");
+    }
+
+    void quitSignalsEndItAsQuitDoes()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        QProcess *first = startFirst();
+        QVERIFY(first);
+        QCOMPARE(::kill(pid_t(first->processId()), number), 0);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY2(log().contains(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting")),
+                 qPrintable(log()));
+        QVERIFY(!QFile::exists(socketPath()));
+    }
+
+    // A quit while a backup is written finishes the backup first, in sight: the window goes, a
+    // small one says what Quillet still does, and the process ends once the archive is whole. A
+    // copy started meanwhile leaves the backup's working folder alone.
+    void aQuitFinishesTheBackupUnderWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quit Quillet") << QStringLiteral("quit");
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGHUP") << QStringLiteral("SIGHUP");
+        QTest::newRow("started again meanwhile") << QStringLiteral("again");
+    }
+
+    void aQuitFinishesTheBackupUnderWay()
+    {
+        QFETCH(QString, how);
+        seedLongRecording(longRecordingMegabytes);
+        QProcess *first = startAtTheSettingsPage();
+        QVERIFY(first);
+        const QString archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("Quillet Backup.zip"));
+        QFile::remove(archive);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY2(startBackup(archive), qPrintable(AccessibleControls::describe().join(QLatin1Char('\n'))));
+
+        if (how == QLatin1String("SIGTERM"))
+            first->terminate();
+        else if (how == QLatin1String("SIGHUP"))
+            ::kill(pid_t(first->processId()), SIGHUP);
+        else
+            QVERIFY(askToQuit());
+        QTRY_VERIFY_WITH_TIMEOUT(!onScreen().main, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen().notice, 5000);
+        QCOMPARE(first->state(), QProcess::Running); // still writing
+        QVERIFY(log().contains(QStringLiteral("app: quit waits, Finishing the backup\u2026")));
+        if (how == QLatin1String("again")) {
+            // The running copy is going and answers no more: this one becomes the running copy, and
+            // its launch clears what crashes left in the data folder.
+            QProcess *second = start(executable());
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen().main, 15000);
+            QCOMPARE(second->state(), QProcess::Running);
+            QCOMPARE(first->state(), QProcess::Running);
+            QVERIFY(onScreen().notice);
+        }
+        QVERIFY(first->waitForFinished(180000));
+        qInfo("backup and quit took %lld ms", clock.elapsed());
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+
+        QString detail;
+        QVERIFY2(ZipArchive::unpackedSize(archive, &detail) > qint64(longRecordingMegabytes) << 20,
+                 qPrintable(detail + log()));
+        QVERIFY(!log().contains(QStringLiteral("backup failed")));
+        QCOMPARE(entriesStartingWith(TestSupport::testHome(), QStringLiteral(".Quillet Backup.zip")), QStringList());
+        if (how != QLatin1String("again")) {
+            QTRY_VERIFY(!onScreen().notice);
+            QCOMPARE(entriesStartingWith(dataFolder(), QStringLiteral(".quillet-backup-")), QStringList());
+        }
+        QFile::remove(archive);
+    }
+
+    // A quit that cannot wait (a second signal, as a user pressing Ctrl+C twice sends, or a
+    // logout's SIGTERM and SIGHUP together) ends the process at once and leaves no half-written
+    // archive beside the place chosen for it; the next launch clears the data folder's side.
+    void aQuitThatCannotWaitLeavesNoHalfArchive_data()
+    {
+        QTest::addColumn<int>("firstSignal");
+        QTest::addColumn<int>("secondSignal");
+        QTest::addColumn<bool>("waitBetween"); // for the first to reach the quit
+        QTest::newRow("SIGTERM twice") << SIGTERM << SIGTERM << true;
+        QTest::newRow("Ctrl+C twice") << SIGINT << SIGINT << true;
+        QTest::newRow("logout") << SIGTERM << SIGHUP << false;
+    }
+
+    void aQuitThatCannotWaitLeavesNoHalfArchive()
+    {
+        QFETCH(int, firstSignal);
+        QFETCH(int, secondSignal);
+        QFETCH(bool, waitBetween);
+        seedLongRecording(longRecordingMegabytes);
+        QProcess *first = startAtTheSettingsPage();
+        QVERIFY(first);
+        const QString archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("Cut Short.zip"));
+        QFile::remove(archive);
+        QVERIFY2(startBackup(archive), qPrintable(AccessibleControls::describe().join(QLatin1Char('\n'))));
+
+        const pid_t pid = pid_t(first->processId());
+        QCOMPARE(::kill(pid, firstSignal), 0);
+        if (waitBetween)
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen().notice, 5000);
+        QCOMPARE(::kill(pid, secondSignal), 0);
+        QVERIFY(first->waitForFinished(10000));
+        // Ended by a signal, as a process that never caught them would have been; two that come
+        // together may be taken in either order.
+        QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+        QVERIFY2(first->exitCode() == secondSignal || first->exitCode() == firstSignal,
+                 qPrintable(QString::number(first->exitCode())));
+        QVERIFY(!QFile::exists(archive));
+        QCOMPARE(entriesStartingWith(TestSupport::testHome(), QStringLiteral(".Cut Short.zip")), QStringList());
+        QVERIFY2(log().contains(QStringLiteral(" received again, quitting at once")), qPrintable(log()));
+
+        QVERIFY(!entriesStartingWith(dataFolder(), QStringLiteral(".quillet-backup-")).isEmpty());
+        QVERIFY(startWithoutTray());
+        QCOMPARE(entriesStartingWith(dataFolder(), QStringLiteral(".quillet-backup-")), QStringList());
+    }
+
+    // The copy a restore starts draws its notice before the launch steps that keep its event
+    // loop from running: here the data folder's check waits for a restore that this test holds
+    // under way, as a copy still finishing one would, and the window manager takes a moment to
+    // put the notice on screen, as a real one does. The notice stays until the main window is on
+    // screen and drawn.
+    void restoreNoticeIsDrawnAtOnceAndStaysForTheWindow()
+    {
+        QProcess *first = startFirst();
+        QVERIFY(first);
+        const QString staging = QDir(dataFolder()).filePath(QStringLiteral(".quillet-restore-staged-held-by-the-test"));
+        QVERIFY(QDir().mkpath(staging));
+        const int held = ::open(QFile::encodeName(staging + QStringLiteral("/.held")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        auto release = qScopeGuard([held] { ::close(held); });
+
+        SlowWindowManager manager(300);
+        QVERIFY2(manager.start(), "another window manager runs on the test's X server");
+        QProcess *relaunched =
+            start(executable(), {QStringLiteral("--relaunch"), QStringLiteral("--open-page=settings")});
+        QVERIFY(relaunched);
+
+        // On screen and drawn, while the launch waits for the restore.
+        QVERIFY(manager.runUntil([&] { return manager.noticeShown(); }, 15000));
+        QVERIFY(manager.runUntil([&] { return log().contains(QStringLiteral("app: waiting for a restore")); }, 10000));
+        QVERIFY2(manager.runUntil([&] { return drawn(manager.display(), manager.notice()); }, 1000),
+                 "the notice shows undrawn");
+        release.dismiss();
+        ::close(held);
+
+        // It stays until the main window is there and drawn.
+        QVERIFY(manager.runUntil([&] { return manager.noticeGone(); }, 30000));
+        QVERIFY2(manager.mainWhenNoticeWent().mapped, "the notice went before the main window showed");
+        QVERIFY2(manager.mainWhenNoticeWent().drawn, "the notice went before the main window was drawn");
+        QVERIFY(!QFile::exists(staging));
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 5000);
     }
 };
 

@@ -1,6 +1,14 @@
 #include "App/Async/DurableWork.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QPromise>
 #include <QThreadPool>
+
+#include <memory>
+#include <mutex>
 
 namespace DurableWork {
 
@@ -12,6 +20,36 @@ QThreadPool &pool()
     return instance;
 }
 
+struct Registry
+{
+    std::mutex mutex;
+    quint64 lastId = 0;
+    QMap<quint64, QString> running; ///< by id, so oldest first
+    QMap<quint64, QString> halfWritten;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+quint64 enter(QMap<quint64, QString> Registry::*list, const QString &value)
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    const quint64 id = ++r.lastId;
+    (r.*list).insert(id, value);
+    return id;
+}
+
+void leave(QMap<quint64, QString> Registry::*list, quint64 id)
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    (r.*list).remove(id);
+}
+
 } // namespace
 
 void start(std::function<void()> task)
@@ -19,9 +57,62 @@ void start(std::function<void()> task)
     pool().start(std::move(task), -1);
 }
 
+QFuture<void> run(const QString &what, std::function<void()> task)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    const quint64 id = enter(&Registry::running, what);
+    pool().start(
+        [promise, id, task = std::move(task)] {
+            try {
+                task();
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            // Off the list before anyone hears of the end, so a quit that waits for the list to
+            // empty and a caller that hears of the end agree.
+            leave(&Registry::running, id);
+            promise->finish();
+        },
+        -1);
+    return future;
+}
+
+QStringList running()
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.running.values();
+}
+
 void waitForDone()
 {
     pool().waitForDone();
+}
+
+HalfWritten::HalfWritten(const QString &path)
+    : m_id(enter(&Registry::halfWritten, path))
+{
+}
+
+HalfWritten::~HalfWritten()
+{
+    leave(&Registry::halfWritten, m_id);
+}
+
+void abandon()
+{
+    Registry &r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const QString &path : std::as_const(r.halfWritten)) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+    r.halfWritten.clear();
 }
 
 } // namespace DurableWork

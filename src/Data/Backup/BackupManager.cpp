@@ -1,9 +1,12 @@
 #include "Data/Backup/BackupManager.h"
 
+#include "App/Async/DurableWork.h"
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
+#include "Data/Backup/AtomicFile.h"
 #include "Data/Backup/BackupError.h"
+#include "Data/Backup/HeldFolder.h"
 #include "Data/Backup/RestoredDatabaseCheck.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
@@ -19,16 +22,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QPromise>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +44,8 @@ const QString journalName = QStringLiteral("quillet.sqlite-journal");
 const QString recordingsName = QStringLiteral("Recordings");
 // A backup's own working folder in the data folder: same file system, so its recordings are links.
 const QString backupPrefix = QStringLiteral(".quillet-backup-");
+// In that folder: where the archive is being written, for the launch that clears a backup cut short.
+const QString archiveNote = QStringLiteral("archive");
 // Room kept free beyond the unpacked archive, for the journal of bringing its database up to date.
 constexpr qint64 spareBytes = 16 * 1024 * 1024;
 
@@ -53,9 +54,52 @@ constexpr qint64 spareBytes = 16 * 1024 * 1024;
     throw BackupError(BackupError::Kind::file, description);
 }
 
-QString systemError()
+QString systemError(int error = errno)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+/// The archive could not be saved at the place the user chose.
+[[noreturn]] void failSaving(const QString &destination, int error, const QString &detail = {})
+{
+    if (isFull(error)) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("There is not enough free disk space to save the backup as %1. Free some "
+                                         "space and try again.")
+                              .arg(destination));
+    }
+    fail(QStringLiteral("The backup could not be saved as %1: %2.")
+             .arg(destination, error != 0 || detail.isEmpty() ? systemError(error) : detail));
+}
+
+/// The backup could not prepare its copy of the data in the data folder.
+[[noreturn]] void failPreparing(int error)
+{
+    if (isFull(error)) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("There is not enough free disk space in the data folder %1 to prepare the "
+                                         "backup. Free some space and try again.")
+                              .arg(AppPaths::dataFolder()));
+    }
+    fail(QStringLiteral("The backup could not be prepared in the data folder %1: %2.")
+             .arg(AppPaths::dataFolder(), systemError(error)));
+}
+
+/// The archive could not be unpacked beside the data.
+[[noreturn]] void failUnpacking(int error)
+{
+    if (isFull(error)) {
+        throw BackupError(BackupError::Kind::notEnoughSpace,
+                          QStringLiteral("There is not enough free disk space to restore this backup. Free some space "
+                                         "and try again."));
+    }
+    fail(QStringLiteral("The backup could not be unpacked into the data folder %1: %2.")
+             .arg(AppPaths::dataFolder(), systemError(error)));
 }
 
 bool isRegularFile(const QString &path)
@@ -64,11 +108,10 @@ bool isRegularFile(const QString &path)
     return info.isFile() && !info.isSymLink();
 }
 
-bool move(const QString &from, const QString &to)
+/// 0 when `from` is now at `to`, else the system's error number.
+int move(const QString &from, const QString &to)
 {
-    std::error_code code;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), code);
-    return !code;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
 }
 
 bool makePrivateFolder(const QString &path)
@@ -98,7 +141,7 @@ void snapshotDatabase(const QString &target)
         const QString source = QDir(data).filePath(name);
         const QString copy = QFileInfo(target).dir().filePath(name);
         if (isRegularFile(source) && !QFile::copy(source, copy))
-            fail(QStringLiteral("Could not copy ") + name + QStringLiteral("."));
+            fail(QStringLiteral("Could not read %1.").arg(source));
     }
 }
 
@@ -160,7 +203,7 @@ void collect(const QString &folder, const QString &work, const QString &prefix, 
         const QString target = QDir(work).filePath(name);
         if (info.isDir()) {
             if (!makePrivateFolder(target))
-                fail(QStringLiteral("Could not prepare the backup: %1").arg(systemError()));
+                failPreparing(errno);
             entries.append({prefix + name + QLatin1Char('/'), {}});
             collect(info.filePath(), target, prefix + name + QLatin1Char('/'), false, ids,
                     recordings || recordingsFolder, entries);
@@ -176,15 +219,6 @@ void collect(const QString &folder, const QString &work, const QString &prefix, 
             if (takeFile(info.filePath(), target))
                 entries.append({prefix + name, target});
         }
-    }
-}
-
-void runInBackground(QPromise<void> &promise, const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (...) {
-        promise.setException(std::current_exception());
     }
 }
 
@@ -216,6 +250,56 @@ void syncStaging(const QString &staged)
     ::close(fd);
 }
 
+/// Notes in the backup's working folder where its archive is being written, so that a launch
+/// after this process died removes that too.
+void noteArchive(const QString &work, const QString &folder)
+{
+    QFile note(QDir(work).filePath(archiveNote));
+    if (note.open(QIODevice::WriteOnly))
+        note.write(QFile::encodeName(folder));
+}
+
+void writeBackup(const QString &destination)
+{
+    if (!AppPaths::ensureDataFolder())
+        fail(QStringLiteral("The data folder could not be created."));
+    const QString data = AppPaths::dataFolder();
+    // Held while it works: a copy that launches meanwhile (this one may be quitting, finishing
+    // the backup first) leaves it alone.
+    HeldFolder work;
+    if (!work.create([&data] { return QDir(data).filePath(backupPrefix + RecordId::make()); }))
+        failPreparing(errno);
+    const auto removeWork = qScopeGuard([&work] { QDir(work.path()).removeRecursively(); });
+    const QString content = QDir(work.path()).filePath(archiveFolder);
+    if (!makePrivateFolder(content))
+        failPreparing(errno);
+
+    const QString snapshot = QDir(content).filePath(databaseName);
+    snapshotDatabase(snapshot);
+    QList<ZipArchive::Entry> entries{{archiveFolder + QLatin1Char('/'), {}}};
+    // Without an open store the copy may have brought its side files along.
+    for (const QString &name : databaseFiles) {
+        if (isRegularFile(QDir(content).filePath(name)))
+            entries.append({archiveFolder + QLatin1Char('/') + name, QDir(content).filePath(name)});
+    }
+    collect(data, content, archiveFolder + QLatin1Char('/'), true, sessionIds(snapshot), false, entries);
+
+    // A failure never costs an earlier backup, and the archive holds every dictation and
+    // recording: it is the user's alone from its first byte on.
+    AtomicFile archive(destination);
+    if (!archive.begin())
+        failSaving(destination, archive.error());
+    noteArchive(work.path(), archive.folder());
+    ZipArchive::WriteFailure failure;
+    const QString error = ZipArchive::write(archive.path(), entries, &failure);
+    if (!error.isEmpty() && failure.reading && !isFull(failure.systemError))
+        fail(QStringLiteral("Some of your data could not be read for the backup: %1.").arg(error));
+    if (!error.isEmpty())
+        failSaving(destination, failure.systemError, error);
+    if (!archive.commit())
+        failSaving(destination, archive.error());
+}
+
 } // namespace
 
 namespace BackupManager {
@@ -243,53 +327,11 @@ void requireFreeSpace(const QString &folder, qint64 bytes)
 
 void backup(const QString &destination)
 {
-    if (!AppPaths::ensureDataFolder())
-        fail(QStringLiteral("The data folder could not be created."));
-    const QString work = QDir(AppPaths::dataFolder()).filePath(backupPrefix + RecordId::make());
-    if (!makePrivateFolder(work))
-        fail(QStringLiteral("The folder %1 could not be created: %2").arg(work, systemError()));
-    const auto removeWork = qScopeGuard([&work] { QDir(work).removeRecursively(); });
-    const QString content = QDir(work).filePath(archiveFolder);
-    if (!makePrivateFolder(content))
-        fail(QStringLiteral("The folder %1 could not be created: %2").arg(content, systemError()));
-
-    const QString snapshot = QDir(content).filePath(databaseName);
-    snapshotDatabase(snapshot);
-    QList<ZipArchive::Entry> entries{{archiveFolder + QLatin1Char('/'), {}}};
-    // Without an open store the copy may have brought its side files along.
-    for (const QString &name : databaseFiles) {
-        if (isRegularFile(QDir(content).filePath(name)))
-            entries.append({archiveFolder + QLatin1Char('/') + name, QDir(content).filePath(name)});
-    }
-    collect(AppPaths::dataFolder(), content, archiveFolder + QLatin1Char('/'), true, sessionIds(snapshot), false,
-            entries);
-
-    // Written beside the destination, then renamed over it: a failure never costs an earlier backup.
-    const QFileInfo target(destination);
-    const QString partial =
-        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".partial-") + RecordId::make());
-    // The archive holds every dictation and recording: no more readable than the data folder, from
-    // its first byte on. libzip writes its temporary file with the mode of the file it replaces.
-    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail(QStringLiteral("Could not write %1: %2").arg(partial, systemError()));
-    ::close(fd);
-    const QString error = ZipArchive::write(partial, entries);
-    if (!error.isEmpty()) {
-        QFile::remove(partial);
-        fail(error);
-    }
-    if (::chmod(QFile::encodeName(partial).constData(), 0600) != 0) {
-        const QString reason = systemError();
-        QFile::remove(partial);
-        fail(QStringLiteral("Could not write %1: %2").arg(partial, reason));
-    }
-    std::error_code code;
-    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(destination).toStdString(),
-                            code);
-    if (code) {
-        QFile::remove(partial);
-        fail(QString::fromStdString(code.message()));
+    try {
+        writeBackup(destination);
+    } catch (const BackupError &e) {
+        Log::shared().append(QStringLiteral("app: backup failed, ") + e.description());
+        throw;
     }
 }
 
@@ -300,20 +342,31 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
     const QString data = AppPaths::dataFolder();
     checkSpace(archive, data);
 
-    // Unpacked beside the data, on its file system: the swap is then renames, not copies.
-    RestoreSwap swap(data, RecordId::make());
+    // Unpacked beside the data, on its file system: the swap is then renames, not copies. Held
+    // until the swap is done and its working folders gone, so that another copy's launch meanwhile
+    // neither undoes the swap nor removes the staging.
+    QString id;
+    HeldFolder staging;
+    if (!staging.create([&data, &id] {
+            id = RecordId::make();
+            return RestoreSwap(data, id).stagedFolder();
+        }))
+        failUnpacking(errno);
+    RestoreSwap swap(data, id);
     const QString staged = swap.stagedFolder();
-    if (!makePrivateFolder(staged))
-        fail(QStringLiteral("The folder %1 could not be created: %2").arg(staged, systemError()));
     const auto removeStaged = qScopeGuard([&staged] { QDir(staged).removeRecursively(); });
     const QString unpacked = QDir(staged).filePath(QStringLiteral("archive"));
     if (!makePrivateFolder(unpacked))
-        fail(QStringLiteral("The folder %1 could not be created: %2").arg(unpacked, systemError()));
+        failUnpacking(errno);
 
     QString detail;
-    switch (ZipArchive::extract(archive, unpacked, &detail)) {
+    int error = 0;
+    switch (ZipArchive::extract(archive, unpacked, &detail, &error)) {
     case ZipArchive::ExtractResult::ok: break;
-    case ZipArchive::ExtractResult::writeFailed: fail(QStringLiteral("The backup could not be unpacked: ") + detail);
+    case ZipArchive::ExtractResult::noSpace:
+    case ZipArchive::ExtractResult::writeFailed:
+        Log::shared().append(QStringLiteral("app: restore failed, ") + detail);
+        failUnpacking(error);
     case ZipArchive::ExtractResult::cannotOpen:
     case ZipArchive::ExtractResult::unsafeEntry:
         Log::shared().append(QStringLiteral("app: restore refused, ") + detail);
@@ -325,13 +378,16 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
         throw BackupError(BackupError::Kind::notABackup);
 
     for (const QString &name : databaseFiles) {
-        if (isRegularFile(QDir(root).filePath(name)) && !move(QDir(root).filePath(name), QDir(staged).filePath(name)))
-            fail(QStringLiteral("Could not stage ") + name + QStringLiteral("."));
+        if (isRegularFile(QDir(root).filePath(name))) {
+            if (const int moved = move(QDir(root).filePath(name), QDir(staged).filePath(name)))
+                failUnpacking(moved);
+        }
     }
     const QFileInfo recordings(QDir(root).filePath(recordingsName));
-    if (recordings.isDir() && !recordings.isSymLink()
-        && !move(recordings.filePath(), QDir(staged).filePath(recordingsName)))
-        fail(QStringLiteral("Could not stage the recordings."));
+    if (recordings.isDir() && !recordings.isSymLink()) {
+        if (const int moved = move(recordings.filePath(), QDir(staged).filePath(recordingsName)))
+            failUnpacking(moved);
+    }
     QDir(unpacked).removeRecursively();
 
     const RestoredDatabaseCheck::Outcome check = RestoredDatabaseCheck::prepare(QDir(staged).filePath(databaseName));
@@ -356,14 +412,36 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
 
 QFuture<void> backupInBackground(const QString &destination)
 {
-    return QtConcurrent::run(
-        [destination](QPromise<void> &promise) { runInBackground(promise, [&destination] { backup(destination); }); });
+    return DurableWork::run(QStringLiteral("Finishing the backup\u2026"), [destination] { backup(destination); });
 }
 
 QFuture<void> restoreInBackground(const QString &archive)
 {
-    return QtConcurrent::run(
-        [archive](QPromise<void> &promise) { runInBackground(promise, [&archive] { restore(archive); }); });
+    return DurableWork::run(QStringLiteral("Finishing the restore\u2026"), [archive] { restore(archive); });
+}
+
+void clearCutShort(const QString &dataFolder)
+{
+    const QStringList names =
+        QDir(dataFolder).entryList({backupPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString work = QDir(dataFolder).filePath(name);
+        HeldFolder::unlessHeld(work, [&work] {
+            QFile note(QDir(work).filePath(archiveNote));
+            const QString folder = note.open(QIODevice::ReadOnly) ? QFile::decodeName(note.readAll()) : QString();
+            const QFileInfo unfinished(folder);
+            // Only a folder of the kind the backup makes beside an archive, never what else a
+            // damaged note might name.
+            if (!folder.isEmpty() && unfinished.isAbsolute() && AtomicFile::isFolderName(unfinished.fileName())
+                && unfinished.isDir() && !unfinished.isSymLink()) {
+                QDir(folder).removeRecursively();
+                Log::shared().append(QStringLiteral("app: removed the unfinished archive of a backup that was cut "
+                                                    "short, ")
+                                     + folder);
+            }
+            QDir(work).removeRecursively();
+        });
+    }
 }
 
 bool relaunch(const QStringList &arguments)

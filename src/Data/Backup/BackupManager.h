@@ -14,11 +14,12 @@
 /// with the data files at its top level.
 namespace BackupManager {
 
-/// Writes the archive to `destination`, replacing a file already there only once the new archive is
-/// complete, readable and writable by the user alone. The database goes in as a consistent snapshot taken under the
-/// session store's lock, so dictations stored meanwhile wait for it rather than tear it; the recordings that go in are
-/// those of the snapshot's dictations, so one deleted meanwhile is left out instead of failing the
-/// backup. Throws BackupError, naming any file that could not be read.
+/// Writes the archive to `destination` (AtomicFile), replacing a file or link already there only
+/// once the new archive is complete, readable and writable by the user alone. The database goes in as a consistent
+/// snapshot taken under the session store's lock, so dictations stored meanwhile wait for it rather than tear it; the
+/// recordings that go in are those of the snapshot's dictations, so one deleted meanwhile is left out instead of
+/// failing the backup. Throws BackupError, naming any file that could not be read and the destination that could not be
+/// written, and logs why.
 void backup(const QString &destination);
 
 /// Replaces the database files and the recordings with the archive's. The archive is unpacked into
@@ -33,10 +34,16 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {
 /// user, and also when the file system cannot tell, rather than risk running out halfway.
 void requireFreeSpace(const QString &folder, qint64 bytes);
 
-/// backup() and restore() on the thread pool. The future finishes when they return; a thrown
-/// BackupError comes out of the future's waitForFinished() and result calls as it was thrown.
+/// backup() and restore() as durable work (DurableWork::run): a quit waits for them, saying so,
+/// rather than leave an archive half-written or a restore half-done. The future finishes when they
+/// return; a thrown BackupError comes out of the future's waitForFinished() as it was thrown.
 QFuture<void> backupInBackground(const QString &destination);
 QFuture<void> restoreInBackground(const QString &archive);
+
+/// At launch: removes what backups cut short left behind, their working folders in `dataFolder`
+/// and the unfinished archives beside the places chosen for them, except those of a backup still
+/// running in another process (one that is quitting, finishing its backup first).
+void clearCutShort(const QString &dataFolder);
 
 /// Starts a new copy of Quillet, with `arguments` after the relaunch argument, which asks this one
 /// to quit once it runs. Returns false when the new copy could not be started (this one then

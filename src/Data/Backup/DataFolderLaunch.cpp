@@ -1,6 +1,7 @@
 #include "Data/Backup/DataFolderLaunch.h"
 
 #include "App/Base/AppPaths.h"
+#include "Data/Backup/BackupManager.h"
 #include "Data/Backup/RestoreSwap.h"
 #include "Data/Recordings/AudioArchive.h"
 
@@ -19,11 +20,7 @@ void beforeStoreOpens()
         return; // the store's open fails on its own and says so
     AppPaths::tightenDataFolder();
     RestoreSwap::recover(data);
-    // A backup's working folder holds only links and copies; the next backup makes its own.
-    const QStringList backups =
-        QDir(data).entryList({QStringLiteral(".quillet-backup-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : backups)
-        QDir(QDir(data).filePath(name)).removeRecursively();
+    BackupManager::clearCutShort(data);
     // SQLite gives a new database file (and its journals after it) the default mode; made here
     // first, empty, it is the user's alone from the start.
     const int fd =

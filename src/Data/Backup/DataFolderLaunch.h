@@ -8,7 +8,8 @@ namespace DataFolderLaunch {
 
 /// Before the store opens: makes the data folder and what it holds the user's alone (an earlier
 /// build left them readable by everyone), finishes or undoes a restore that was cut short
-/// (RestoreSwap::recover), removes what a backup cut short left behind, and creates a missing
+/// (RestoreSwap::recover), removes what a backup cut short left behind (leaving alone what
+/// another copy, still quitting, is working in), and creates a missing
 /// database file for the user alone. Logs what it mended.
 void beforeStoreOpens();
 

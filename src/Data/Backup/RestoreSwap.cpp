@@ -2,11 +2,13 @@
 
 #include "App/Base/Log.h"
 #include "Data/Backup/BackupError.h"
+#include "Data/Backup/HeldFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -109,10 +111,15 @@ bool RestoreSwap::isWorkName(const QString &name)
 void RestoreSwap::run(const StepObserver &onStep)
 {
     tell(onStep, QStringLiteral("begin"));
-    if (::mkdir(QFile::encodeName(m_previous).constData(), 0700) != 0) {
-        throw BackupError(BackupError::Kind::file, QStringLiteral("The folder %1 could not be created: %2")
-                                                       .arg(m_previous, QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    // Said in terms of the user's own files: the working folders mean nothing to them.
+    const auto notAside = [this](const QString &detail) {
+        return BackupError(BackupError::Kind::file,
+                           QStringLiteral("Your current data in %1 could not be set aside for the restore: %2. Nothing "
+                                          "was changed.")
+                               .arg(m_data, detail));
+    };
+    if (::mkdir(QFile::encodeName(m_previous).constData(), 0700) != 0)
+        throw notAside(QString::fromLocal8Bit(std::strerror(errno)));
     QString error;
     for (const QString &name : replacedNames()) {
         if (!exists(in(m_data, name)))
@@ -120,14 +127,14 @@ void RestoreSwap::run(const StepObserver &onStep)
         tell(onStep, QStringLiteral("aside ") + name);
         if (!move(in(m_data, name), in(m_previous, name), &error)) {
             rollBack(m_data, m_previous, m_staged);
-            throw BackupError(BackupError::Kind::file, QStringLiteral("Could not move %1 aside: %2").arg(name, error));
+            throw notAside(in(m_data, name) + QStringLiteral(": ") + error);
         }
     }
     tell(onStep, QStringLiteral("mark"));
     syncFolder(m_data);
     if (!writeMark(in(m_previous, completeMark))) {
         rollBack(m_data, m_previous, m_staged);
-        throw BackupError(BackupError::Kind::file, QStringLiteral("Could not mark the previous data as kept aside."));
+        throw notAside(QString::fromLocal8Bit(std::strerror(errno)));
     }
     for (const QString &name : incomingNames) {
         if (!exists(in(m_staged, name)))
@@ -136,7 +143,9 @@ void RestoreSwap::run(const StepObserver &onStep)
         if (!move(in(m_staged, name), in(m_data, name), &error)) {
             rollBack(m_data, m_previous, m_staged);
             throw BackupError(BackupError::Kind::file,
-                              QStringLiteral("Could not put %1 in place: %2").arg(name, error));
+                              QStringLiteral("The restored data could not be put in place as %1: %2. Your current "
+                                             "data is back.")
+                                  .arg(in(m_data, name), error));
         }
     }
     syncFolder(m_data);
@@ -183,45 +192,67 @@ void RestoreSwap::rollBack(const QString &data, const QString &previous, const Q
 
 void RestoreSwap::removeWork(const QString &previous, const QString &staged)
 {
+    if (QFileInfo(previous).isDir()) {
+        // Renamed first: a folder removed halfway must never be read as data kept aside.
+        const QString name = QFileInfo(previous).fileName();
+        const QString discarded = in(QFileInfo(previous).path(), discardPrefix + name.mid(previousPrefix.size()));
+        if (move(previous, discarded))
+            QDir(discarded).removeRecursively();
+    }
+    // Last: while a restore runs, its staging holds the lot (HeldFolder).
     QDir(staged).removeRecursively();
-    if (!QFileInfo(previous).isDir())
-        return;
-    // Renamed first: a folder removed halfway must never be read as data kept aside.
-    const QString name = QFileInfo(previous).fileName();
-    const QString discarded = in(QFileInfo(previous).path(), discardPrefix + name.mid(previousPrefix.size()));
-    if (move(previous, discarded))
-        QDir(discarded).removeRecursively();
 }
 
 void RestoreSwap::recover(const QString &dataFolder)
 {
+    // Each restore's working folders, by the id they share. A live restore (one that another copy,
+    // still quitting, is finishing) holds its staging: it is swapping the very files this copy is
+    // about to open, so this copy waits for it, then finds its work done.
     const QStringList names =
         QDir(dataFolder)
             .entryList({workPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList ids;
     for (const QString &name : names) {
-        const QString path = in(dataFolder, name);
-        if (name.startsWith(previousPrefix)) {
-            const QString staged = in(dataFolder, stagedPrefix + name.mid(previousPrefix.size()));
-            // Finished only when the restored database is really there to finish with.
-            const bool forward = exists(in(path, completeMark))
-                                 && (exists(in(staged, databaseName)) || exists(in(dataFolder, databaseName)));
-            if (forward) {
-                finish(dataFolder, path, staged);
-                Log::shared().append(QStringLiteral("app: finished a restore that was cut short"));
-            } else {
-                rollBack(dataFolder, path, staged);
-                Log::shared().append(
-                    QStringLiteral("app: undid a restore that was cut short, the previous data is back"));
-            }
+        for (const QString &prefix : {stagedPrefix, previousPrefix, discardPrefix}) {
+            if (name.startsWith(prefix) && !ids.contains(name.mid(prefix.size())))
+                ids.append(name.mid(prefix.size()));
         }
     }
-    // What is left has no data aside: staging of a restore that never swapped, or removals cut short.
-    const QStringList rest =
-        QDir(dataFolder)
-            .entryList({workPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : rest) {
-        removeItem(in(dataFolder, name));
-        if (name.startsWith(stagedPrefix))
-            Log::shared().append(QStringLiteral("app: removed the staging of a restore that was cut short"));
+    for (const QString &id : std::as_const(ids)) {
+        const QString staged = in(dataFolder, stagedPrefix + id);
+        const auto waiting = [] {
+            Log::shared().append(
+                QStringLiteral("app: waiting for a restore that another copy of Quillet is finishing"));
+        };
+        HeldFolder::onceFree(staged, waiting, [&] {
+            const QString previous = in(dataFolder, previousPrefix + id);
+            if (QFileInfo(previous).isDir()) {
+                // Finished only when the restored database is really there to finish with.
+                const bool forward = exists(in(previous, completeMark))
+                                     && (exists(in(staged, databaseName)) || exists(in(dataFolder, databaseName)));
+                if (forward) {
+                    finish(dataFolder, previous, staged);
+                    Log::shared().append(QStringLiteral("app: finished a restore that was cut short"));
+                } else {
+                    rollBack(dataFolder, previous, staged);
+                    Log::shared().append(
+                        QStringLiteral("app: undid a restore that was cut short, the previous data is back"));
+                }
+            }
+            // What is left has no data aside: staging of a restore that never swapped, or removals
+            // cut short.
+            if (exists(staged)) {
+                removeItem(staged);
+                Log::shared().append(QStringLiteral("app: removed the staging of a restore that was cut short"));
+            }
+            removeItem(in(dataFolder, discardPrefix + id));
+        });
+    }
+    // Anything else of that prefix is of no restore at all.
+    for (const QString &name : names) {
+        const bool ofARestore = std::any_of(ids.cbegin(), ids.cend(),
+                                            [&name](const QString &id) { return name.endsWith(id) && !id.isEmpty(); });
+        if (!ofARestore)
+            removeItem(in(dataFolder, name));
     }
 }

@@ -24,7 +24,8 @@ public:
 
     RestoreSwap(const QString &dataFolder, const QString &id);
 
-    /// Where the caller stages `quillet.sqlite` and `Recordings` before run().
+    /// Where the caller stages `quillet.sqlite` and `Recordings` before run(); the caller creates
+    /// it as a HeldFolder and holds it until discard() or undo() returned.
     QString stagedFolder() const { return m_staged; }
 
     /// Moves the current database files (with any journal) and recordings aside, then the staged
@@ -36,7 +37,9 @@ public:
     void discard(const StepObserver &onStep = {});
 
     /// At launch, before the store opens: finishes or undoes every restore that was cut short and
-    /// removes the working folders left behind, logging what it did.
+    /// removes the working folders left behind, logging what it did. A restore still running in
+    /// another process (one that is quitting, finishing it first) holds its staging folder
+    /// (HeldFolder): this waits until it is done instead, and logs that it waits.
     static void recover(const QString &dataFolder);
 
     /// True for the names of the working folders above, which are never part of a backup.

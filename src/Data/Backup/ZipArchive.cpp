@@ -6,7 +6,9 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -58,9 +60,53 @@ bool makeFolders(const QString &root, const QString &path, QSet<QString> &made)
     return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
 }
 
-QString systemError(const QString &what)
+QString describeError(const QString &what, int error)
 {
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+ZipArchive::WriteFailure failureOf(zip_error_t *error, bool reading)
+{
+    const bool system = zip_error_system_type(error) == ZIP_ET_SYS;
+    return {system ? zip_error_code_system(error) : 0, reading};
+}
+
+/// An entry's name as a log line can hold it: a crafted archive may name one in kilobytes.
+QString shortName(const QString &name)
+{
+    constexpr qsizetype longest = 80;
+    if (name.size() <= longest)
+        return name;
+    return name.left(40) + QStringLiteral("\u2026") + name.right(30)
+           + QStringLiteral(" (%1 characters)").arg(name.size());
+}
+
+/// What a failed write while unpacking means: a full disk, an archive that cannot be laid out as
+/// files (two entries for one path, a name the file system cannot hold), or trouble of the disk.
+ZipArchive::ExtractResult failedWrite(int error, int *systemError)
+{
+    if (systemError)
+        *systemError = error;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return ZipArchive::ExtractResult::noSpace;
+    case EEXIST:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case ENOTDIR:
+    case EISDIR: return ZipArchive::ExtractResult::unsafeEntry;
+    default: return ZipArchive::ExtractResult::writeFailed;
+    }
+}
+
+/// True when `target` (a path under the destination) fits the file system's limits on names.
+bool fitsNameLimits(const QString &target)
+{
+    if (QFile::encodeName(target).size() >= PATH_MAX)
+        return false;
+    const QStringList parts = target.split(QLatin1Char('/'));
+    return std::all_of(parts.cbegin(), parts.cend(),
+                       [](const QString &part) { return QFile::encodeName(part).size() <= NAME_MAX; });
 }
 
 } // namespace
@@ -79,12 +125,15 @@ bool isSafeEntryName(const QString &name)
     return true;
 }
 
-QString write(const QString &archivePath, const QList<Entry> &entries)
+QString write(const QString &archivePath, const QList<Entry> &entries, WriteFailure *failure)
 {
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive)
+    if (!archive) {
+        if (failure)
+            *failure = {errno, false};
         return zipErrorText(code);
+    }
     for (const Entry &entry : entries) {
         const QByteArray name = entry.name.toUtf8();
         zip_int64_t index = -1;
@@ -103,6 +152,8 @@ QString write(const QString &archivePath, const QList<Entry> &entries)
         }
         if (index < 0) {
             const QString error = QString::fromUtf8(zip_strerror(archive));
+            if (failure)
+                *failure = failureOf(zip_get_error(archive), true);
             zip_discard(archive);
             return error;
         }
@@ -111,13 +162,17 @@ QString write(const QString &archivePath, const QList<Entry> &entries)
     // The files are read now; libzip writes a temporary file and renames it over the archive.
     if (zip_close(archive) != 0) {
         const QString error = QString::fromUtf8(zip_strerror(archive));
+        if (failure) {
+            const int kind = zip_error_code_zip(zip_get_error(archive));
+            *failure = failureOf(zip_get_error(archive), kind == ZIP_ER_READ || kind == ZIP_ER_OPEN);
+        }
         zip_discard(archive);
         return error;
     }
     return {};
 }
 
-ExtractResult extract(const QString &archivePath, const QString &destination, QString *error)
+ExtractResult extract(const QString &archivePath, const QString &destination, QString *error, int *systemError)
 {
     int code = 0;
     std::unique_ptr<zip_t, Closer> archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
@@ -131,11 +186,19 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
     struct Planned
     {
         zip_uint64_t index;
+        QString name;
         QString target;
         bool folder;
     };
     QList<Planned> plan;
+    const auto refuse = [error](const QString &why, const QString &name) {
+        if (error)
+            *error = why + QLatin1Char(' ') + shortName(name);
+        return ExtractResult::unsafeEntry;
+    };
     // Look at every entry before writing any, so a refused archive leaves nothing behind.
+    QSet<QString> files;
+    QSet<QString> folders;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
@@ -143,20 +206,31 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
         const bool folder = name.endsWith(QLatin1Char('/')) || type == S_IFDIR;
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
         if (!isSafeEntryName(name) || (type != 0 && type != S_IFREG && type != S_IFDIR)
-            || !target.startsWith(root + QLatin1Char('/'))) {
-            if (error)
-                *error = QStringLiteral("unsafe entry ") + name;
-            return ExtractResult::unsafeEntry;
+            || !target.startsWith(root + QLatin1Char('/')))
+            return refuse(QStringLiteral("unsafe entry"), name);
+        if (!fitsNameLimits(target))
+            return refuse(QStringLiteral("name too long for the file system,"), name);
+        // One path, one entry: a second file there, or a file where a folder must be, would
+        // otherwise fail halfway through the unpacking.
+        if (files.contains(target) || (folder ? files : folders).contains(target))
+            return refuse(QStringLiteral("duplicate entry"), name);
+        (folder ? folders : files).insert(target);
+        for (QString parent = QFileInfo(target).path(); parent.size() > root.size();
+             parent = QFileInfo(parent).path()) {
+            if (files.contains(parent))
+                return refuse(QStringLiteral("duplicate entry"), name);
+            folders.insert(parent);
         }
-        plan.append({zip_uint64_t(i), target, folder});
+        plan.append({zip_uint64_t(i), name, target, folder});
     }
     QSet<QString> made;
     for (const Planned &entry : std::as_const(plan)) {
         const QString folder = entry.folder ? entry.target : QFileInfo(entry.target).path();
         if (!makeFolders(root, folder, made)) {
+            const int reason = errno;
             if (error)
-                *error = systemError(QStringLiteral("cannot create ") + folder);
-            return ExtractResult::writeFailed;
+                *error = describeError(QStringLiteral("cannot create the folder of ") + shortName(entry.name), reason);
+            return failedWrite(reason, systemError);
         }
         if (entry.folder)
             continue;
@@ -173,17 +247,18 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
         const int out = ::open(QFile::encodeName(entry.target).constData(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (out < 0) {
+            const int reason = errno;
             if (error)
-                *error = systemError(QStringLiteral("cannot write ") + entry.target);
+                *error = describeError(QStringLiteral("cannot write ") + shortName(entry.name), reason);
             zip_fclose(in);
-            return ExtractResult::writeFailed;
+            return failedWrite(reason, systemError);
         }
         const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
         char buffer[64 * 1024];
         zip_int64_t read = 0;
         zip_uint64_t total = 0;
         bool damaged = false;
-        bool written = true;
+        int writeError = 0;
         while ((read = zip_fread(in, buffer, sizeof buffer)) > 0) {
             total += zip_uint64_t(read);
             if (sized && total > stat.size) {
@@ -195,25 +270,25 @@ ExtractResult extract(const QString &archivePath, const QString &destination, QS
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
-                    written = false;
+                    writeError = n < 0 ? errno : ENOSPC;
                     break;
                 }
                 done += n;
             }
-            if (!written)
+            if (writeError)
                 break;
         }
-        const QString writeError = written ? QString() : systemError(QStringLiteral("cannot write ") + entry.target);
         zip_fclose(in);
-        ::close(out);
-        if (!written) {
+        if (::close(out) != 0 && !writeError)
+            writeError = errno;
+        if (writeError) {
             if (error)
-                *error = writeError;
-            return ExtractResult::writeFailed;
+                *error = describeError(QStringLiteral("cannot write ") + shortName(entry.name), writeError);
+            return failedWrite(writeError, systemError);
         }
         if (read < 0 || damaged) {
             if (error)
-                *error = QStringLiteral("damaged entry ") + entry.target;
+                *error = QStringLiteral("damaged entry ") + shortName(entry.name);
             return ExtractResult::cannotOpen;
         }
     }

@@ -1,6 +1,7 @@
 #include "Main/History/HistoryExport.h"
 
-#include <QSaveFile>
+#include "Data/Backup/AtomicFile.h"
+
 #include <QStringList>
 
 namespace HistoryExport {
@@ -34,20 +35,10 @@ QByteArray markdown(const QList<DictationSession> &sessions, const std::function
 
 bool write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Every listed dictation is in it: private like the data folder, also when it replaces a file
-    // others could read. Set on the temporary file, before any text lands in it.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written as a backup is: every listed dictation is in it, so it is private like the data
+    // folder from its first byte on, and a link at the chosen path is replaced, not written through
+    // to wherever it points.
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace HistoryExport

@@ -24,7 +24,8 @@ QString headingField(const QString &text);
 QByteArray markdown(const QList<DictationSession> &sessions, const std::function<QString(const QDateTime &)> &dateText);
 
 /// Writes `bytes` to `path` as a whole, readable and writable by the user alone: the finished file
-/// replaces any file of that name, and a failed write leaves it untouched. False on failure.
+/// replaces any file or symbolic link of that name (AtomicFile), and a failed write leaves it
+/// untouched. False on failure.
 bool write(const QString &path, const QByteArray &bytes);
 
 } // namespace HistoryExport

@@ -1,6 +1,7 @@
 // The Privacy & Data card of the settings page and the actions behind it.
 #include "Main/SettingsPage/SettingsV2View.h"
 
+#include "App/Async/WhenReady.h"
 #include "App/Base/Settings.h"
 #include "App/Style/QuietButtonStyle.h"
 #include "App/Style/Theme.h"
@@ -38,23 +39,18 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-/// Runs a backup or restore: nothing when it succeeds, else the alert's text.
-template <typename Action>
-std::optional<QString> attempt(Action action)
+/// What a backup or restore leaves to report: nothing when it succeeded, else the alert's text.
+std::optional<QString> failureOf(const Async::Outcome<void> &outcome)
 {
-    try {
-        action();
+    if (outcome.succeeded())
         return std::nullopt;
+    try {
+        std::rethrow_exception(outcome.failure());
     } catch (const std::exception &error) {
         return describe(error);
+    } catch (...) {
     }
-}
-
-/// What a backup or restore leaves to report: nothing when it succeeded, else the alert's text. A
-/// work that threw past its own handler (the page logs it) failed too.
-std::optional<QString> failureOf(const std::optional<std::optional<QString>> &outcome)
-{
-    return outcome ? *outcome : std::optional<QString>(QStringLiteral("unknown error"));
+    return QStringLiteral("unknown error");
 }
 
 } // namespace
@@ -200,14 +196,14 @@ void SettingsV2View::backupData()
     if (destination.isEmpty())
         return;
     setBusy(true, QStringLiteral("Backing up…"));
-    runInBackground([destination] { return attempt([&] { BackupManager::backup(destination); }); },
-                    [this](const std::optional<std::optional<QString>> &outcome) {
-                        setBusy(false);
-                        const std::optional<QString> failure = failureOf(outcome);
-                        if (failure)
-                            presentError(*failure);
-                        Q_EMIT dataActionFinished();
-                    });
+    // Durable work, not the page's: a quit finishes it, saying so, instead of waiting unseen or
+    // leaving half an archive.
+    Async::whenReady(BackupManager::backupInBackground(destination), this, [this](const Async::Outcome<void> &outcome) {
+        setBusy(false);
+        if (const std::optional<QString> failure = failureOf(outcome))
+            presentError(*failure);
+        Q_EMIT dataActionFinished();
+    });
 }
 
 void SettingsV2View::restoreData()
@@ -227,18 +223,15 @@ void SettingsV2View::restoreData()
     setBusy(true, QStringLiteral("Restoring…"));
     // The restore itself stages the archive and swaps it in only once it is whole; nothing is
     // deleted here before it succeeds.
-    runInBackground([archive] { return attempt([&] { BackupManager::restore(archive); }); },
-                    [this](const std::optional<std::optional<QString>> &outcome) {
-                        setBusy(false);
-                        const std::optional<QString> failure = failureOf(outcome);
-                        if (failure) {
-                            presentError(*failure);
-                        } else if (context().relaunch && !context().relaunch()) {
-                            presentError(QStringLiteral(
-                                "Quillet could not restart. Quit and open it again to use the restored data."));
-                        }
-                        Q_EMIT dataActionFinished();
-                    });
+    Async::whenReady(BackupManager::restoreInBackground(archive), this, [this](const Async::Outcome<void> &outcome) {
+        setBusy(false);
+        if (const std::optional<QString> failure = failureOf(outcome)) {
+            presentError(*failure);
+        } else if (context().relaunch && !context().relaunch()) {
+            presentError(QStringLiteral("Quillet could not restart. Quit and open it again to use the restored data."));
+        }
+        Q_EMIT dataActionFinished();
+    });
 }
 
 void SettingsV2View::presentError(const QString &description)

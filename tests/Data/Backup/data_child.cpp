@@ -4,8 +4,18 @@
 //   data_child save <frames>              store dictations with recordings until killed; one id per line
 //   data_child launch                     the launch steps; prints the number of stored dictations
 //   data_child restore-limited <archive> <bytes>
-//                                         restore where no file may grow past <bytes>, as on a full
-//                                         disk; prints the error shown to the user
+//                                         restore where no file may grow past <bytes>; prints the
+//                                         error shown to the user
+//   data_child restore-paused <archive> <step>
+//                                         restore, stopping just before the named swap step until a
+//                                         line comes on standard input; prints "paused" there
+//   data_child backup <archive>           back up; prints "done" or the error shown to the user
+//   data_child seed <count> <bytes>       store dictations, each with a recording of <bytes> of noise
+//   data_child seeded-restore <archive>   seed two dictations, restore; prints the error shown to
+//                                         the user, the dictations stored then, and what is left
+//                                         in the data folder beside the data (for a data folder on
+//                                         a disk of its own, gone with this process)
+#include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
@@ -15,6 +25,9 @@
 #include "support/Dictations.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <csignal>
@@ -66,6 +79,63 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (args.value(0) == QLatin1String("restore-paused") && args.size() == 3) {
+        SessionStore::shared();
+        const QString stopAt = args[2];
+        BackupManager::restore(args[1], [&stopAt, &out](const QString &step) {
+            if (step != stopAt)
+                return;
+            out << "paused" << Qt::endl;
+            QTextStream(stdin).readLine();
+        });
+        out << "restored" << Qt::endl;
+        Log::shared().waitForIdle();
+        return 0;
+    }
+    if (args.value(0) == QLatin1String("backup") && args.size() == 2) {
+        SessionStore::shared();
+        try {
+            BackupManager::backup(args[1]);
+            out << "done" << Qt::endl;
+        } catch (const BackupError &e) {
+            out << e.description() << Qt::endl;
+        }
+        Log::shared().waitForIdle();
+        return 0;
+    }
+    if (args.value(0) == QLatin1String("seed") && args.size() == 3) {
+        SessionStore *store = SessionStore::shared();
+        // Noise: it does not compress, so a backup of it takes a while.
+        QByteArray sound(args[2].toInt() / 4 * 4, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(sound.data()), sound.size() / 4);
+        QDir().mkpath(AppPaths::recordingsFolder());
+        for (int i = 0; i < args[1].toInt(); ++i) {
+            const DictationSession session = Dictations::make(QStringLiteral("seeded dictation %1").arg(i));
+            store->save(session);
+            QFile file(QDir(AppPaths::recordingsFolder()).filePath(session.id + QStringLiteral(".caf")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(sound) != sound.size())
+                return 1;
+        }
+        return 0;
+    }
+    if (args.value(0) == QLatin1String("seeded-restore") && args.size() == 2) {
+        SessionStore *store = SessionStore::shared();
+        for (int i = 0; i < 2; ++i)
+            store->save(Dictations::make(QStringLiteral("kept through a failed restore")));
+        try {
+            BackupManager::restore(args[1]);
+            out << "restored" << Qt::endl;
+        } catch (const BackupError &e) {
+            out << e.description() << Qt::endl;
+        }
+        out << store->count() << Qt::endl;
+        out << QDir(AppPaths::dataFolder())
+                   .entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden)
+                   .join(QLatin1Char(' '))
+            << Qt::endl;
+        Log::shared().waitForIdle();
+        return 0;
+    }
     if (args.value(0) == QLatin1String("save") && args.size() == 2) {
         const Recording audio = recording(args[1].toLongLong());
         SessionStore *store = SessionStore::shared();
@@ -85,6 +155,9 @@ int main(int argc, char **argv)
         Log::shared().waitForIdle();
         return 0;
     }
-    std::fputs("usage: data_child restore <archive> <step> | save <frames> | launch\n", stderr);
+    std::fputs("usage: data_child restore <archive> <step> | restore-limited <archive> <bytes> | restore-paused "
+               "<archive> <step> | backup <archive> | seed <count> <bytes> | seeded-restore <archive> | save <frames> "
+               "| launch\n",
+               stderr);
     return 2;
 }

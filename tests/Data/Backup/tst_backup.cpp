@@ -334,6 +334,28 @@ private Q_SLOTS:
                                                                 QByteArray(8192, 'z')}}
                                         << false << notABackup << QString() << QString() << 0;
         QTest::newRow("not a zip") << QList<CraftedEntry>{} << true << cannotOpen << QString() << QString() << 0;
+        // Archives that cannot be laid out as files: refused as whole, before anything is written,
+        // not failed halfway with a message about the restore's own folders.
+        QTest::newRow("duplicate entry") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
+                                                                {QStringLiteral("Quillet/Recordings/a.caf"), "one"},
+                                                                {QStringLiteral("Quillet/Recordings/./a.caf"), "two"}}
+                                         << false << cannotOpen << QString() << QString() << 0;
+        QTest::newRow("file where a folder goes")
+            << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
+                                   {QStringLiteral("Quillet/Recordings"), "a file"},
+                                   {QStringLiteral("Quillet/Recordings/a.caf"), "caf"}}
+            << false << cannotOpen << QString() << QString() << 0;
+        QString deep = QStringLiteral("Quillet/");
+        while (deep.size() < 4200)
+            deep += QStringLiteral("nested/");
+        QTest::newRow("deep nesting") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
+                                                             {deep + QStringLiteral("a.caf"), "caf"}}
+                                      << false << cannotOpen << QString() << QString() << 0;
+        QTest::newRow("name too long") << QList<CraftedEntry>{{QStringLiteral("Quillet/quillet.sqlite"), db},
+                                                              {QStringLiteral("Quillet/Recordings/")
+                                                                   + QString(300, u'n') + QStringLiteral(".caf"),
+                                                               "caf"}}
+                                       << false << cannotOpen << QString() << QString() << 0;
 
         // Databases that open and record every migration, but would break the store once installed.
         const QList<CraftedEntry> crafted{{QStringLiteral("Quillet/quillet.sqlite"), db}};
@@ -386,6 +408,7 @@ private Q_SLOTS:
         const qint64 count = store().count();
         Log::shared().waitForIdle();
         const QMap<QString, QByteArray> before = contentsOf(data());
+        const qsizetype logBefore = TestSupport::readText(AppPaths::logFile()).size();
         try {
             BackupManager::restore(archive);
             QFAIL("the archive was restored");
@@ -393,6 +416,13 @@ private Q_SLOTS:
             QCOMPARE(e.description(), message);
         }
         Log::shared().waitForIdle();
+        // What the log says is of a readable size and names no working folder of the restore.
+        const QStringList logged =
+            TestSupport::readText(AppPaths::logFile()).mid(logBefore).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : logged) {
+            QVERIFY2(line.size() < 300, qPrintable(line.left(300)));
+            QVERIFY2(!line.contains(QStringLiteral(".quillet-")), qPrintable(line));
+        }
         QMap<QString, QByteArray> after = contentsOf(data());
         after.remove(QStringLiteral("debug.log")); // may gain a line saying why
         QMap<QString, QByteArray> expected = before;
@@ -500,22 +530,32 @@ private Q_SLOTS:
 
     void backupIsTheUsersAlone_data()
     {
-        QTest::addColumn<bool>("existing"); // a backup readable by others is there before
-        QTest::newRow("new file") << false;
-        QTest::newRow("replaces a readable file") << true;
+        QTest::addColumn<QString>("before"); // what is at the chosen path beforehand
+        QTest::newRow("new file") << QString();
+        QTest::newRow("replaces a readable file") << QStringLiteral("file");
+        QTest::newRow("replaces a link") << QStringLiteral("link");
     }
 
-    // Every dictation and recording is in it: the archive is no more readable than the data folder.
+    // Every dictation and recording is in it: the archive is no more readable than the data folder,
+    // and a link at the chosen path is replaced rather than written through.
     void backupIsTheUsersAlone()
     {
-        QFETCH(bool, existing);
+        QFETCH(QString, before);
         const QString archive = m_work.filePath(QStringLiteral("private.zip"));
+        const QString elsewhere = m_work.filePath(QStringLiteral("linked-to.txt"));
         QFile::remove(archive);
-        if (existing) {
+        if (before == QLatin1String("file")) {
             writeFile(archive, "an older backup");
             QCOMPARE(::chmod(QFile::encodeName(archive).constData(), 0644), 0);
         }
+        if (before == QLatin1String("link")) {
+            writeFile(elsewhere, "not a backup");
+            QVERIFY(QFile::link(elsewhere, archive));
+        }
         BackupManager::backup(archive);
+        QVERIFY(!QFileInfo(archive).isSymLink());
+        if (before == QLatin1String("link"))
+            QCOMPARE(TestSupport::readText(elsewhere), QStringLiteral("not a backup"));
         struct stat info
         {
         };
@@ -663,16 +703,42 @@ private Q_SLOTS:
         }
     }
 
-    void failedBackupKeepsTheEarlierOne()
+    void failedBackupKeepsTheEarlierOneAndSaysWhy_data()
     {
-        // A destination that is a folder cannot be replaced; nothing half-written is left behind.
-        const QString folder = m_work.filePath(QStringLiteral("taken.zip"));
-        QDir().mkpath(folder + QStringLiteral("/inside"));
-        QVERIFY_THROWS_EXCEPTION(BackupError, BackupManager::backup(folder));
-        QVERIFY(QFileInfo(folder + QStringLiteral("/inside")).isDir());
-        QVERIFY(leftovers(m_work.path(), QStringLiteral(".taken.zip")).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(BackupError,
-                                 BackupManager::backup(m_work.filePath(QStringLiteral("missing/folder/b.zip"))));
+        QTest::addColumn<QString>("destination"); // under the work folder
+        QTest::addColumn<QString>("reason");
+        // A destination that is a folder cannot be replaced.
+        QTest::newRow("a folder is there") << QStringLiteral("taken.zip") << QStringLiteral("Is a directory");
+        QTest::newRow("no such folder") << QStringLiteral("missing/folder/b.zip")
+                                        << QStringLiteral("No such file or directory");
+    }
+
+    // Nothing half-written is left behind, and the error names the file the user chose, not the
+    // one the archive was being written to.
+    void failedBackupKeepsTheEarlierOneAndSaysWhy()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, reason);
+        const QString path = m_work.filePath(destination);
+        if (destination == QLatin1String("taken.zip"))
+            QDir().mkpath(path + QStringLiteral("/inside"));
+        Log::shared().waitForIdle();
+        const qsizetype logBefore = TestSupport::readText(AppPaths::logFile()).size();
+        try {
+            BackupManager::backup(path);
+            QFAIL("the backup succeeded");
+        } catch (const BackupError &e) {
+            QCOMPARE(e.kind(), BackupError::Kind::file);
+            QCOMPARE(e.description(), QStringLiteral("The backup could not be saved as %1: %2.").arg(path, reason));
+        }
+        if (destination == QLatin1String("taken.zip"))
+            QVERIFY(QFileInfo(path + QStringLiteral("/inside")).isDir());
+        QVERIFY(leftovers(QFileInfo(path).path(), QLatin1Char('.') + QFileInfo(path).fileName()).isEmpty());
+        QVERIFY(leftovers(data(), QStringLiteral(".quillet-backup-")).isEmpty());
+        Log::shared().waitForIdle();
+        QVERIFY(TestSupport::readText(AppPaths::logFile())
+                    .mid(logBefore)
+                    .contains(QStringLiteral("app: backup failed, The backup could not be saved as ") + path));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -170,9 +171,11 @@ private Q_SLOTS:
                  log.count(QStringLiteral("cut short")));
     }
 
-    void fullDiskIsSaidPlainly()
+    // A file past what the file system (or the user's limit) lets one file grow to: said in terms
+    // of the user's data folder, not of the restore's working folders.
+    void fileTooLargeIsSaidPlainly()
     {
-        const QString data = freshDataFolder(QStringLiteral("full-disk"));
+        const QString data = freshDataFolder(QStringLiteral("file-too-large"));
         const QStringList previousIds = seed(data, 2, "previous ");
         const QString large = QDir(TestSupport::testHome()).filePath(QStringLiteral("large.caf"));
         QFile file(large);
@@ -187,9 +190,8 @@ private Q_SLOTS:
             QString());
 
         const QString shown = runChild({QStringLiteral("restore-limited"), archive, QString::number(1 << 20)});
-        QVERIFY2(shown.startsWith(QStringLiteral("The backup could not be unpacked: cannot write "))
-                     && shown.endsWith(QStringLiteral("File too large")),
-                 qPrintable(shown));
+        QCOMPARE(shown,
+                 QStringLiteral("The backup could not be unpacked into the data folder %1: File too large.").arg(data));
         QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("2"));
         QCOMPARE(recordings(), expectedRecordings(previousIds, "previous "));
         QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
@@ -295,6 +297,184 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
         const QString log = TestSupport::readText(AppPaths::logFile());
         QVERIFY2(log.contains(QStringLiteral("archive: removed ")), qPrintable(log));
+    }
+
+    // A disk that fills up, really: a small file system of its own (tmpfs) mounted, for one child
+    // process, where the data folder or the chosen archive lives. Needs root, as CI runs.
+    void fullDiskIsSaidPlainly_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("restore unpacking") << QStringLiteral("restore");
+        QTest::newRow("backup writing") << QStringLiteral("backup");
+    }
+
+    void fullDiskIsSaidPlainly()
+    {
+        QFETCH(QString, action);
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs unshare(1) to mount a small disk for one process");
+        const QString home = QDir(TestSupport::testHome()).filePath(QStringLiteral("small-disk-") + action);
+        QDir(home).removeRecursively();
+        const QString disk = QDir(home).filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QStringList script;
+        if (action == QLatin1String("restore")) {
+            // Thousands of small recordings: each takes a page of the disk, far more than the sizes
+            // the archive declares, so the room checked beforehand runs out during the unpacking.
+            const QString source = QDir(home).filePath(QStringLiteral("source"));
+            QVERIFY(QDir().mkpath(source));
+            QList<ZipArchive::Entry> entries{{QStringLiteral("Quillet/quillet.sqlite"), AppPaths::databaseFile()}};
+            QFile tiny(QDir(source).filePath(QStringLiteral("tiny.caf")));
+            QVERIFY(tiny.open(QIODevice::WriteOnly));
+            tiny.write("c");
+            tiny.close();
+            for (int i = 0; i < 6000; ++i)
+                entries.append({QStringLiteral("Quillet/Recordings/%1.caf").arg(i), tiny.fileName()});
+            const QString archive = QDir(home).filePath(QStringLiteral("many.zip"));
+            QCOMPARE(ZipArchive::write(archive, entries), QString());
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), disk);
+            script = {QStringLiteral("mount -t tmpfs -o size=20m tmpfs \"$1\" && exec \"$2\" seeded-restore \"$3\""),
+                      QStringLiteral("sh"), disk, QStringLiteral(DATA_CHILD), archive};
+        } else {
+            freshDataFolder(QStringLiteral("small-disk-data"));
+            runChild({QStringLiteral("seed"), QStringLiteral("1"), QString::number(4 << 20)});
+            const QString archive = QDir(disk).filePath(QStringLiteral("Quillet Backup.zip"));
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
+            script = {QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && \"$2\" backup \"$3\" && ls -A \"$1\""),
+                      QStringLiteral("sh"), disk, QStringLiteral(DATA_CHILD), archive};
+        }
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                QStringLiteral("sh"), QStringLiteral("-c")}
+                        + script);
+        QVERIFY(child.waitForFinished(60000));
+        const QString error = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() != 0 && error.contains(QStringLiteral("mount")))
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small disk here: ") + error));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        if (action == QLatin1String("restore")) {
+            QCOMPARE(lines.value(0), QStringLiteral("There is not enough free disk space to restore this backup. Free "
+                                                    "some space and try again."));
+            QCOMPARE(lines.value(1), QStringLiteral("2")); // the dictations from before the restore
+            QCOMPARE(lines.value(2), QString());           // and nothing of the restore left beside them
+        } else {
+            QCOMPARE(lines.value(0),
+                     QStringLiteral("There is not enough free disk space to save the backup as %1. Free some space "
+                                    "and try again.")
+                         .arg(QDir(disk).filePath(QStringLiteral("Quillet Backup.zip"))));
+            QCOMPARE(lines.value(1), QString()); // nothing half-written on that disk
+        }
+    }
+
+    // Another copy launches while a backup is being written (the first copy quits and finishes it):
+    // its clearing of what crashes left behind leaves the backup's working folder alone.
+    void aLaunchLeavesABackupUnderWayAlone()
+    {
+        const QString data = freshDataFolder(QStringLiteral("backup-under-way"));
+        runChild({QStringLiteral("seed"), QStringLiteral("1"), QString::number(120 << 20)});
+        const QString folder = QDir(TestSupport::testHome()).filePath(QStringLiteral("backups"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString archive = QDir(folder).filePath(QStringLiteral("Quillet Backup.zip"));
+        QProcess backup;
+        backup.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        backup.start(QStringLiteral(DATA_CHILD), {QStringLiteral("backup"), archive});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(); },
+            30000));
+        QCOMPARE(backup.state(), QProcess::Running);
+        QVERIFY(!runChild({QStringLiteral("launch")}).isEmpty());
+        QVERIFY(!runChild({QStringLiteral("launch")}).isEmpty());
+        QVERIFY(backup.waitForFinished(120000));
+        QCOMPARE(QString::fromUtf8(backup.readAllStandardOutput()).trimmed(), QStringLiteral("done"));
+        QVERIFY(ZipArchive::unpackedSize(archive) > qint64(120 << 20));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Quillet Backup.zip")});
+        QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // A backup whose process died (a kill, a logout that did not wait) leaves its working folder
+    // and a half-written archive beside the chosen place: the next launch removes both, and
+    // nothing else there.
+    void aBackupCutShortIsClearedAtTheNextLaunch()
+    {
+        const QString data = freshDataFolder(QStringLiteral("backup-cut-short"));
+        runChild({QStringLiteral("seed"), QStringLiteral("1"), QString::number(120 << 20)});
+        const QString folder = QDir(TestSupport::testHome()).filePath(QStringLiteral("cut-short"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QFile earlier(QDir(folder).filePath(QStringLiteral("Quillet Backup.zip")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier backup");
+        earlier.close();
+        QProcess backup;
+        backup.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        backup.start(QStringLiteral(DATA_CHILD), {QStringLiteral("backup"), earlier.fileName()});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() > 1; },
+            30000));
+        QTest::qWait(300);
+        backup.kill();
+        QVERIFY(backup.waitForFinished(10000));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QVERIFY(!QDir(data).entryList({QStringLiteral(".quillet-backup-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("1"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Quillet Backup.zip")});
+        QCOMPARE(TestSupport::readText(earlier.fileName()), QStringLiteral("an earlier backup"));
+        QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QVERIFY(TestSupport::readText(AppPaths::logFile())
+                    .contains(QStringLiteral("app: removed the unfinished archive of a backup that was cut short")));
+    }
+
+    // Another copy launches while a restore swaps the data (the first copy quits and finishes it):
+    // it waits for the swap instead of taking it for one a crash cut short, then opens the
+    // restored data.
+    void aLaunchWaitsForARestoreUnderWay_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("before the swap") << QStringLiteral("begin");
+        QTest::newRow("database aside") << QStringLiteral("aside Recordings");
+        QTest::newRow("marked") << QStringLiteral("in quillet.sqlite");
+        QTest::newRow("discarding the previous data") << QStringLiteral("discard");
+    }
+
+    void aLaunchWaitsForARestoreUnderWay()
+    {
+        QFETCH(QString, step);
+        const QString data =
+            freshDataFolder(QStringLiteral("restore-under-way-") + QString::fromUtf8(QTest::currentDataTag()));
+        seed(data, 2, "previous ");
+        QProcess restore;
+        restore.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        restore.start(QStringLiteral(DATA_CHILD), {QStringLiteral("restore-paused"), m_archive, step});
+        QVERIFY(restore.waitForReadyRead(30000));
+        QCOMPARE(restore.readLine().trimmed(), QByteArray("paused"));
+
+        QProcess launch;
+        launch.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        launch.start(QStringLiteral(DATA_CHILD), {QStringLiteral("launch")});
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return TestSupport::readText(AppPaths::logFile())
+                    .contains(QStringLiteral("app: waiting for a restore that another copy of Quillet is finishing"));
+            },
+            10000));
+        QTest::qWait(300);
+        QCOMPARE(launch.state(), QProcess::Running);
+
+        restore.write("go on\n");
+        QVERIFY(restore.waitForFinished(30000));
+        QVERIFY(restore.readAllStandardOutput().contains("restored"));
+        QVERIFY(launch.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(launch.readAllStandardOutput()).trimmed(), QStringLiteral("3"));
+        QCOMPARE(recordings(), expectedRecordings(m_archiveIds, "restored "));
+        QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        QVERIFY(!TestSupport::readText(AppPaths::logFile()).contains(QStringLiteral("cut short")));
     }
 };
 

@@ -11,7 +11,9 @@
 #include "Main/History/WaveformGeometry.h"
 #include "support/Dictations.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,25 +246,35 @@ private Q_SLOTS:
 
     void exportWritesWholeFile_data()
     {
-        QTest::addColumn<bool>("existing"); // a file readable by others is there before
-        QTest::newRow("new file") << false;
-        QTest::newRow("replaces a readable file") << true;
+        QTest::addColumn<QString>("before"); // what is at the chosen path beforehand
+        QTest::newRow("new file") << QString();
+        QTest::newRow("replaces a readable file") << QStringLiteral("file");
+        QTest::newRow("replaces a link to another file") << QStringLiteral("link");
+        QTest::newRow("replaces a link to nowhere") << QStringLiteral("dangling link");
     }
 
-    // The file holds every listed dictation: it is the user's alone, whatever it replaced.
+    // The file holds every listed dictation: it is the user's alone, whatever it replaced, and a
+    // link at the chosen path is replaced as the backup replaces one, never written through to
+    // the file it points at.
     void exportWritesWholeFile()
     {
-        QFETCH(bool, existing);
+        QFETCH(QString, before);
         QTemporaryDir dir;
         const QString path = dir.filePath(HistoryExport::defaultFileName());
-        if (existing) {
-            QFile old(path);
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/notes.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+        if (before == QLatin1String("file") || before == QLatin1String("link")) {
+            QFile old(before == QLatin1String("file") ? path : elsewhere);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(4096, 'x'));
             old.close();
-            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            QCOMPARE(::chmod(QFile::encodeName(old.fileName()).constData(), 0644), 0);
         }
+        if (before.endsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(elsewhere, path));
+
         QVERIFY(HistoryExport::write(path, "# Quillet History\n"));
+        QVERIFY(!QFileInfo(path).isSymLink());
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("# Quillet History\n"));
@@ -271,6 +283,13 @@ private Q_SLOTS:
         };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        // What the link pointed at is as it was: there, untouched, or still not there.
+        if (before == QLatin1String("link"))
+            QCOMPARE(QFileInfo(elsewhere).size(), qint64(4096));
+        QCOMPARE(QFileInfo::exists(elsewhere), before == QLatin1String("link"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("elsewhere"), HistoryExport::defaultFileName()}));
+
         QVERIFY(!HistoryExport::write(dir.filePath(QStringLiteral("missing/folder/x.md")), "x"));
     }
 
