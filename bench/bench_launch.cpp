@@ -39,8 +39,8 @@ QString debugLog(const QTemporaryDir &home)
 // The launch's background preparation of the speech model has ended: loaded, or given up.
 bool modelPrepared(const QString &log)
 {
-    return log.contains(QLatin1String("engine: prewarm model download finished"))
-           || log.contains(QLatin1String("engine: prewarm, model already installed"))
+    return log.contains(QLatin1String("engine: prewarm model load finished"))
+           || log.contains(QLatin1String("engine: prewarm, model already loaded"))
            || log.contains(QLatin1String("engine: prewarm failed"))
            || log.contains(QLatin1String("engine: prewarm skipped"));
 }
@@ -80,7 +80,7 @@ Run launchOnce(bool measureMemory)
         QString log;
         while (!modelPrepared(log = debugLog(home)) && timer.elapsed() < 60000)
             QTest::qWait(20);
-        if (!log.contains(QLatin1String("engine: prewarm model download finished"))) {
+        if (!log.contains(QLatin1String("engine: prewarm model load finished"))) {
             run.failure = QStringLiteral("the speech model did not load");
         } else {
             run.modelSeconds = timer.nsecsElapsed() / 1e9;

@@ -73,7 +73,7 @@ private:
 // The launch's background preparation of the speech model has ended: loaded, or given up.
 bool modelPrepared(const QString &log)
 {
-    for (const char *line : {"engine: prewarm model download finished", "engine: prewarm, model already installed",
+    for (const char *line : {"engine: prewarm model load finished", "engine: prewarm, model already loaded",
                              "engine: prewarm failed", "engine: prewarm skipped"})
         if (log.contains(QLatin1String(line)))
             return true;

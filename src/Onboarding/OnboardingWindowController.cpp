@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-OnboardingWindowController::OnboardingWindowController(PermissionChecks &checks)
-    : m_permissions(checks)
+OnboardingWindowController::OnboardingWindowController(PermissionChecks &checks, Settings &settings)
+    : m_permissions(checks, settings)
 {
 }
 

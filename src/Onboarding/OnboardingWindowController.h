@@ -13,8 +13,8 @@
 class OnboardingWindowController
 {
 public:
-    /// `checks` must outlive the controller.
-    explicit OnboardingWindowController(PermissionChecks &checks);
+    /// `checks` and `settings` must outlive the controller.
+    OnboardingWindowController(PermissionChecks &checks, Settings &settings);
     ~OnboardingWindowController();
 
     /// The application's live controller (owned by its composition root); fatal when none is alive.
@@ -25,7 +25,8 @@ public:
     /// to the front (creating it the first time).
     void show();
     /// Shows the window only when something is left to do: a permission is missing and, for
-    /// accessibility, the user has not chosen the clipboard instead during this run.
+    /// accessibility, the user has not chosen the clipboard instead while typing stayed
+    /// unavailable (in this run or an earlier one).
     void showIfNeeded();
     /// Stops the polling and hides the window; it stays for the next `show()`.
     void close();

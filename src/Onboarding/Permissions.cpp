@@ -1,11 +1,15 @@
 #include "Onboarding/Permissions.h"
 
+#include "App/Base/Settings.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
-Permissions::Permissions(PermissionChecks &checks, QObject *parent)
+Permissions::Permissions(PermissionChecks &checks, Settings &settings, QObject *parent)
     : QObject(parent)
     , m_checks(checks)
+    , m_settings(settings)
+    , m_usesClipboard(settings.boolValue(Settings::clipboardInsteadOfTyping))
 {
     m_timer.setInterval(pollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &Permissions::refresh);
@@ -28,6 +32,13 @@ void Permissions::refresh()
     Q_EMIT microphoneStatusChanged();
     m_accessibilityGranted = m_checks.accessibilityTrusted();
     Q_EMIT accessibilityGrantedChanged();
+    // Typing is possible (again): the clipboard was chosen only for want of it, so a session that
+    // loses it later asks again.
+    if (m_accessibilityGranted && m_usesClipboard) {
+        m_usesClipboard = false;
+        m_settings.remove(Settings::clipboardInsteadOfTyping);
+        Q_EMIT usesClipboardChanged();
+    }
 }
 
 void Permissions::startPolling()
@@ -70,5 +81,6 @@ void Permissions::openMicrophoneSettings()
 void Permissions::useClipboardInstead()
 {
     m_usesClipboard = true;
+    m_settings.setBool(Settings::clipboardInsteadOfTyping, true);
     Q_EMIT usesClipboardChanged();
 }

@@ -2,27 +2,33 @@
 
 #include "Platform/PermissionChecks.h"
 
+class Settings;
+
 #include <QObject>
 #include <QTimer>
 
 /// The two permissions the onboarding window shows: the microphone and accessibility trust. Both are
 /// read from the system at creation and on every refresh; while the window is up they are polled
 /// once a second. Every refresh emits both change signals, also when nothing changed, so views
-/// always redraw from a fresh read. GUI thread only.
+/// always redraw from a fresh read. The user's choice to go on with the clipboard is kept in the
+/// settings. GUI thread only.
 class Permissions : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int pollIntervalMs = 1000;
 
-    explicit Permissions(PermissionChecks &checks, QObject *parent = nullptr);
+    /// `checks` and `settings` must outlive the object.
+    Permissions(PermissionChecks &checks, Settings &settings, QObject *parent = nullptr);
 
     MicrophoneAuthorization microphoneStatus() const { return m_microphoneStatus; }
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     /// Microphone authorised and accessibility trusted.
     bool allGranted() const;
-    /// Whether the user chose, for this run, to go on without typing into other programs: dictated
-    /// text then lands on the clipboard.
+    /// Whether the user chose to go on without typing into other programs: dictated text then
+    /// lands on the clipboard. The choice holds, across launches, for as long as typing stays
+    /// unavailable; a read that finds typing possible forgets it, so losing typing again asks
+    /// again.
     bool usesClipboard() const { return m_usesClipboard; }
     /// Nothing is left to do: the microphone is authorised, and accessibility is trusted or the
     /// user chose the clipboard instead.
@@ -40,7 +46,7 @@ public:
     /// Whether the desktop has sound settings to open, found now.
     bool canOpenMicrophoneSettings();
     void openMicrophoneSettings();
-    /// Goes on without typing into other programs; lasts for the run.
+    /// Goes on without typing into other programs, until typing is found possible.
     void useClipboardInstead();
 
 Q_SIGNALS:
@@ -50,6 +56,7 @@ Q_SIGNALS:
 
 private:
     PermissionChecks &m_checks;
+    Settings &m_settings;
     MicrophoneAuthorization m_microphoneStatus = MicrophoneAuthorization::notDetermined;
     bool m_accessibilityGranted = false;
     bool m_usesClipboard = false;

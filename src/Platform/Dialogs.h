@@ -13,20 +13,22 @@ class Dialogs
 public:
     virtual ~Dialogs() = default;
 
-    /// Asks for one existing file. `folder` is where the chooser starts (empty: where it last was);
+    /// Asks for one existing file. `folder` is where the chooser starts (empty: the home folder);
     /// `filters` is a Qt name filter list ("Audio (*.wav *.mp3)", ";;" between entries).
-    /// Returns the chosen path, or an empty string when the user cancels.
+    /// Returns the chosen path, or an empty string when the user cancels. Callers ask through
+    /// `FileChoosers`, which knows where each chooser starts.
     virtual QString openFile(const QString &title, const QString &folder, const QString &filters) = 0;
 
-    /// Asks where to save. `suggestedPath` is a file name or a path the chooser starts with.
+    /// Asks where to save. `suggestedPath` is the path the chooser starts with: its folder, and
+    /// the name proposed in it (a bare name is proposed in the home folder).
     /// Returns the chosen path, or an empty string when the user cancels.
     virtual QString saveFile(const QString &title, const QString &suggestedPath, const QString &filters) = 0;
 
     /// Asks the user to confirm an action with a button named `confirmText` beside one named
     /// `cancelText`; `destructive` marks an action that deletes or cannot be undone. `title` is the
     /// question and heads the message itself (many window managers show no title bar), `text`
-    /// follows it. True only when the user pressed the confirming button; the other button,
-    /// Escape and closing the window all answer false.
+    /// follows it. The window is wide enough for `title` on a common title bar. True only when the user pressed the
+    /// confirming button; the other button, Escape and closing the window all answer false.
     virtual bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive,
                          const QString &cancelText = QStringLiteral("Cancel")) = 0;
 

@@ -66,7 +66,7 @@ AppServices::AppServices(Backends backends)
     m_indicator.reset(std::make_unique<IndicatorPanel>(m_backends.windowHints.get()));
     m_inserter.reset(std::make_unique<TextInserter>(m_backends.keySynthesizer.get(), m_backends.clipboard.get()));
     m_tagger.reset(std::make_unique<TopicTagger>(m_backends.model, [] { return SessionStore::shared(); }));
-    m_onboarding.reset(std::make_unique<OnboardingWindowController>(*m_backends.permissionChecks));
+    m_onboarding.reset(std::make_unique<OnboardingWindowController>(*m_backends.permissionChecks, Settings::shared()));
     m_dictation.reset(DesktopDictation::makeController(*this, m_backends.refiner));
     m_updater.reset(std::make_unique<AppUpdater>(*m_backends.dialogs));
     m_fileWindow.reset(std::make_unique<FileTranscribeWindowController>(*m_backends.dialogs));

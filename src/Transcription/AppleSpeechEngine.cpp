@@ -78,11 +78,11 @@ QFuture<void> AppleSpeechEngine::prepare(const QString &localeIdentifier)
         }
         try {
             if (!platform.speech->isLoaded(*locale)) {
-                log(QStringLiteral("engine: prewarm downloading speech model for ") + locale->identifier);
+                log(QStringLiteral("engine: prewarm loading speech model for ") + locale->identifier);
                 platform.speech->load(*locale);
-                log(QStringLiteral("engine: prewarm model download finished"));
+                log(QStringLiteral("engine: prewarm model load finished"));
             } else {
-                log(QStringLiteral("engine: prewarm, model already installed for ") + locale->identifier);
+                log(QStringLiteral("engine: prewarm, model already loaded for ") + locale->identifier);
             }
         } catch (const LocalizedError &error) {
             log(QStringLiteral("engine: prewarm failed, ") + error.localizedDescription());
@@ -104,7 +104,7 @@ QFuture<AppleSpeechEngine::StreamPtr> AppleSpeechEngine::beginStream(const QStri
             throw TranscriptionError::unsupportedLocale(id);
         SpeechService &speech = service(platform);
         if (!speech.isLoaded(*locale)) {
-            log(QStringLiteral("engine: downloading speech model for ") + locale->identifier);
+            log(QStringLiteral("engine: loading speech model for ") + locale->identifier);
             speech.load(*locale);
         }
         const AudioFormat format = speech.audioFormat(*locale);
@@ -138,11 +138,11 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribe(const Recording &reco
         log(QStringLiteral("engine: using locale ") + locale->identifier);
         SpeechService &speech = service(platform);
         if (!speech.isLoaded(*locale)) {
-            log(QStringLiteral("engine: downloading speech model for ") + locale->identifier);
+            log(QStringLiteral("engine: loading speech model for ") + locale->identifier);
             speech.load(*locale);
-            log(QStringLiteral("engine: model download finished"));
+            log(QStringLiteral("engine: model load finished"));
         } else {
-            log(QStringLiteral("engine: model already installed"));
+            log(QStringLiteral("engine: model already loaded"));
         }
         const AudioFormat format = speech.audioFormat(*locale);
         if (!format.isValid()) {

@@ -48,7 +48,7 @@ QFuture<TranscriptionResult> AppleSpeechEngine::transcribeFile(const QString &pa
 
         SpeechService &speech = *platform.speech;
         if (!speech.isLoaded(*locale)) {
-            Log::shared().append(QStringLiteral("engine: file, downloading speech model for ") + locale->identifier);
+            Log::shared().append(QStringLiteral("engine: file, loading speech model for ") + locale->identifier);
             speech.load(*locale);
         }
         const AudioFormat format = speech.audioFormat(*locale);

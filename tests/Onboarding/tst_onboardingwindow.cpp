@@ -1,3 +1,4 @@
+#include "App/Base/Settings.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "support/FakePermissionChecks.h"
@@ -5,11 +6,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(MicrophoneAuthorization)
 
 namespace {
+
+/// Settings in a file of their own, as a fresh install has them.
+struct FreshSettings
+{
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("Quillet.ini"))};
+};
 
 /// What a row's right end shows: a button's or a badge's text, empty for nothing.
 QString trailingText(QWidget *w)
@@ -29,6 +38,26 @@ QString noteText(const QLabel *note)
     return note->isHidden() ? QString() : note->text();
 }
 
+/// What a launch does: the check at once and the one two seconds later.
+void launch(OnboardingWindowController &onboarding)
+{
+    onboarding.showIfNeeded();
+    onboarding.showIfNeeded();
+}
+
+/// Opens the window as a launch without typing does, then "Use Clipboard" and "Done".
+void chooseTheClipboardAndFinish(OnboardingWindowController &onboarding)
+{
+    launch(onboarding);
+    QVERIFY(onboarding.window() && onboarding.window()->isVisible());
+    auto *useClipboard = qobject_cast<QPushButton *>(onboarding.view()->accessibilityTrailing());
+    QVERIFY(useClipboard);
+    QCOMPARE(useClipboard->text(), QStringLiteral("Use Clipboard"));
+    QTest::mouseClick(useClipboard, Qt::LeftButton);
+    QTest::mouseClick(onboarding.view()->doneButton(), Qt::LeftButton);
+    QVERIFY(!onboarding.window()->isVisible());
+}
+
 const QString noTyping = QStringLiteral("This session does not offer it, and nothing here can switch it on. Go on "
                                         "without it, and Quillet copies each dictation to the clipboard for you to "
                                         "paste with Ctrl+V.");
@@ -44,7 +73,8 @@ private Q_SLOTS:
         FakePermissionChecks checks;
         checks.microphone = MicrophoneAuthorization::notDetermined;
         checks.trusted = false;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.showIfNeeded();
         QVERIFY(onboarding.window() && onboarding.window()->isVisible());
         QCOMPARE(onboarding.window()->windowTitle(), QStringLiteral("Quillet"));
@@ -129,7 +159,8 @@ private Q_SLOTS:
         checks.trusted = trusted;
         if (!soundSettingsInstalled)
             checks.installedPanes.clear();
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         OnboardingView *view = onboarding.view();
         QCOMPARE(trailingText(view->microphoneTrailing()), microphoneControl);
@@ -142,7 +173,8 @@ private Q_SLOTS:
     void bothGrantedAtLaunchOpensNothing()
     {
         FakePermissionChecks checks;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.showIfNeeded();
         QVERIFY(!onboarding.window());
         QVERIFY(!onboarding.permissions().isPolling());
@@ -152,7 +184,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.microphone = MicrophoneAuthorization::denied;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         QVERIFY(onboarding.view()->doneButton()->isHidden());
         checks.microphone = MicrophoneAuthorization::authorized; // plugged in meanwhile
@@ -178,7 +211,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.trusted = false;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         QWidget *window = onboarding.window();
         QApplication::setActiveWindow(window);
@@ -202,7 +236,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.trusted = false;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.showIfNeeded();
         QVERIFY(onboarding.window()->isVisible());
         OnboardingView *view = onboarding.view();
@@ -224,17 +259,89 @@ private Q_SLOTS:
         // The check two seconds after launch does not bring it back during this run.
         onboarding.showIfNeeded();
         QVERIFY(!onboarding.window()->isVisible());
-        // A new run asks again.
-        OnboardingWindowController nextRun(checks);
-        nextRun.showIfNeeded();
-        QVERIFY(nextRun.window() && nextRun.window()->isVisible());
+    }
+
+    // The choice of the clipboard holds across launches while typing stays unavailable; it asks
+    // again only where something else is missing.
+    void aLaunchAfterChoosingTheClipboard_data()
+    {
+        QTest::addColumn<MicrophoneAuthorization>("microphone");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("accessibilityControl"); // when the window shows
+        QTest::newRow("still no typing") << MicrophoneAuthorization::authorized << false << false << QString();
+        QTest::newRow("still no typing, microphone gone")
+            << MicrophoneAuthorization::denied << false << true << QStringLiteral("Clipboard");
+        QTest::newRow("still no typing, no sound server")
+            << MicrophoneAuthorization::restricted << false << true << QStringLiteral("Clipboard");
+        QTest::newRow("typing now possible") << MicrophoneAuthorization::authorized << true << false << QString();
+    }
+
+    void aLaunchAfterChoosingTheClipboard()
+    {
+        QFETCH(MicrophoneAuthorization, microphone);
+        QFETCH(bool, trusted);
+        QFETCH(bool, window);
+        QFETCH(QString, accessibilityControl);
+        FreshSettings fresh;
+        FakePermissionChecks checks;
+        checks.trusted = false;
+        {
+            OnboardingWindowController firstRun(checks, fresh.settings);
+            chooseTheClipboardAndFinish(firstRun);
+        }
+        checks.microphone = microphone;
+        checks.trusted = trusted;
+        OnboardingWindowController nextRun(checks, fresh.settings);
+        launch(nextRun);
+        QCOMPARE(nextRun.window() && nextRun.window()->isVisible(), window);
+        if (window)
+            QCOMPARE(trailingText(nextRun.view()->accessibilityTrailing()), accessibilityControl);
+        else
+            QVERIFY(!nextRun.permissions().isPolling());
+    }
+
+    // Typing found at one launch and lost at a later one: the earlier choice no longer holds, so
+    // the window asks again. "Permissions…" in the tray opens it whatever was chosen.
+    void typingFoundThenLostAsksAgain()
+    {
+        FreshSettings fresh;
+        FakePermissionChecks checks;
+        checks.trusted = false;
+        {
+            OnboardingWindowController firstRun(checks, fresh.settings);
+            chooseTheClipboardAndFinish(firstRun);
+        }
+        {
+            OnboardingWindowController withoutTyping(checks, fresh.settings);
+            launch(withoutTyping);
+            QVERIFY(!withoutTyping.window());
+            // The tray's "Permissions…": the window, with the choice made and "Done" offered.
+            withoutTyping.show();
+            QVERIFY(withoutTyping.window()->isVisible());
+            QCOMPARE(trailingText(withoutTyping.view()->accessibilityTrailing()), QStringLiteral("Clipboard"));
+            QVERIFY(!withoutTyping.view()->doneButton()->isHidden());
+        }
+        checks.trusted = true;
+        {
+            OnboardingWindowController withTyping(checks, fresh.settings);
+            launch(withTyping);
+            QVERIFY(!withTyping.window());
+        }
+        checks.trusted = false;
+        OnboardingWindowController typingLost(checks, fresh.settings);
+        launch(typingLost);
+        QVERIFY(typingLost.window() && typingLost.window()->isVisible());
+        QCOMPARE(trailingText(typingLost.view()->accessibilityTrailing()), QStringLiteral("Use Clipboard"));
+        QVERIFY(typingLost.view()->doneButton()->isHidden());
     }
 
     void deniedMicrophoneOpensTheSoundSettings()
     {
         FakePermissionChecks checks;
         checks.microphone = MicrophoneAuthorization::denied;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         auto *open = qobject_cast<QPushButton *>(onboarding.view()->microphoneTrailing());
         QVERIFY(open);
@@ -252,7 +359,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.trusted = false;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         QWidget *window = onboarding.window();
         const Qt::WindowFlags flags = window->windowFlags();

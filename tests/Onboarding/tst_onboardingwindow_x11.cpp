@@ -1,9 +1,11 @@
+#include "App/Base/Settings.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingWindowController.h"
 #include "support/FakePermissionChecks.h"
 #include "support/XTestKeyboard.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/Xatom.h>
@@ -12,6 +14,13 @@
 #include <X11/keysym.h>
 
 namespace {
+
+/// Settings in a file of their own, as a fresh install has them.
+struct FreshSettings
+{
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("Quillet.ini"))};
+};
 
 // The Motif hints as window managers read them.
 constexpr unsigned long hintsFunctions = 1UL << 0;
@@ -69,7 +78,8 @@ private Q_SLOTS:
     void windowManagersSeeNoMinimiseOrMaximise()
     {
         FakePermissionChecks checks;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         QWidget *window = onboarding.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -99,7 +109,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.trusted = false;
-        OnboardingWindowController onboarding(checks);
+        FreshSettings fresh;
+        OnboardingWindowController onboarding(checks, fresh.settings);
         onboarding.show();
         QWidget *window = onboarding.window();
         window->activateWindow();

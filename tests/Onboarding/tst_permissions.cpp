@@ -1,10 +1,23 @@
+#include "App/Base/Settings.h"
 #include "Onboarding/Permissions.h"
 #include "support/FakePermissionChecks.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(MicrophoneAuthorization)
+
+namespace {
+
+/// Settings in a file of their own, as a fresh install has them.
+struct FreshSettings
+{
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("Quillet.ini"))};
+};
+
+} // namespace
 
 class TestPermissions : public QObject
 {
@@ -38,7 +51,8 @@ private Q_SLOTS:
         FakePermissionChecks checks;
         checks.microphone = microphone;
         checks.trusted = trusted;
-        Permissions permissions(checks); // reads once at creation
+        FreshSettings fresh;
+        Permissions permissions(checks, fresh.settings); // reads once at creation
         if (clipboard) {
             QSignalSpy chosen(&permissions, &Permissions::usesClipboardChanged);
             permissions.useClipboardInstead();
@@ -55,7 +69,8 @@ private Q_SLOTS:
     void everyRefreshNotifiesEvenWithoutChange()
     {
         FakePermissionChecks checks;
-        Permissions permissions(checks);
+        FreshSettings fresh;
+        Permissions permissions(checks, fresh.settings);
         QSignalSpy mic(&permissions, &Permissions::microphoneStatusChanged);
         QSignalSpy ax(&permissions, &Permissions::accessibilityGrantedChanged);
         permissions.refresh();
@@ -68,7 +83,8 @@ private Q_SLOTS:
     {
         FakePermissionChecks checks;
         checks.trusted = false;
-        Permissions permissions(checks);
+        FreshSettings fresh;
+        Permissions permissions(checks, fresh.settings);
         permissions.startPolling();
         permissions.startPolling();
         QVERIFY(permissions.isPolling());
@@ -91,7 +107,8 @@ private Q_SLOTS:
         FakePermissionChecks checks;
         checks.microphone = MicrophoneAuthorization::notDetermined;
         checks.microphoneAfterRequest = MicrophoneAuthorization::denied;
-        Permissions permissions(checks);
+        FreshSettings fresh;
+        Permissions permissions(checks, fresh.settings);
         permissions.requestMicrophone();
         QTRY_COMPARE(permissions.microphoneStatus(), MicrophoneAuthorization::denied);
     }
@@ -99,7 +116,8 @@ private Q_SLOTS:
     void microphoneSettingsOpenOnlyWhereInstalled()
     {
         FakePermissionChecks checks;
-        Permissions permissions(checks);
+        FreshSettings fresh;
+        Permissions permissions(checks, fresh.settings);
         QVERIFY(permissions.canOpenMicrophoneSettings());
         permissions.openMicrophoneSettings();
         QCOMPARE(checks.openedPanes, QList<SettingsPane>{SettingsPane::microphone});

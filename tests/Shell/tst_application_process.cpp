@@ -791,8 +791,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         QProcess *first = startFirst();
         QVERIFY(first);
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model download finished"))
-                                     || log().contains(QStringLiteral("engine: prewarm, model already installed")),
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
+                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
                                  30000);
         const QString database = QDir(m_data).filePath(QStringLiteral("Quillet/quillet.sqlite"));
         QTRY_VERIFY(QFile::exists(database));

@@ -1,5 +1,6 @@
 // File transcription through FFmpeg on real speech, and files that must fail cleanly.
 
+#include "App/Base/Log.h"
 #include "Platform/Audio/SampleRateAudioConverter.h"
 #include "Platform/Linux/FfmpegMediaFileReader.h"
 #include "Platform/Linux/PocketSphinxSpeechService.h"
@@ -270,6 +271,17 @@ private Q_SLOTS:
         }
         QVERIFY(!server.waitForNewConnection(200));
         QVERIFY(!server.hasPendingConnections());
+    }
+
+    // The tests above share one recogniser: the first file loads its model, and the log says it
+    // loads it rather than downloading it.
+    void theModelLoadsOnceAndTheLogSaysSo()
+    {
+        QVERIFY(transcribe(path(QStringLiteral("speech.wav"))).result);
+        Log::shared().waitForIdle();
+        const QString log = TestSupport::readText(Log::shared().fileName());
+        QCOMPARE(log.count(QStringLiteral("engine: file, loading speech model for en_US\n")), 1);
+        QVERIFY(!log.contains(QLatin1String("download")));
     }
 };
 

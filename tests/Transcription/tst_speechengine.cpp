@@ -97,11 +97,11 @@ private Q_SLOTS:
         engine.prepare(QStringLiteral("en-US")).waitForFinished();
         engine.prepare(QStringLiteral("fr-FR")).waitForFinished();
         const QStringList lines = logLines();
-        const qsizetype at = lines.indexOf(QStringLiteral("engine: prewarm downloading speech model for en_US"));
+        const qsizetype at = lines.indexOf(QStringLiteral("engine: prewarm loading speech model for en_US"));
         QVERIFY(at >= 0);
-        QCOMPARE(lines.mid(at, 4), (QStringList{QStringLiteral("engine: prewarm downloading speech model for en_US"),
-                                                QStringLiteral("engine: prewarm model download finished"),
-                                                QStringLiteral("engine: prewarm, model already installed for en_US"),
+        QCOMPARE(lines.mid(at, 4), (QStringList{QStringLiteral("engine: prewarm loading speech model for en_US"),
+                                                QStringLiteral("engine: prewarm model load finished"),
+                                                QStringLiteral("engine: prewarm, model already loaded for en_US"),
                                                 QStringLiteral("engine: prewarm skipped, locale fr-FR unsupported")}));
     }
 
@@ -136,8 +136,8 @@ private Q_SLOTS:
         const QStringList tail = lines.mid(at);
         QCOMPARE(tail.size(), 9);
         QCOMPARE(tail[1], QStringLiteral("engine: using locale en_US"));
-        QCOMPARE(tail[2], QStringLiteral("engine: downloading speech model for en_US"));
-        QCOMPARE(tail[3], QStringLiteral("engine: model download finished"));
+        QCOMPARE(tail[2], QStringLiteral("engine: loading speech model for en_US"));
+        QCOMPARE(tail[3], QStringLiteral("engine: model load finished"));
         QCOMPARE(tail[4], QStringLiteral("engine: analyzer format 1 ch, 16000 Hz, Float32"));
         QCOMPARE(tail[5], QStringLiteral("engine: analyzer started"));
         QVERIFY2(tail[6].startsWith(QStringLiteral("engine: yielded 6 of 6 buffers, converted peak 0.")),
@@ -262,6 +262,21 @@ private Q_SLOTS:
         QFuture<QString> b = second->finish();
         QCOMPARE(a.result(), QStringLiteral("go forward ten meters"));
         QCOMPARE(b.result(), QStringLiteral("go forward ten meters"));
+    }
+
+    // The models are installed with the recogniser; all the engine ever does is load one, and
+    // its lines say so. Runs last, over every line the tests above made the engine write.
+    void theLogSpeaksOfLoadingNeverOfDownloading()
+    {
+        AppleSpeechEngine engine(realPlatform());
+        const AppleSpeechEngine::StreamPtr stream = engine.beginStream(QStringLiteral("en-US"), {}).result();
+        stream->cancel();
+        const QStringList lines = logLines();
+        QVERIFY(lines.contains(QStringLiteral("engine: loading speech model for en_US")));
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("engine:")))
+                QVERIFY2(!line.contains(QLatin1String("download")), qPrintable(line));
+        }
     }
 };
 

@@ -33,7 +33,7 @@ Settings::Settings(const QString &fileName, QObject *parent)
 QVariant Settings::defaultValue(const char *key)
 {
     const QLatin1StringView k(key);
-    if (k == QLatin1StringView(debugAudioDump))
+    if (k == QLatin1StringView(debugAudioDump) || k == QLatin1StringView(clipboardInsteadOfTyping))
         return false;
     if (k == QLatin1StringView(dictationLanguage))
         return QStringLiteral("en-US");
@@ -49,7 +49,7 @@ QVariant Settings::defaultValue(const char *key)
         return QStringLiteral("dashboard");
     if (k == QLatin1StringView(customCleanupStyles) || k == QLatin1StringView(hotkeyBinding)
         || k == QLatin1StringView(hotkeyChoice) || k == QLatin1StringView(localModelURL)
-        || k == QLatin1StringView(localModelName))
+        || k == QLatin1StringView(localModelName) || k == QLatin1StringView(chooserFolders))
         return {};
     if (k == QLatin1StringView(newerDatabaseTold))
         return {};

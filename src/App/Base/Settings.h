@@ -11,7 +11,7 @@
 /// at the moment of use and emits `changed(key)` after every write made through it.
 ///
 /// No defaults are ever written: a key that was never set reads as its default. Every boolean key
-/// counts as true when never set, except `debugAudioDump`.
+/// counts as true when never set, except `debugAudioDump` and `clipboardInsteadOfTyping`.
 class Settings : public QObject
 {
     Q_OBJECT
@@ -38,6 +38,11 @@ public:
     static constexpr const char *debugAudioDump = "debugAudioDump";
     /// The database file a newer Quillet wrote that the user was told about (its identity).
     static constexpr const char *newerDatabaseTold = "newerDatabaseTold";
+    // Written by Quillet, never shown: the folder each file chooser last chose in (a JSON object
+    // from the chooser's name to the folder), and whether the user chose the clipboard while
+    // nothing could type into other programs.
+    static constexpr const char *chooserFolders = "chooserFolders";
+    static constexpr const char *clipboardInsteadOfTyping = "clipboardInsteadOfTyping";
     // Never written by Quillet; read when QUILLET_MODEL_URL / QUILLET_MODEL_NAME are not set.
     static constexpr const char *localModelURL = "localModelURL";
     static constexpr const char *localModelName = "localModelName";

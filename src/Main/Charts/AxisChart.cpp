@@ -38,28 +38,14 @@ void AxisChart::setAxesVisible(bool visible)
     update();
 }
 
-QString AxisChart::axisLabel(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    if (std::abs(value) >= 1000) {
-        const double thousands = value / 1000.0;
-        return QString::number(thousands, 'f', std::abs(thousands - std::round(thousands)) < 0.05 ? 0 : 1)
-               + QLatin1Char('k');
-    }
-    if (std::abs(value - std::round(value)) < 1e-9)
-        return QString::number(qint64(std::round(value)));
-    return QString::number(value, 'f', 1);
-}
-
 QRectF AxisChart::plotArea() const
 {
     if (!m_axesVisible)
         return QRectF(rect());
     const QFontMetrics metrics(font());
     int labelWidth = 0;
-    for (const double tick : m_axis.ticks)
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(axisLabel(tick)));
+    for (const QString &label : valueLabels())
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
     const double top = metrics.height() / 2.0;
     return QRectF(0, top, width() - labelWidth - labelGap, height() - top - metrics.height() - labelGap);
 }
@@ -76,12 +62,13 @@ void AxisChart::paintEvent(QPaintEvent *)
         const QColor grid = Theme::gridLine().resolve(palette());
         const QColor text = Typography::secondaryText().resolve(palette());
         painter.setFont(font());
-        for (const double tick : m_axis.ticks) {
-            const double y = ChartGeometry::yFor(tick, m_axis, plot);
+        const QStringList labels = valueLabels();
+        for (qsizetype i = 0; i < m_axis.ticks.size(); ++i) {
+            const double y = ChartGeometry::yFor(m_axis.ticks[i], m_axis, plot);
             painter.setPen(QPen(grid, 1));
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
             painter.setPen(text);
-            painter.drawText(QPointF(plot.right() + labelGap, y + metrics.ascent() / 2.0 - 1), axisLabel(tick));
+            painter.drawText(QPointF(plot.right() + labelGap, y + metrics.ascent() / 2.0 - 1), labels.value(i));
         }
         painter.setPen(text);
         for (const auto &[at, label] : m_bottomLabels) {

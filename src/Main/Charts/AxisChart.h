@@ -16,17 +16,16 @@ class AxisChart : public QWidget
 public:
     explicit AxisChart(QWidget *parent = nullptr);
 
-    /// The vertical scale, its marks labelled by `axisLabel()`.
+    /// The vertical scale, its marks labelled by `ChartScale::labels()`.
     void setAxis(const ChartScale::Axis &axis);
     ChartScale::Axis axis() const { return m_axis; }
+    /// What the value marks read, bottom to top.
+    QStringList valueLabels() const { return ChartScale::labels(m_axis); }
     /// Labels along the bottom at fractions 0..1 of the plot's width.
     void setBottomLabels(const QList<QPair<double, QString>> &labels);
     QList<QPair<double, QString>> bottomLabels() const { return m_bottomLabels; }
     /// Off: no axes at all; the marks fill the widget (the score tile's faint chart).
     void setAxesVisible(bool visible);
-
-    /// A mark's label: whole numbers plainly, "1.5k" from a thousand.
-    static QString axisLabel(double value);
 
 protected:
     QRectF plotArea() const;

@@ -67,7 +67,7 @@ QList<int> labelIndices(int count, int wanted)
 
 ChartScale::Axis percentAxis()
 {
-    return {0, 100, {0, 25, 50, 75, 100}};
+    return ChartScale::within(0, 100);
 }
 
 } // namespace ChartGeometry

@@ -31,7 +31,7 @@ double yFor(double value, const ChartScale::Axis &axis, const QRectF &plot);
 /// them; all of them when there are no more than `wanted`.
 QList<int> labelIndices(int count, int wanted);
 
-/// A fixed 0 to 100 axis, marked every 25.
+/// A fixed 0 to 100 axis (a score's), with round marks.
 ChartScale::Axis percentAxis();
 
 } // namespace ChartGeometry

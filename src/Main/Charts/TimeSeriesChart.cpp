@@ -1,7 +1,6 @@
 #include "Main/Charts/TimeSeriesChart.h"
 
 #include "App/Style/Typography.h"
-#include "Main/Charts/AxisChart.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -70,18 +69,29 @@ void TimeSeriesChart::setCalendar(const Calendar &calendar)
     update();
 }
 
-QRectF TimeSeriesChart::plotArea() const
+ChartScale::Axis TimeSeriesChart::valueAxis() const
 {
+    if (m_fixedAxis)
+        return *m_fixedAxis;
     QList<double> values;
     for (const Series &s : m_series) {
         for (const Point &p : s.points)
             values.append(p.value);
     }
-    const ChartScale::Axis axis = m_fixedAxis ? *m_fixedAxis : ChartScale::axis(values, true, m_look.valueTicks);
+    return ChartScale::axis(values, true, m_look.valueTicks);
+}
+
+QStringList TimeSeriesChart::valueLabels() const
+{
+    return ChartScale::labels(valueAxis());
+}
+
+QRectF TimeSeriesChart::plotArea() const
+{
     const QFontMetrics metrics(font());
     int valueWidth = 0;
-    for (const double tick : axis.ticks)
-        valueWidth = std::max(valueWidth, metrics.horizontalAdvance(AxisChart::axisLabel(tick)));
+    for (const QString &label : valueLabels())
+        valueWidth = std::max(valueWidth, metrics.horizontalAdvance(label));
     // Room for half a dot at the edges, so end points are never cut.
     const double dot = std::max(1.0, m_look.dotSize / 2);
     const double top = std::max(metrics.height() / 2.0, dot);
@@ -164,13 +174,15 @@ void TimeSeriesChart::paintEvent(QPaintEvent *)
     const QColor grid = Theme::gridLine().resolve(palette());
     const QColor text = Typography::secondaryText().resolve(palette());
     painter.setFont(font());
-    for (const double tick : layout.axis.ticks) {
+    const QStringList valueLabels = ChartScale::labels(layout.axis);
+    for (qsizetype i = 0; i < layout.axis.ticks.size(); ++i) {
         const double y =
-            plot.bottom() - ChartScale::fraction(tick, layout.axis.lower, layout.axis.upper) * plot.height();
+            plot.bottom()
+            - ChartScale::fraction(layout.axis.ticks[i], layout.axis.lower, layout.axis.upper) * plot.height();
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(text);
-        painter.drawText(QPointF(plot.right() + labelGap, y + metrics.ascent() / 2.0 - 1), AxisChart::axisLabel(tick));
+        painter.drawText(QPointF(plot.right() + labelGap, y + metrics.ascent() / 2.0 - 1), valueLabels.value(i));
     }
     painter.setPen(text);
     const double baseline = height() - metrics.descent();

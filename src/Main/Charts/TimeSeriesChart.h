@@ -61,6 +61,8 @@ public:
     /// The tooltip of the dot nearest to `position` within reach, empty elsewhere.
     QString toolTipAt(const QPoint &position) const;
     QRectF plotArea() const;
+    /// What the value marks read, bottom to top.
+    QStringList valueLabels() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -68,6 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    ChartScale::Axis valueAxis() const;
     int mostLabels(const QRectF &plot) const;
 
     Look m_look;

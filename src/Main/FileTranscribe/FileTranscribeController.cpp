@@ -2,7 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
-#include "Platform/Dialogs.h"
+#include "Platform/FileChoosers.h"
 #include "Platform/LocalizedError.h"
 #include "Refine/Graphemes.h"
 #include "Refine/RuleBasedRefiner.h"
@@ -156,8 +156,9 @@ void FileTranscribeController::recleanFromRaw()
 
 void FileTranscribeController::saveToFile()
 {
-    const QString path = m_dialogs.saveFile(QStringLiteral("Save as Text"), suggestedTextName(m_fileName),
-                                            QStringLiteral("Plain text (*.txt)"));
+    const QString path = FileChoosers::saveFile(m_dialogs, Settings::shared(), FileChooser::saveTranscript,
+                                                QStringLiteral("Save as Text"), suggestedTextName(m_fileName),
+                                                QStringLiteral("Plain text (*.txt)"));
     if (path.isEmpty())
         return;
     // Written whole or not at all; a failure is at least logged rather than lost without a trace.

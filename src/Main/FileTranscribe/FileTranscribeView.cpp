@@ -1,9 +1,10 @@
 #include "Main/FileTranscribe/FileTranscribeView.h"
 
+#include "App/Base/Settings.h"
 #include "App/Style/Typography.h"
 #include "Main/FileTranscribe/FileDropZone.h"
 #include "Main/FileTranscribe/FileTranscribeController.h"
-#include "Platform/Dialogs.h"
+#include "Platform/FileChoosers.h"
 #include "Transcription/SupportedLanguages.h"
 
 #include <QApplication>
@@ -175,8 +176,8 @@ void FileTranscribeView::fillLanguages()
 
 void FileTranscribeView::choose()
 {
-    const QString path = m_dialogs.openFile(
-        QStringLiteral("Choose a File"), QString(),
+    const QString path = FileChoosers::openFile(
+        m_dialogs, Settings::shared(), FileChooser::transcribeFile, QStringLiteral("Choose a File"),
         QStringLiteral("Audio and video (*.wav *.mp3 *.m4a *.aac *.aif *.aiff *.flac *.ogg *.opus *.caf *.mp4 *.m4v "
                        "*.mov *.mkv *.webm *.avi)"));
     if (!path.isEmpty())

@@ -23,6 +23,7 @@
 #include "Main/Widgets/Tile.h"
 #include "Platform/AppCatalog.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FileChoosers.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -416,7 +417,8 @@ void HistoryV2View::remove(const DictationSession &session)
 void HistoryV2View::exportVisible()
 {
     const QString path =
-        context().dialogs.saveFile(QStringLiteral("Export History"), HistoryExport::defaultFileName(), QString());
+        FileChoosers::saveFile(context().dialogs, context().settings, FileChooser::exportHistory,
+                               QStringLiteral("Export History"), HistoryExport::defaultFileName(), QString());
     if (path.isEmpty())
         return;
     // The list as it is when the user confirms; a failed write is dropped.

@@ -20,6 +20,7 @@
 #include "Main/Widgets/SettingsRow.h"
 #include "Main/Widgets/ToggleSwitch.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FileChoosers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -192,7 +193,8 @@ void SettingsV2View::deleteAll()
 void SettingsV2View::backupData()
 {
     const QString destination =
-        context().dialogs.saveFile(QStringLiteral("Back up all data"), QStringLiteral("Quillet Backup.zip"), zipFilter);
+        FileChoosers::saveFile(context().dialogs, context().settings, FileChooser::backUp,
+                               QStringLiteral("Back up all data"), QStringLiteral("Quillet Backup.zip"), zipFilter);
     if (destination.isEmpty())
         return;
     setBusy(true, QStringLiteral("Backing up…"));
@@ -208,7 +210,8 @@ void SettingsV2View::backupData()
 
 void SettingsV2View::restoreData()
 {
-    const QString archive = context().dialogs.openFile(QStringLiteral("Restore from backup"), {}, zipFilter);
+    const QString archive = FileChoosers::openFile(context().dialogs, context().settings, FileChooser::restore,
+                                                   QStringLiteral("Restore from backup"), zipFilter);
     if (archive.isEmpty())
         return;
     const bool confirmed = context().dialogs.confirm(

@@ -22,6 +22,7 @@ private Q_SLOTS:
         row(Settings::keepAudio, true);
         row(Settings::quillDetailOpen, true);
         row(Settings::debugAudioDump, false);
+        row(Settings::clipboardInsteadOfTyping, false);
         row(Settings::dictationLanguage, QStringLiteral("en-US"));
         row(Settings::cleanupStyle, QStringLiteral("standard"));
         row(Settings::insertionMode, QStringLiteral("paste"));
@@ -30,6 +31,7 @@ private Q_SLOTS:
         row(Settings::defaultPage, QStringLiteral("dashboard"));
         row(Settings::hotkeyBinding, QVariant());
         row(Settings::customCleanupStyles, QVariant());
+        row(Settings::chooserFolders, QVariant());
     }
 
     void defaultsWhenNeverSet()

@@ -87,6 +87,8 @@ private Q_SLOTS:
         view.chooseButton()->click();
         QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::openFile).size(), 2);
         QCOMPARE(m_dialogs.requests.constLast().title, QStringLiteral("Choose a File"));
+        // At home until a file is chosen.
+        QCOMPARE(m_dialogs.requests.constLast().place, QDir::homePath());
         QVERIFY(m_dialogs.requests.constLast().filters.contains(QStringLiteral("*.m4a")));
         QCOMPARE(controller->phase(), FileTranscribeController::Phase::working);
         QCOMPARE(controller->fileName(), QFileInfo(clip()).fileName());
@@ -123,8 +125,9 @@ private Q_SLOTS:
         QVERIFY2(controller->text().startsWith(QStringLiteral("Zebra")), qPrintable(controller->text()));
         m_rules.clear();
 
-        // Saving offers the file's name as text and writes the text as UTF-8; a cancelled chooser
-        // writes nothing.
+        // Saving offers the file's name as text, at home the first time, and writes the text as
+        // UTF-8; a cancelled chooser writes nothing and comes back where the last save went.
+        const QString textName = FileTranscribeController::suggestedTextName(controller->fileName());
         const QString savePath = QDir(TestSupport::testHome()).filePath(QStringLiteral("saved.txt"));
         m_dialogs.saveAnswer = savePath;
         controller->setText(QStringLiteral("Café notes."));
@@ -132,12 +135,21 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readText(savePath), QStringLiteral("Café notes."));
         const FakeDialogs::Request asked = m_dialogs.asked(FakeDialogs::Kind::saveFile).constLast();
         QCOMPARE(asked.title, QStringLiteral("Save as Text"));
-        QCOMPARE(asked.place, FileTranscribeController::suggestedTextName(controller->fileName()));
+        QCOMPARE(asked.place, QDir::home().filePath(textName));
         m_dialogs.saveAnswer.clear();
         controller->setText(QStringLiteral("Not saved."));
         controller->saveToFile();
         QCOMPARE(TestSupport::readText(savePath), QStringLiteral("Café notes."));
         QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::saveFile).size(), 2);
+        QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::saveFile).constLast().place,
+                 QDir(TestSupport::testHome()).filePath(textName));
+
+        // The window of a later launch opens its chooser in the folder of the file chosen here.
+        m_dialogs.openAnswer.clear();
+        const auto laterController = makeController();
+        FileTranscribeView nextLaunch(laterController.get(), m_dialogs);
+        nextLaunch.chooseButton()->click();
+        QCOMPARE(m_dialogs.asked(FakeDialogs::Kind::openFile).constLast().place, QFileInfo(clip()).absolutePath());
     }
 
     void aFileWithoutAudioFails()

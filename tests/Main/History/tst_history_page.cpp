@@ -644,7 +644,7 @@ private Q_SLOTS:
         f.rig.dialogs().saveAnswer = QString();
         f.page->exportButton()->click();
         QCOMPARE(f.rig.dialogs().asked(FakeDialogs::Kind::saveFile).first().place,
-                 QStringLiteral("Quillet History.md"));
+                 QDir::home().filePath(QStringLiteral("Quillet History.md")));
         QVERIFY(!QFile::exists(path));
 
         QSignalSpy shown(f.page.get(), &HistoryV2View::listShown);
@@ -667,6 +667,9 @@ private Q_SLOTS:
         f.page->exportButton()->click();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("# Quillet History\n"));
+        // The chooser comes back to the folder last exported to, proposing the name there.
+        QCOMPARE(f.rig.dialogs().asked(FakeDialogs::Kind::saveFile).last().place,
+                 dir.filePath(QStringLiteral("Quillet History.md")));
     }
 
     // In the dark appearance the sort button keeps its dark face and readable text while the

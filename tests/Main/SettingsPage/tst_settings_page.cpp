@@ -707,7 +707,9 @@ private Q_SLOTS:
         rig.dialogs().saveAnswer = archive;
         click("backUp");
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::saveFile).first().place, QStringLiteral("Quillet Backup.zip"));
+        // The chooser opens at home the first time, proposing the name there.
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::saveFile).first().place,
+                 QDir::home().filePath(QStringLiteral("Quillet Backup.zip")));
         QVERIFY(QFile::exists(archive));
 
         rig.dialogs().confirmAnswer = true;
@@ -733,6 +735,12 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(AudioArchive::fileURL(id)));
         QCOMPARE(relaunches, 1);
         QVERIFY(rig.dialogs().asked(FakeDialogs::Kind::inform).isEmpty());
+        // Restoring has a chooser of its own, which had not chosen anywhere yet; the next backup
+        // starts where the last one went.
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::openFile).first().place, QDir::homePath());
+        rig.dialogs().saveAnswer.clear();
+        click("backUp");
+        QCOMPARE(rig.dialogs().asked(FakeDialogs::Kind::saveFile).last().place, archive);
     }
 
     void restoreOfAFileThatIsNoBackupShowsTheErrorAndKeepsTheData()
