@@ -30,7 +30,8 @@ bool DesktopDictationEnvironment::accessibilityTrusted()
 
 void DesktopDictationEnvironment::showOnboarding()
 {
-    // A user who chose the clipboard for this run is not asked again after every dictation.
+    // A user who chose the clipboard while nothing can type here is not asked again after every
+    // dictation, nor at the next launch.
     m_services.onboarding().showIfNeeded();
 }
 

@@ -15,7 +15,7 @@ class LiveSpeechStream;
 /// `AppleSpeechEngine` is the product's fixed name for its on-device speech engine; on this desktop
 /// the recogniser under it is PocketSphinx, reached through SpeechService.
 ///
-/// Turns speech into text with the on-device recogniser: resolves locales, installs (loads) speech
+/// Turns speech into text with the on-device recogniser: resolves locales, loads speech
 /// models ahead of use, runs live streams fed while the user speaks, and transcribes whole
 /// recordings and media files. Every operation runs off the calling thread and keeps no state
 /// between calls; the engine may be destroyed while its futures are still running.

@@ -170,8 +170,8 @@ private Q_SLOTS:
         QString why;
         if (!TestMicrophone::available(&why))
             QSKIP(qPrintable(QStringLiteral("the dictation part needs the test microphone: ") + why));
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model download finished"))
-                                     || log().contains(QStringLiteral("engine: prewarm, model already installed")),
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
+                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
                                  30000);
         XTestKeyboard keyboard;
         QVERIFY(keyboard.isOpen());
