@@ -26,6 +26,7 @@ const QString previousPrefix = workPrefix + QStringLiteral("previous-");
 const QString discardPrefix = workPrefix + QStringLiteral("discard-");
 const QString completeMark = QStringLiteral(".complete");
 const QString undoMark = QStringLiteral(".undo");
+const QString clearedMark = QStringLiteral(".cleared");
 const QString databaseName = QStringLiteral("quillet.sqlite");
 const QStringList incomingNames{databaseName, QStringLiteral("Recordings")};
 
@@ -151,9 +152,9 @@ void RestoreSwap::run(const StepObserver &onStep)
     syncFolder(m_data);
 }
 
-void RestoreSwap::undo()
+void RestoreSwap::undo(const StepObserver &onStep)
 {
-    rollBack(m_data, m_previous, m_staged);
+    rollBack(m_data, m_previous, m_staged, onStep);
 }
 
 void RestoreSwap::discard(const StepObserver &onStep)
@@ -172,19 +173,37 @@ void RestoreSwap::finish(const QString &data, const QString &previous, const QSt
     removeWork(previous, staged);
 }
 
-void RestoreSwap::rollBack(const QString &data, const QString &previous, const QString &staged)
+void RestoreSwap::rollBack(const QString &data, const QString &previous, const QString &staged,
+                           const StepObserver &onStep)
 {
     // Once the mark is there, whatever sits in the data folder under a replaced name came from the
-    // archive (everything of the user's went aside first); the mark turns into `.undo` before any
-    // of it goes, so a crash here still ends in an undo.
+    // archive (everything of the user's went aside first). It all goes before anything of the
+    // user's comes back, under `.undo`; then `.cleared` says the data folder holds nothing of the
+    // archive's, and from there on nothing in it is removed: an undo cut short while putting the
+    // user's items back must not take the ones already back for the archive's.
     if (exists(in(previous, completeMark)))
         move(in(previous, completeMark), in(previous, undoMark));
-    const bool afterMark = exists(in(previous, undoMark));
+    if (exists(in(previous, undoMark))) {
+        for (const QString &name : replacedNames()) {
+            if (exists(in(data, name))) {
+                tell(onStep, QStringLiteral("clear ") + name);
+                removeItem(in(data, name));
+            }
+        }
+        syncFolder(data);
+        move(in(previous, undoMark), in(previous, clearedMark));
+        syncFolder(previous);
+    }
+    const bool cleared = exists(in(previous, clearedMark));
     for (const QString &name : replacedNames()) {
-        if (afterMark || exists(in(previous, name)))
+        if (!exists(in(previous, name)))
+            continue;
+        tell(onStep, QStringLiteral("back ") + name);
+        // Before the mark nothing of the archive's is in yet; a name both here and aside is a
+        // leftover of ours.
+        if (!cleared)
             removeItem(in(data, name));
-        if (exists(in(previous, name)))
-            move(in(previous, name), in(data, name));
+        move(in(previous, name), in(data, name));
     }
     syncFolder(data);
     removeWork(previous, staged);

@@ -13,7 +13,8 @@
 /// - `.quillet-restore-staged-<id>`: the checked database (one file) and `Recordings`;
 /// - `.quillet-restore-previous-<id>`: the user's items as they are moved aside. It gets the mark
 ///   `.complete` once every item is aside: from then on a cut-short restore is finished, before
-///   that it is undone. An undo renames the mark to `.undo` first;
+///   that it is undone. An undo renames the mark to `.undo` first, clears the archive's items out,
+///   then renames it to `.cleared` before it puts the user's items back;
 /// - `.quillet-restore-discard-<id>`: the previous data of a finished restore, being removed.
 class RestoreSwap
 {
@@ -31,8 +32,9 @@ public:
     /// Moves the current database files (with any journal) and recordings aside, then the staged
     /// ones in. A failure undoes what was done and throws BackupError.
     void run(const StepObserver &onStep = {});
-    /// Puts the previous items back, for a swap whose new data would not open.
-    void undo();
+    /// Puts the previous items back, for a swap whose new data would not open. Tells each removal
+    /// of an archive's item ("clear Recordings") and each item put back ("back quillet.sqlite").
+    void undo(const StepObserver &onStep = {});
     /// Drops the previous items and the staging, once the restored data is in place.
     void discard(const StepObserver &onStep = {});
 
@@ -50,7 +52,8 @@ public:
 
 private:
     static void finish(const QString &data, const QString &previous, const QString &staged);
-    static void rollBack(const QString &data, const QString &previous, const QString &staged);
+    static void rollBack(const QString &data, const QString &previous, const QString &staged,
+                         const StepObserver &onStep = {});
     static void removeWork(const QString &previous, const QString &staged);
 
     QString m_data;
