@@ -43,8 +43,10 @@ void FileDropZone::setTargeted(bool targeted)
 {
     m_targeted = targeted;
     const QColor secondary = palette().color(QPalette::WindowText);
-    m_symbol->setPixmap(Symbols::pixmap(QStringLiteral("waveform.and.mic"), 26, targeted ? Theme::lime() : secondary,
-                                        devicePixelRatioF()));
+    // The accent as a symbol and a thin line: lime on white would vanish in light.
+    const QColor accent = Theme::accentText().resolve(palette());
+    m_symbol->setPixmap(
+        Symbols::pixmap(QStringLiteral("waveform.and.mic"), 26, targeted ? accent : secondary, devicePixelRatioF()));
     update();
 }
 
@@ -54,7 +56,7 @@ void FileDropZone::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = palette().color(QPalette::WindowText);
     border.setAlphaF(0.5f);
-    QPen pen(m_targeted ? Theme::lime() : border, 2);
+    QPen pen(m_targeted ? Theme::accentText().resolve(palette()) : border, 2);
     pen.setDashPattern({7.0 / 2, 6.0 / 2}); // in pen widths
     painter.setPen(pen);
     QPainterPath path;

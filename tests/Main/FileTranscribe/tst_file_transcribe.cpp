@@ -1,6 +1,9 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
+#include "App/Style/ApplicationAppearance.h"
+#include "App/Style/Theme.h"
+#include "Main/FileTranscribe/FileDropZone.h"
 #include "Main/FileTranscribe/FileTranscribeController.h"
 #include "Main/FileTranscribe/FileTranscribeView.h"
 #include "Platform/Audio/SampleRateAudioConverter.h"
@@ -10,6 +13,7 @@
 #include "Refine/RuleBasedRefiner.h"
 #include "Transcription/AppleSpeechEngine.h"
 #include "support/FakeDialogs.h"
+#include "support/PageAudit.h"
 #include "support/SpeechTestData.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -205,6 +210,43 @@ private Q_SLOTS:
         QVERIFY2(changes > 2, qPrintable(QString::number(changes)));
         QVERIFY2(changes <= 3 + elapsed * 30 / 1000,
                  qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
+    }
+
+    // A file dragged over the zone turns its symbol and border to the accent, which must still
+    // read on the light window.
+    void aFileOverTheZoneReadsInBothAppearances_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+
+    void aFileOverTheZoneReadsInBothAppearances()
+    {
+        QFETCH(QString, appearance);
+        Settings settings(QDir(TestSupport::testHome()).filePath(QStringLiteral("drop-") + appearance + ".conf"));
+        settings.setString(Settings::appearanceMode, appearance);
+        const ApplicationAppearance applied(settings, nullptr);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(400, 160);
+        auto *zone = new FileDropZone(&window);
+        zone->setGeometry(20, 20, 360, 120);
+        window.show();
+        QTRY_COMPARE(Theme::isDark(zone->palette()), appearance == QLatin1String("dark"));
+
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(clip())});
+        QDragEnterEvent enter(QPoint(180, 60), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        QVERIFY(enter.isAccepted());
+
+        const QList<PageAudit::Picture> pictures{{&window, window.grab().toImage()}};
+        QCOMPARE(PageAudit::symbolBoxes(&window).size(), 1);
+        QStringList low;
+        for (const PageAudit::Finding &f : PageAudit::symbolContrast(&window, pictures))
+            low.append(f.widget + u' ' + f.detail);
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(u'\n')));
     }
 
     void texts_data()
