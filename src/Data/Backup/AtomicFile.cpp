@@ -19,15 +19,6 @@ const QString partialMark = QStringLiteral(".partial-");
 // A file name may take 255 bytes; the mark and the id take 46 of them.
 constexpr qsizetype longestNamePart = 160;
 
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeAll(int fd, const QByteArray &bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
@@ -123,4 +114,13 @@ bool AtomicFile::isFolderName(const QString &name)
         QStringLiteral("^\\..+\\.partial-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"),
         QRegularExpression::DotMatchesEverythingOption);
     return pattern.match(name).hasMatch();
+}
+
+void AtomicFile::syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }

@@ -1,6 +1,7 @@
 #include "Data/Backup/RestoreSwap.h"
 
 #include "App/Base/Log.h"
+#include "Data/Backup/AtomicFile.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/HeldFolder.h"
 
@@ -59,16 +60,6 @@ bool removeItem(const QString &path)
     return !exists(path) || QFile::remove(path);
 }
 
-/// Makes the renames and the mark in `folder` durable before the next step relies on them.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeMark(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -76,7 +67,7 @@ bool writeMark(const QString &path)
         return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    syncFolder(QFileInfo(path).path());
+    AtomicFile::syncFolder(QFileInfo(path).path());
     return synced;
 }
 
@@ -132,7 +123,7 @@ void RestoreSwap::run(const StepObserver &onStep)
         }
     }
     tell(onStep, QStringLiteral("mark"));
-    syncFolder(m_data);
+    AtomicFile::syncFolder(m_data);
     if (!writeMark(in(m_previous, completeMark))) {
         rollBack(m_data, m_previous, m_staged);
         throw notAside(QString::fromLocal8Bit(std::strerror(errno)));
@@ -149,7 +140,7 @@ void RestoreSwap::run(const StepObserver &onStep)
                                   .arg(in(m_data, name), error));
         }
     }
-    syncFolder(m_data);
+    AtomicFile::syncFolder(m_data);
 }
 
 void RestoreSwap::undo(const StepObserver &onStep)
@@ -169,7 +160,7 @@ void RestoreSwap::finish(const QString &data, const QString &previous, const QSt
         if (exists(in(staged, name)) && !exists(in(data, name)))
             move(in(staged, name), in(data, name));
     }
-    syncFolder(data);
+    AtomicFile::syncFolder(data);
     removeWork(previous, staged);
 }
 
@@ -190,9 +181,9 @@ void RestoreSwap::rollBack(const QString &data, const QString &previous, const Q
                 removeItem(in(data, name));
             }
         }
-        syncFolder(data);
+        AtomicFile::syncFolder(data);
         move(in(previous, undoMark), in(previous, clearedMark));
-        syncFolder(previous);
+        AtomicFile::syncFolder(previous);
     }
     const bool cleared = exists(in(previous, clearedMark));
     for (const QString &name : replacedNames()) {
@@ -205,7 +196,7 @@ void RestoreSwap::rollBack(const QString &data, const QString &previous, const Q
             removeItem(in(data, name));
         move(in(previous, name), in(data, name));
     }
-    syncFolder(data);
+    AtomicFile::syncFolder(data);
     removeWork(previous, staged);
 }
 

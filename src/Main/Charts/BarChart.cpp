@@ -1,11 +1,10 @@
 #include "Main/Charts/BarChart.h"
 
 #include "Main/Charts/ChartGeometry.h"
+#include "Main/Charts/ChartToolTip.h"
 
-#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 BarChart::BarChart(double widthRatio, double radius, const DynamicColor &fill, QWidget *parent)
     : AxisChart(parent)
@@ -35,15 +34,8 @@ QString BarChart::toolTipAt(const QPoint &position) const
 
 bool BarChart::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = toolTipAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
+    if (ChartToolTip::handle(event, this, [this](const QPoint &position) { return toolTipAt(position); }))
         return true;
-    }
     return AxisChart::event(event);
 }
 

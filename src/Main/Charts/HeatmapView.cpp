@@ -1,10 +1,9 @@
 #include "Main/Charts/HeatmapView.h"
 
 #include "App/Style/Theme.h"
+#include "Main/Charts/ChartToolTip.h"
 
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 HeatmapView::HeatmapView(QWidget *parent)
     : QWidget(parent)
@@ -57,15 +56,8 @@ QString HeatmapView::toolTipAt(const QPoint &position) const
 
 bool HeatmapView::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = toolTipAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
+    if (ChartToolTip::handle(event, this, [this](const QPoint &position) { return toolTipAt(position); }))
         return true;
-    }
     return QWidget::event(event);
 }
 
