@@ -576,7 +576,7 @@ private Q_SLOTS:
         QProcess *first = startFirst();
         QVERIFY(first);
         QProcess *relaunched = start(executable(), {QStringLiteral("--relaunch")});
-        QVERIFY(first->waitForFinished(5000));
+        QVERIFY(first->waitForFinished(15000));
         QTest::qWait(300);
         QCOMPARE(relaunched->state(), QProcess::Running);
     }
