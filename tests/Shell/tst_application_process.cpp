@@ -493,6 +493,9 @@ private Q_SLOTS:
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "needs the X server of scripts/with-test-services");
         QVERIFY2(m_watcher.start(), "needs a private session bus");
         QVERIFY2(AccessibleControls::enable(), "needs the accessibility bus (package at-spi2-core)");
+        // The program's windows come and go while the test looks at them: a window gone between
+        // listing and asking is no error of the test's (Xlib's own handler would end the test).
+        XSetErrorHandler(ignoreXErrors);
     }
 
     void init() { m_logStart = wholeLog().size(); }
