@@ -16,6 +16,9 @@ namespace {
 constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
 // What the watcher reads to stop; no signal has the number 0.
 constexpr char stopWatching = 0;
+// How long a quit that cannot wait still waits for a dictation being stored (one takes a few
+// milliseconds; the store may wait a moment for a lock).
+constexpr int storingLimitMs = 3000;
 
 // A handler may only do what is safe in a signal: it writes the signal's number down a pipe, and
 // a thread of its own reads it there. Not the event loop: a second signal must be heard while
@@ -94,6 +97,10 @@ void QuitSignals::watch()
         Log::shared().append(QStringLiteral("app: ") + nameOf(number)
                              + QStringLiteral(" received again, quitting at once"));
         DurableWork::abandon();
+        // A logout sends SIGHUP right after SIGTERM: a dictation being stored still gets the
+        // moment it needs, a backup does not.
+        if (!DurableWork::waitForStoring(storingLimitMs))
+            Log::shared().append(QStringLiteral("app: a dictation was still being stored"));
         Log::shared().waitForIdle();
         // Ended by the signal itself, as it would have ended a process that never caught it.
         std::signal(number, SIG_DFL);

@@ -10,9 +10,9 @@
 ///
 /// A second such signal is a quit that cannot wait (a logout sends SIGTERM and SIGHUP together,
 /// a user presses Ctrl+C again): it removes what durable work leaves half-written
-/// (DurableWork::abandon), logs why, and ends the process by that signal's default action, at
-/// once, whatever the GUI thread is doing. One per process; the handlers stay installed while it
-/// lives.
+/// (DurableWork::abandon), waits a few seconds at most for a dictation being stored, logs why,
+/// and ends the process by that signal's default action, whatever the GUI thread is doing. One
+/// per process; the handlers stay installed while it lives.
 class QuitSignals : public QObject
 {
     Q_OBJECT

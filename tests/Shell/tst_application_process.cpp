@@ -777,18 +777,21 @@ private Q_SLOTS:
     // A dictation whose storing is under way when the user quits is in the database afterwards:
     // the quit waits for it. The database is held locked from here, so the store waits inside
     // the write until the lock goes, well after "Quit Quillet" was chosen.
-    // Asked by another copy, or by a logout's SIGTERM: either way the quit waits for the dictation
-    // being stored.
+    // Asked by another copy, by SIGTERM, or by a logout's SIGTERM and SIGHUP together (a quit that
+    // cannot wait for a backup): each waits for the dictation being stored.
     void aDictationBeingStoredAtQuitIsKept_data()
     {
         QTest::addColumn<bool>("bySignal");
-        QTest::newRow("another copy asks") << false;
-        QTest::newRow("SIGTERM") << true;
+        QTest::addColumn<bool>("thenSighup");
+        QTest::newRow("another copy asks") << false << false;
+        QTest::newRow("SIGTERM") << true << false;
+        QTest::newRow("logout") << true << true;
     }
 
     void aDictationBeingStoredAtQuitIsKept()
     {
         QFETCH(bool, bySignal);
+        QFETCH(bool, thenSighup);
         QString why;
         if (!TestMicrophone::available(&why))
             QSKIP(qPrintable(why));
@@ -823,12 +826,21 @@ private Q_SLOTS:
             first->terminate();
         else
             QVERIFY(askToQuit());
+        if (thenSighup) {
+            QTRY_VERIFY(log().contains(QStringLiteral("app: SIGTERM received, quitting")));
+            QCOMPARE(::kill(pid_t(first->processId()), SIGHUP), 0);
+            QTRY_VERIFY(log().contains(QStringLiteral("app: SIGHUP received again, quitting at once")));
+        }
         QTest::qWait(800);
         QCOMPARE(first->state(), QProcess::Running); // still storing
         sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
         QVERIFY(first->waitForFinished(10000));
-        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first->exitCode(), 0);
+        if (thenSighup) {
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit); // ended by the signal itself
+        } else {
+            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(first->exitCode(), 0);
+        }
         QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
 
         sqlite3_stmt *count = nullptr;

@@ -7,6 +7,8 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -50,11 +52,51 @@ void leave(QMap<quint64, QString> Registry::*list, quint64 id)
     (r.*list).remove(id);
 }
 
+/// The start() tasks not ended yet.
+struct Storing
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Storing &storing()
+{
+    static Storing instance;
+    return instance;
+}
+
 } // namespace
 
 void start(std::function<void()> task)
 {
-    pool().start(std::move(task), -1);
+    Storing &s = storing();
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.count;
+    }
+    pool().start(
+        [task = std::move(task)] {
+            struct Ended
+            {
+                ~Ended()
+                {
+                    Storing &s = storing();
+                    std::lock_guard lock(s.mutex);
+                    --s.count;
+                    s.ended.notify_all();
+                }
+            } ended;
+            task();
+        },
+        -1);
+}
+
+bool waitForStoring(int timeoutMs)
+{
+    Storing &s = storing();
+    std::unique_lock lock(s.mutex);
+    return s.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&s] { return s.count == 0; });
 }
 
 QFuture<void> run(const QString &what, std::function<void()> task)

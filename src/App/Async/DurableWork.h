@@ -28,6 +28,11 @@ QStringList running();
 /// Blocks until every task started so far has ended.
 void waitForDone();
 
+/// Blocks until every task start() began has ended, but no longer than `timeoutMs`; true when
+/// they all ended. For a quit that cannot wait for a backup (run()) yet should not drop a
+/// dictation being stored, which takes milliseconds. Any thread.
+bool waitForStoring(int timeoutMs);
+
 /// A file or folder that durable work is writing and that is of no use half-written (an archive
 /// beside the place the user chose for it). While one is alive, abandon() removes its path.
 class HalfWritten
