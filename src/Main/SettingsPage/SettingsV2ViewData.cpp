@@ -75,26 +75,28 @@ QWidget *SettingsV2View::buildPrivacyCard()
                                                QStringLiteral("The sound of each dictation, on this device only."),
                                                audio, card));
 
-    auto *deleteRecordings = new QPushButton(QStringLiteral("Delete recordings"), card);
-    deleteRecordings->setObjectName(QStringLiteral("deleteRecordings"));
-    QuietButtonStyle::apply(deleteRecordings);
-    connect(deleteRecordings, &QPushButton::clicked, this, &SettingsV2View::deleteRecordings);
+    // The card's actions share one look and are switched off together while one runs.
+    const auto actionButton = [&](const QString &text, const QString &name, void (SettingsV2View::*action)()) {
+        auto *button = new QPushButton(text, card);
+        button->setObjectName(name);
+        QuietButtonStyle::apply(button);
+        connect(button, &QPushButton::clicked, this, action);
+        return button;
+    };
+    QPushButton *deleteRecordings = actionButton(QStringLiteral("Delete recordings"),
+                                                 QStringLiteral("deleteRecordings"), &SettingsV2View::deleteRecordings);
     auto *sizeRow = new SettingsRow(QStringLiteral("Recordings on disk"), QStringLiteral(" "), deleteRecordings, card);
     m_recordingsSize = sizeRow->caption();
     m_recordingsSize->setObjectName(QStringLiteral("recordingsSize"));
     card->content()->addWidget(sizeRow);
 
-    auto *backup = new QPushButton(QStringLiteral("Back up…"), card);
-    backup->setObjectName(QStringLiteral("backUp"));
-    QuietButtonStyle::apply(backup);
-    connect(backup, &QPushButton::clicked, this, &SettingsV2View::backupData);
+    QPushButton *backup =
+        actionButton(QStringLiteral("Back up…"), QStringLiteral("backUp"), &SettingsV2View::backupData);
     card->content()->addWidget(new SettingsRow(QStringLiteral("Back up all data"),
                                                QStringLiteral("Save your dictations and recordings to one file."),
                                                backup, card));
-    auto *restore = new QPushButton(QStringLiteral("Restore…"), card);
-    restore->setObjectName(QStringLiteral("restore"));
-    QuietButtonStyle::apply(restore);
-    connect(restore, &QPushButton::clicked, this, &SettingsV2View::restoreData);
+    QPushButton *restore =
+        actionButton(QStringLiteral("Restore…"), QStringLiteral("restore"), &SettingsV2View::restoreData);
     card->content()->addWidget(new SettingsRow(QStringLiteral("Restore from backup"),
                                                QStringLiteral("Replace current data with a backup, then restart."),
                                                restore, card));
