@@ -27,8 +27,9 @@ public:
     /// Asks the user to confirm an action with a button named `confirmText` beside one named
     /// `cancelText`; `destructive` marks an action that deletes or cannot be undone. `title` is the
     /// question and heads the message itself (many window managers show no title bar), `text`
-    /// follows it. The window is wide enough for `title` on a common title bar. True only when the user pressed the
-    /// confirming button; the other button, Escape and closing the window all answer false.
+    /// follows it. The window is wide enough for `title` on a common title bar. True only when the
+    /// user pressed the confirming button; the other button, Escape and closing the window all
+    /// answer false.
     virtual bool confirm(const QString &title, const QString &text, const QString &confirmText, bool destructive,
                          const QString &cancelText = QStringLiteral("Cancel")) = 0;
 

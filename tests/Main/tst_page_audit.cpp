@@ -508,7 +508,7 @@ private Q_SLOTS:
         QWidget *cell = tile(root.get(), paleLime, {14, 60, 32, 32});
         (new SymbolLabel(QStringLiteral("metronome"), 15, fixed(Theme::lime()), cell))->move(8, 8);
         auto *adornment = new SymbolLabel(QStringLiteral("sparkles"), 28, fixed(QColor(0xe0, 0xe0, 0xe0)), root.get());
-        adornment->setDecorative(true);
+        adornment->setProperty("decorative", true);
         adornment->move(60, 60);
         auto *off = new QToolButton(root.get());
         off->setIcon(Symbols::icon(QStringLiteral("trash"), QColor(0xee, 0xee, 0xee)));

@@ -27,11 +27,6 @@ void SymbolLabel::setColor(const DynamicColor &color)
     render();
 }
 
-void SymbolLabel::setDecorative(bool decorative)
-{
-    setProperty("decorative", decorative);
-}
-
 void SymbolLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);

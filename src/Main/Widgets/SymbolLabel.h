@@ -8,7 +8,7 @@
 /// redrawn whenever the palette or the screen's pixel ratio changes. The symbol's name is also the
 /// label's accessible name and its property "symbol", so a test can find it and the page audit
 /// measures it. A symbol that carries meaning takes a colour that stands out 3:1 from what is
-/// behind it (for the accent, `Theme::accentText()`); one that only adorns says so.
+/// behind it (for the accent, `Theme::accentText()`).
 class SymbolLabel : public QLabel
 {
     Q_OBJECT
@@ -18,9 +18,6 @@ public:
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
     void setColor(const DynamicColor &color);
-    /// Marks a symbol that carries no meaning of its own (it adorns, or repeats what the text
-    /// beside it says), which may then be as faint as the look wants.
-    void setDecorative(bool decorative);
 
 protected:
     void changeEvent(QEvent *event) override;
