@@ -5,6 +5,7 @@
 #include "Main/Page/Page.h"
 #include "Main/Window/MainView.h"
 #include "Main/Window/MainWindowState.h"
+#include "support/AxisMarks.h"
 #include "support/PageRig.h"
 
 #include <QSet>
@@ -13,31 +14,6 @@
 #include <cmath>
 
 namespace {
-
-double readBack(QString label)
-{
-    double unit = 1;
-    if (label.endsWith(QLatin1Char('k')))
-        unit = 1e3;
-    else if (label.endsWith(QLatin1Char('M')))
-        unit = 1e6;
-    if (unit > 1)
-        label.chop(1);
-    return label.toDouble() * unit;
-}
-
-bool roundStep(double step)
-{
-    if (!(step > 0))
-        return false;
-    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-    const double mantissa = step / power;
-    for (const double round : {1.0, 2.0, 5.0}) {
-        if (std::abs(mantissa - round) < 1e-9)
-            return true;
-    }
-    return false;
-}
 
 /// What one chart shows: its name for messages, its marks and their labels, and its values.
 struct Marks
@@ -100,9 +76,9 @@ private Q_SLOTS:
             QVERIFY2(QSet<QString>(marks.labels.cbegin(), marks.labels.cend()).size() == marks.labels.size(),
                      qPrintable(where));
             const double step = marks.axis.ticks[1] - marks.axis.ticks[0];
-            QVERIFY2(roundStep(step), qPrintable(where));
+            QVERIFY2(AxisMarks::isRoundStep(step), qPrintable(where));
             for (qsizetype i = 0; i < marks.labels.size(); ++i) {
-                QVERIFY2(std::abs(readBack(marks.labels[i]) - marks.axis.ticks[i])
+                QVERIFY2(std::abs(AxisMarks::readBack(marks.labels[i]) - marks.axis.ticks[i])
                              <= 1e-12 * std::max(1.0, std::abs(marks.axis.ticks[i])),
                          qPrintable(where));
                 if (i > 0)

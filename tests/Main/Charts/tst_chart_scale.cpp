@@ -1,6 +1,7 @@
 // The automatic marks of every chart's value axis: round steps that cover the data, and labels
 // that read each mark's value exactly.
 #include "Main/Charts/ChartScale.h"
+#include "support/AxisMarks.h"
 
 #include <QSet>
 #include <QTest>
@@ -10,34 +11,9 @@
 
 namespace {
 
-/// What a label stands for: its number, in thousands with a "k", in millions with an "M".
-double readBack(QString label)
-{
-    double unit = 1;
-    if (label.endsWith(QLatin1Char('k')))
-        unit = 1e3;
-    else if (label.endsWith(QLatin1Char('M')))
-        unit = 1e6;
-    if (unit > 1)
-        label.chop(1);
-    bool ok = false;
-    const double value = label.toDouble(&ok);
-    return ok ? value * unit : std::numeric_limits<double>::quiet_NaN();
-}
-
 bool near(double a, double b)
 {
     return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
-}
-
-/// Whether `step` is 1, 2 or 5 times a power of ten.
-bool roundStep(double step)
-{
-    if (!(step > 0) || !std::isfinite(step))
-        return false;
-    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-    const double mantissa = step / power;
-    return near(mantissa, 1) || near(mantissa, 2) || near(mantissa, 5);
 }
 
 /// Checks what every axis owes its chart, whatever the data: marks evenly spaced by a round
@@ -54,7 +30,7 @@ void checkAxis(const ChartScale::Axis &axis, const QList<double> &values, int ta
     }
     QVERIFY(axis.ticks.size() - 1 <= std::max(2, targetTicks));
     const double step = axis.ticks[1] - axis.ticks[0];
-    QVERIFY2(roundStep(step), qPrintable(QString::number(step, 'g', 17)));
+    QVERIFY2(AxisMarks::isRoundStep(step), qPrintable(QString::number(step, 'g', 17)));
     for (qsizetype i = 1; i < axis.ticks.size(); ++i)
         QVERIFY(near(axis.ticks[i] - axis.ticks[i - 1], step));
     bool wholeNumbers = true;
@@ -75,7 +51,8 @@ void checkAxis(const ChartScale::Axis &axis, const QList<double> &values, int ta
     for (qsizetype i = 0; i < labels.size(); ++i) {
         QVERIFY2(!labels[i].startsWith(QLatin1String("-0")) || labels[i].startsWith(QLatin1String("-0.")),
                  qPrintable(labels[i]));
-        QVERIFY2(std::abs(readBack(labels[i]) - axis.ticks[i]) <= 1e-12 * std::max(1.0, std::abs(axis.ticks[i])),
+        QVERIFY2(std::abs(AxisMarks::readBack(labels[i]) - axis.ticks[i])
+                     <= 1e-12 * std::max(1.0, std::abs(axis.ticks[i])),
                  qPrintable(labels[i] + QStringLiteral(" for ") + QString::number(axis.ticks[i], 'g', 17)));
     }
 }
