@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,13 +34,29 @@ void onSignal(int number)
     errno = saved;
 }
 
-void install(int number)
+// What each signal did before the first QuitSignals took it over, put back when it goes.
+struct sigaction g_before[std::size(handled)];
+bool g_taken[std::size(handled)] = {};
+
+/// Takes `number` over, unless it was ignored from the start: `nohup quillet` and `quillet &`
+/// from a script ask for Quillet to outlive the terminal, and a daemon leaves such signals as
+/// they came. SIGTERM is the logout's and the user's own quit: always taken.
+void install(std::size_t index)
 {
+    const int number = handled[index];
+    struct sigaction before = {};
+    ::sigaction(number, nullptr, &before);
+    if (number != SIGTERM && before.sa_handler == SIG_IGN)
+        return;
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(number, &action, nullptr);
+    if (!g_taken[index]) {
+        g_before[index] = before;
+        g_taken[index] = true;
+    }
 }
 
 } // namespace
@@ -54,14 +71,18 @@ QuitSignals::QuitSignals(QObject *parent)
         ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
     }
     m_watcher = std::thread([this] { watch(); });
-    for (const int number : handled)
-        install(number);
+    for (std::size_t i = 0; i < std::size(handled); ++i)
+        install(i);
 }
 
 QuitSignals::~QuitSignals()
 {
-    for (const int number : handled)
-        std::signal(number, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(handled); ++i) {
+        if (g_taken[i]) {
+            ::sigaction(handled[i], &g_before[i], nullptr);
+            g_taken[i] = false;
+        }
+    }
     if (m_watcher.joinable()) {
         [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &stopWatching, 1);
         m_watcher.join();

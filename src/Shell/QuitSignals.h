@@ -6,13 +6,15 @@
 
 /// SIGTERM (a logout, `kill`), SIGINT (Ctrl+C where Quillet was started from a terminal) and
 /// SIGHUP (that terminal closed) end Quillet the way "Quit Quillet" does: the event loop quits,
-/// and a dictation being stored, a backup being written, are finished first.
+/// and a dictation being stored, a backup being written, are finished first. A SIGINT or SIGHUP
+/// the process was started ignoring (`nohup`, a script's `&`) stays ignored.
 ///
 /// A second such signal is a quit that cannot wait (a logout sends SIGTERM and SIGHUP together,
 /// a user presses Ctrl+C again): it removes what durable work leaves half-written
 /// (DurableWork::abandon), waits a few seconds at most for a dictation being stored, logs why,
 /// and ends the process by that signal's default action, whatever the GUI thread is doing. One
-/// per process; the handlers stay installed while it lives.
+/// per process; the handlers stay installed while it lives, and what was there before comes back
+/// when it goes.
 class QuitSignals : public QObject
 {
     Q_OBJECT

@@ -882,6 +882,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(socketPath()));
     }
 
+    // Started ignoring a signal (`nohup quillet`, `quillet &` from a script), it keeps ignoring
+    // it and outlives the terminal; SIGTERM still ends it as Quit does.
+    void signalsIgnoredAtStartStayIgnored_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGHUP (nohup)") << SIGHUP << QStringLiteral("SIGHUP");
+        QTest::newRow("SIGINT (a script's &)") << SIGINT << QStringLiteral("SIGINT");
+    }
+
+    void signalsIgnoredAtStartStayIgnored()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        QSignalSpy registered(&m_watcher, &StatusNotifierWatcher::itemRegistered);
+        // The shell ignores the signal and gives its place to Quillet, which inherits that.
+        QProcess *first =
+            start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("trap '' %1; exec \"$0\"").arg(number), executable()});
+        QVERIFY(waitForListening());
+        registered.wait(5000);
+        QCOMPARE(::kill(pid_t(first->processId()), number), 0);
+        QTest::qWait(1500);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY2(!log().contains(name + QStringLiteral(" received")), qPrintable(log()));
+        QCOMPARE(::kill(pid_t(first->processId()), SIGTERM), 0);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+        QVERIFY2(log().contains(QStringLiteral("app: SIGTERM received, quitting")), qPrintable(log()));
+    }
+
     // A quit while a backup is written finishes the backup first, in sight: the window goes, a
     // small one says what Quillet still does, and the process ends once the archive is whole. A
     // copy started meanwhile leaves the backup's working folder alone.
