@@ -16,7 +16,15 @@ namespace DurableWork {
 
 namespace {
 
-QThreadPool &pool()
+/// Where dictations are stored: apart from backups and restores, which can run for minutes, so
+/// that a dictation finished meanwhile is stored at once, whatever the number of processors.
+QThreadPool &storingPool()
+{
+    static QThreadPool instance;
+    return instance;
+}
+
+QThreadPool &userWorkPool()
 {
     static QThreadPool instance;
     return instance;
@@ -75,7 +83,7 @@ void start(std::function<void()> task)
         std::lock_guard lock(s.mutex);
         ++s.count;
     }
-    pool().start(
+    storingPool().start(
         [task = std::move(task)] {
             struct Ended
             {
@@ -105,7 +113,7 @@ QFuture<void> run(const QString &what, std::function<void()> task)
     QFuture<void> future = promise->future();
     promise->start();
     const quint64 id = enter(&Registry::running, what);
-    pool().start(
+    userWorkPool().start(
         [promise, id, task = std::move(task)] {
             try {
                 task();
@@ -130,7 +138,8 @@ QStringList running()
 
 void waitForDone()
 {
-    pool().waitForDone();
+    userWorkPool().waitForDone();
+    storingPool().waitForDone();
 }
 
 HalfWritten::HalfWritten(const QString &path)

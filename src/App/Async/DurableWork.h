@@ -13,7 +13,9 @@
 /// the next run computes again.
 namespace DurableWork {
 
-/// Runs `task` on the durable pool, behind nothing the user waits for.
+/// Runs `task` on the durable pool, behind nothing the user waits for. It never waits for a
+/// thread that run() took, however many processors there are: a dictation finished during a
+/// long backup is stored at once.
 void start(std::function<void()> task);
 
 /// Runs `task` on the durable pool as work the user started and may wait for by name: until it
