@@ -372,10 +372,11 @@ private:
     }
 
     /// Starts a copy where no tray host runs; it opens its main window. cleanup() brings the host back.
-    QProcess *startWithoutTray()
+    /// `through` is a command that starts it (taskset, say), if any.
+    QProcess *startWithoutTray(const QStringList &through = {})
     {
         m_watcher.stop();
-        QProcess *first = start(executable());
+        QProcess *first = through.isEmpty() ? start(executable()) : start(through[0], through.mid(1) << executable());
         if (!waitForListening() || !QTest::qWaitFor([] { return windowVisible(); }, 10000))
             return nullptr;
         return first;
@@ -440,12 +441,12 @@ private:
     }
 
     /// The settings page of a copy started where no tray host runs, with the long recording stored.
-    QProcess *startAtTheSettingsPage()
+    QProcess *startAtTheSettingsPage(const QStringList &through = {})
     {
         QSettings settings = userSettings();
         settings.setValue(QStringLiteral("defaultPage"), QStringLiteral("settings"));
         settings.sync();
-        return startWithoutTray();
+        return startWithoutTray(through);
     }
 
     /// "Back up…" on the settings page, the archive's place typed into the file chooser, "Save".
@@ -972,6 +973,54 @@ private Q_SLOTS:
             QCOMPARE(entriesStartingWith(dataFolder(), QStringLiteral(".quillet-backup-")), QStringList());
         }
         QFile::remove(archive);
+    }
+
+    // Held to one processor, as on a one-processor machine, a dictation finished while a backup is
+    // written is stored at once, not after the backup: a logout then (SIGTERM and SIGHUP
+    // together, which cannot wait for the backup) keeps it.
+    void aDictationDuringABackupIsStoredAtOnce()
+    {
+        QString why;
+        if (!TestMicrophone::available(&why))
+            QSKIP(qPrintable(why));
+        // Three times the usual recording: the backup outlasts a dictation by several seconds.
+        seedLongRecording(3 * longRecordingMegabytes);
+        QProcess *first =
+            startAtTheSettingsPage({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
+                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
+                                 30000);
+        const QString archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("Quillet Backup.zip"));
+        QFile::remove(archive);
+        QVERIFY2(startBackup(archive), qPrintable(AccessibleControls::describe().join(QLatin1Char('\n'))));
+
+        XTestKeyboard keyboard;
+        QVERIFY(keyboard.isOpen());
+        TestMicrophone mic;
+        const QByteArray speech =
+            TestMicrophone::silence(0.3) + TestMicrophone::goForward() + TestMicrophone::silence(0.4);
+        keyboard.press(XK_Alt_R);
+        QTRY_VERIFY(log().contains(QStringLiteral("controller: recording started")));
+        mic.play(speech);
+        QTest::qWait(int(speech.size() / 32)); // 16 kHz, two bytes a sample
+        mic.wait();
+        keyboard.release(XK_Alt_R);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: session saved")), 20000);
+        const QString partial = QStringLiteral(".Quillet Backup.zip.partial-");
+        QVERIFY2(!entriesStartingWith(TestSupport::testHome(), partial).isEmpty(),
+                 "the dictation was stored only once the backup had ended");
+
+        const pid_t pid = pid_t(first->processId());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        QTRY_VERIFY(log().contains(QStringLiteral("app: quit waits, Finishing the backup\u2026")));
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(::kill(pid, SIGHUP), 0);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(entriesStartingWith(TestSupport::testHome(), partial), QStringList());
+        SessionStore store(QDir(dataFolder()).filePath(QStringLiteral("quillet.sqlite")));
+        QCOMPARE(store.count(), 2); // the long recording's and the one just dictated
     }
 
     // A quit that cannot wait (a second signal, as a user pressing Ctrl+C twice sends, or a
