@@ -126,7 +126,7 @@ bool QuilletApplication::launch()
     // short by a crash is finished or undone here, so the store never starts on an empty file.
     DataFolderLaunch::beforeStoreOpens();
     m_services = AppServices::desktop();
-    StoreOpenMessage::tellOnce(SessionStore::openNotice(), m_services->dialogs(), Settings::shared());
+    const std::optional<SessionStore::OpenNotice> storeNotice = SessionStore::openNotice();
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
@@ -152,6 +152,8 @@ bool QuilletApplication::launch()
         Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
         MainWindowController::shared().show();
     }
+    // Told after every window of the launch has opened, so that none of them lies over it.
+    StoreOpenMessage::tellOnce(storeNotice, m_services->dialogs(), Settings::shared());
     // Kept until the main window, where one opens, is on screen and drawn; else gone once the event
     // loop runs, when the tray item has taken its place.
     if (progress)

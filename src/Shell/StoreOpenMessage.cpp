@@ -15,16 +15,29 @@ void tellOnce(const std::optional<SessionStore::OpenNotice> &notice, Dialogs &di
         return;
     const QString path = QDir::toNativeSeparators(notice->file);
     switch (notice->kind) {
-    case SessionStore::OpenNotice::Kind::keptDamaged:
+    case SessionStore::OpenNotice::Kind::keptDamaged: {
+        QString text = QStringLiteral("Quillet could not read or write its dictation history, so it kept the file, "
+                                      "unchanged, as “%1”")
+                           .arg(path);
+        text += notice->newHistoryStarted
+                    ? QStringLiteral(" and started a new history. New dictations are saved again.")
+                    : QStringLiteral(". It could not start a new history in its place (%1), so dictations are still "
+                                     "typed, but none is saved until Quillet is started again.")
+                          .arg(notice->whyNoNewHistory);
+        text += QStringLiteral(" The kept file may still hold dictations that can be recovered");
+        if (notice->recordings.isEmpty())
+            text += QLatin1Char('.');
+        else if (notice->recordingsMoved)
+            text += QStringLiteral("; their recordings are kept beside it, in a folder marked the same way.");
+        else
+            text += QStringLiteral("; their recordings stay in “%1”, where Quillet leaves them while the kept file "
+                                   "is there.")
+                        .arg(QDir::toNativeSeparators(notice->recordings));
         // The title names the file, so it can be found in the folder (or searched for) without
         // reading on.
-        dialogs.inform(QStringLiteral("Damaged history kept as ") + QFileInfo(notice->file).fileName(),
-                       QStringLiteral("Quillet could not read or write its dictation history, so it kept the file, "
-                                      "unchanged, as “%1” and started a new history. New dictations are saved "
-                                      "again. The kept file may still hold dictations that can be recovered; their "
-                                      "recordings are kept beside it, in a folder marked the same way.")
-                           .arg(path));
+        dialogs.inform(QStringLiteral("Damaged history kept as ") + QFileInfo(notice->file).fileName(), text);
         break;
+    }
     case SessionStore::OpenNotice::Kind::newerVersion:
         if (settings.stringValue(Settings::newerDatabaseTold) == notice->identity)
             return;

@@ -1,6 +1,9 @@
 // The real quillet executable over a database file it cannot use: a damaged file is kept aside,
-// the user is told in a window that names the kept file, and the next dictation lands in the new
-// history; a newer version's file is left alone and told about at the first launch only.
+// the user is told in a window that names the kept file (above the main window, where one opens),
+// and the next dictation lands in the new history; a file whose search index alone is damaged is
+// mended without a word; a newer version's file is left alone and told about at the first launch
+// only.
+#include "support/DamagedIndexes.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -10,12 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <sqlite3.h>
 
@@ -42,6 +48,35 @@ QStringList windowNames(const QString &pattern)
         return names;
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << xdotool({QStringLiteral("getwindowname"), id});
+    return names;
+}
+
+/// The names of the X server's visible top-level windows, bottom to top. No window manager runs on
+/// the test server, so they are the root window's own children, in their stacking order.
+QStringList stackedWindowNames()
+{
+    QStringList names;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return names;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            char *name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+                && XFetchName(display, children[i], &name) && name)
+                names << QString::fromUtf8(name);
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(display);
     return names;
 }
 
@@ -78,6 +113,7 @@ class TestDamagedStoreProcess : public QObject
     qsizetype m_logStart = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     StatusNotifierWatcher m_watcher;
+    bool m_trayStopped = false;
 
     QString folder() const { return QDir(m_data).filePath(QStringLiteral("Quillet")); }
     QString database() const { return QDir(folder()).filePath(QStringLiteral("quillet.sqlite")); }
@@ -87,8 +123,13 @@ class TestDamagedStoreProcess : public QObject
     }
 
     /// Starts quillet and waits until its tray item is registered: every launch step has run.
-    QProcess *start()
+    /// Without a tray host, until its main window shows instead.
+    QProcess *start(bool trayHost = true)
     {
+        if (!trayHost) {
+            m_watcher.stop(); // cleanup() brings it back
+            m_trayStopped = true;
+        }
         QSignalSpy registered(&m_watcher, &StatusNotifierWatcher::itemRegistered);
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -99,7 +140,8 @@ class TestDamagedStoreProcess : public QObject
         process->start(QStringLiteral(QUILLET_EXECUTABLE));
         process->waitForStarted(5000);
         m_processes.push_back(std::move(process));
-        if (!registered.wait(15000))
+        if (trayHost ? !registered.wait(15000)
+                     : !QTest::qWaitFor([] { return !windowNames(QStringLiteral("^Quillet$")).isEmpty(); }, 15000))
             return nullptr;
         return m_processes.back().get();
     }
@@ -142,6 +184,46 @@ private Q_SLOTS:
     {
         stopAll();
         QTRY_VERIFY_WITH_TIMEOUT(windowNames(QStringLiteral("Damaged history|not being saved")).isEmpty(), 5000);
+        if (std::exchange(m_trayStopped, false))
+            QVERIFY2(m_watcher.start(), "the tray host could not come back");
+    }
+
+    // A history whose search index alone is damaged holds every dictation still: the launch
+    // mends the index from them in place and says nothing, for nothing was lost.
+    void aHistoryWhoseSearchIndexAloneIsDamagedIsKept()
+    {
+        DamagedIndexes::writeHistory(database(), 300);
+        DamagedIndexes::damage(database(), DamagedIndexes::Damage::searchRecords);
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions_search WHERE sessions_search MATCH '\"qzx\"'"),
+                 QString()); // the search fails
+
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("store: damaged indexes made again from the rows")));
+        QTest::qWait(1500);
+        QCOMPARE(windowNames(QStringLiteral("Damaged history|not being saved")), QStringList());
+        QVERIFY(!log().contains(QStringLiteral("app: told the user")));
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.damaged-*")}, QDir::AllEntries), QStringList());
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("300"));
+        QCOMPARE(
+            query(database(), "SELECT count(*) FROM sessions_search WHERE sessions_search MATCH '\"har\" AND \"bou\"'"),
+            QStringLiteral("300"));
+    }
+
+    // Where no tray host runs the main window opens at launch: the message about a kept history
+    // must not open under it.
+    void theMessageIsAboveTheMainWindow()
+    {
+        {
+            QFile f(database());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("These are my notes, not a database.\n").repeated(300));
+        }
+        QVERIFY(start(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNames(QStringLiteral("^Damaged history kept as ")).isEmpty(), 10000);
+        const QStringList stack = stackedWindowNames();
+        const qsizetype main = stack.indexOf(QStringLiteral("Quillet"));
+        const qsizetype message = stack.indexOf(QRegularExpression(QStringLiteral("Damaged history kept as .*")));
+        QVERIFY2(main >= 0 && message > main, qPrintable(stack.join(QStringLiteral(" | "))));
     }
 
     void aDamagedHistoryIsKeptAsideAndTheNextDictationIsStored()

@@ -28,6 +28,53 @@ private Q_SLOTS:
         QVERIFY2(told[0].text.contains(QStringLiteral("“") + kept + QStringLiteral("”")), qPrintable(told[0].text));
     }
 
+    // What the message says of the new history and of the recordings is what happened.
+    void whatHappenedIsSaid_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("recordings");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("unsaid");
+        const QString folder = QStringLiteral("/home/u/.local/share/Quillet/Recordings");
+        const QString again = QStringLiteral("New dictations are saved again.");
+        const QString notSaved = QStringLiteral("It could not start a new history in its place (the disk is full), so "
+                                                "dictations are still typed, but none is saved until Quillet is "
+                                                "started again.");
+        const QString beside = QStringLiteral("their recordings are kept beside it, in a folder marked the same way.");
+        const QString stay = QStringLiteral("their recordings stay in “") + folder
+                             + QStringLiteral("”, where Quillet leaves them while the kept file is there.");
+        QTest::newRow("a new history, recordings beside") << true << folder + QStringLiteral(".damaged-x") << true
+                                                          << QStringList{again, beside} << QStringList{notSaved, stay};
+        QTest::newRow("no new history") << false << QString() << false << QStringList{notSaved}
+                                        << QStringList{again, beside, stay};
+        QTest::newRow("recordings that could not move")
+            << true << folder << false << QStringList{again, stay} << QStringList{beside};
+    }
+
+    void whatHappenedIsSaid()
+    {
+        QFETCH(bool, started);
+        QFETCH(QString, recordings);
+        QFETCH(bool, moved);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, unsaid);
+        Settings settings(m_dir.filePath(QStringLiteral("said.ini")));
+        FakeDialogs dialogs;
+        const QString kept = QStringLiteral("/home/u/.local/share/Quillet/quillet.sqlite.damaged-2026-12-13T201500Z");
+        Notice notice{Notice::Kind::keptDamaged, kept, kept + QStringLiteral(":1:2")};
+        notice.newHistoryStarted = started;
+        notice.whyNoNewHistory = started ? QString() : QStringLiteral("the disk is full");
+        notice.recordings = recordings;
+        notice.recordingsMoved = moved;
+        StoreOpenMessage::tellOnce(notice, dialogs, settings);
+        const QString text = dialogs.asked(FakeDialogs::Kind::inform).value(0).text;
+        for (const QString &part : said)
+            QVERIFY2(text.contains(part), qPrintable(text));
+        for (const QString &part : unsaid)
+            QVERIFY2(!text.contains(part), qPrintable(text));
+    }
+
     void aNewerVersionsFileIsToldOncePerFile()
     {
         Settings settings(m_dir.filePath(QStringLiteral("newer.ini")));

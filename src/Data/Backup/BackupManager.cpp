@@ -124,12 +124,8 @@ void snapshotDatabase(const QString &target)
 {
     if (SessionStore *store = SessionStore::shared()) {
         try {
-            // Under the store's lock: no dictation is written halfway through the copy.
-            store->withConnection([&target](SQLite::Database &db) {
-                SQLite::Statement vacuum(db, "VACUUM INTO ?");
-                vacuum.bind(1, QFile::encodeName(target).toStdString());
-                vacuum.exec();
-            });
+            // Beside the writes: a dictation finished meanwhile is stored at once, not after the copy.
+            store->snapshotTo(target);
         } catch (const StoreError &e) {
             fail(e.description());
         }

@@ -1,9 +1,12 @@
 #include "Data/Backup/DataFolderLaunch.h"
 
 #include "App/Base/AppPaths.h"
+#include "App/Base/Log.h"
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/RestoreSwap.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Store/DamagedDatabase.h"
+#include "Data/Store/SessionStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +34,18 @@ void beforeStoreOpens()
 
 void afterStoreOpened(SessionStore *store)
 {
-    if (store)
-        AudioArchive::removeOrphans(*store);
+    if (!store)
+        return;
+    // Recordings of a history kept aside as damaged, which could not go with it, have no
+    // dictation in this one: they are all the user has of those dictations.
+    const QString kept = DamagedDatabase::historyHoldingRecordings(AppPaths::recordingsFolder(), store->databaseFile());
+    if (!kept.isEmpty()) {
+        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
+                                            "those of the history kept as ")
+                             + kept);
+        return;
+    }
+    AudioArchive::removeOrphans(*store);
 }
 
 } // namespace DataFolderLaunch

@@ -15,7 +15,8 @@ void beforeStoreOpens();
 
 /// Once the store is open, on the thread pool (it lists every recording): removes the recordings
 /// whose dictation was never stored and the unfinished ones a crash left, older than a few minutes,
-/// so they neither fill the disk nor go into backups. Does nothing without a store.
+/// so they neither fill the disk nor go into backups. Does nothing without a store, nor while the
+/// recordings folder also holds those of a history kept aside as damaged.
 void afterStoreOpened(SessionStore *store);
 
 } // namespace DataFolderLaunch

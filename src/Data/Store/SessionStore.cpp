@@ -14,6 +14,7 @@
 #include "Data/Store/SqliteErrors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -123,20 +124,6 @@ namespace {
 std::mutex noticeMutex;
 std::optional<SessionStore::OpenNotice> sharedNotice; ///< what the shared store's open found
 
-/// The recordings belong to the history kept aside as `kept`: beside a new, empty history they
-/// would all look orphaned and be removed at launch. They go aside with it, under the same mark.
-void keepRecordingsBeside(const QString &kept)
-{
-    const QString recordings = QDir::cleanPath(AppPaths::recordingsFolder());
-    if (!QFileInfo(recordings).isDir())
-        return;
-    const QString target = recordings + kept.mid(kept.lastIndexOf(QStringLiteral(".damaged-")));
-    if (QDir().rename(recordings, target))
-        Log::shared().append(QStringLiteral("store: recordings kept as ") + target);
-    else
-        Log::shared().append(QStringLiteral("store: could not move the recordings aside to ") + target);
-}
-
 } // namespace
 
 SessionStore *SessionStore::shared()
@@ -146,8 +133,15 @@ SessionStore *SessionStore::shared()
     static SessionStore *const instance = [] {
         std::optional<OpenNotice> notice;
         SessionStore *store = openForUse(AppPaths::databaseFile(), notice).release();
-        if (notice && notice->kind == OpenNotice::Kind::keptDamaged)
-            keepRecordingsBeside(notice->file);
+        if (notice && notice->kind == OpenNotice::Kind::keptDamaged) {
+            notice->recordings = DamagedDatabase::keepRecordingsAside(AppPaths::recordingsFolder(), notice->file,
+                                                                      notice->recordingsMoved);
+            if (notice->recordingsMoved)
+                Log::shared().append(QStringLiteral("store: recordings kept as ") + notice->recordings);
+            else if (!notice->recordings.isEmpty())
+                Log::shared().append(QStringLiteral("store: could not move the recordings aside, they stay in ")
+                                     + notice->recordings);
+        }
         std::lock_guard lock(noticeMutex);
         sharedNotice = notice;
         return store;
@@ -178,6 +172,16 @@ std::unique_ptr<SessionStore> SessionStore::openForUse(const QString &databaseFi
         if (!DamagedDatabase::isDamage(e))
             return nullptr;
     }
+    // An index holds nothing of its own: when only indexes are damaged, the history is whole.
+    if (mendIndexes(databaseFile, now)) {
+        try {
+            return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
+        } catch (const StoreError &e) {
+            Log::shared().append(QStringLiteral("store: open failed after mending, ") + e.description());
+            if (!DamagedDatabase::isDamage(e))
+                return nullptr;
+        }
+    }
     // Every dictation from here on would be lost on this file. It is kept whole for whoever can
     // still recover part of it, and a new history starts where the old one was.
     const QString kept = DamagedDatabase::keepAside(databaseFile, now);
@@ -193,8 +197,97 @@ std::unique_ptr<SessionStore> SessionStore::openForUse(const QString &databaseFi
         return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
     } catch (const StoreError &e) {
         Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
+        notice->newHistoryStarted = false;
+        notice->whyNoNewHistory =
+            (e.resultCode() & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : e.description();
         return nullptr;
     }
+}
+
+bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The connections below make an empty log and shared memory beside a file that had none; a
+    // file that is not mended, or kept aside, is left as it was found.
+    const QString log = databaseFile + QStringLiteral("-wal");
+    const QString memory = databaseFile + QStringLiteral("-shm");
+    const bool hadLog = QFileInfo::exists(log);
+    const bool hadMemory = QFileInfo::exists(memory);
+    const auto removeWhatWeMade = [&] {
+        if (!hadLog && QFileInfo(log).size() == 0)
+            QFile::remove(log);
+        if (!hadMemory)
+            QFile::remove(memory);
+    };
+    try {
+        auto db = connectTo(databaseFile, 0, busyTimeoutMs);
+        // Until it is mended, the file stays exactly as it was, its log beside it unplayed.
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        DamagedDatabase::readHistory(*db);
+        try {
+            DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db));
+            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+            Log::shared().append(
+                QStringLiteral("store: damaged indexes made again from the rows, which all read, in %1 ms")
+                    .arg(timer.elapsed()));
+            return true;
+        } catch (const SQLite::Exception &e) {
+            Log::shared().append(QStringLiteral("store: the indexes cannot be made again in place, ")
+                                 + SqliteErrors::toStoreError(e).description());
+        }
+    } catch (const SQLite::Exception &e) {
+        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ")
+                             + SqliteErrors::toStoreError(e).description());
+        removeWhatWeMade();
+        return false;
+    } catch (const StoreError &e) {
+        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ") + e.description());
+        removeWhatWeMade();
+        return false;
+    }
+
+    // An index whose pages are too broken to be cleared stays in the file: the rows go into a new
+    // one instead, whose indexes are made as they arrive, and that takes the damaged file's place.
+    const QString fresh = databaseFile + QStringLiteral(".mending");
+    const auto removeFresh = [&fresh] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(fresh + QLatin1String(suffix));
+    };
+    removeFresh();
+    try {
+        if (!DamagedDatabase::createEmpty(fresh))
+            throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create %1").arg(fresh));
+        auto db = connectTo(fresh, 0, busyTimeoutMs);
+        DatabaseMigrator::migrate(*db);
+        DamagedDatabase::copyRows(*db, databaseFile);
+    } catch (const SQLite::Exception &e) {
+        Log::shared().append(QStringLiteral("store: copying the rows failed, ")
+                             + SqliteErrors::toStoreError(e).description());
+        removeFresh();
+        removeWhatWeMade();
+        return false;
+    } catch (const StoreError &e) {
+        Log::shared().append(QStringLiteral("store: copying the rows failed, ") + e.description());
+        removeFresh();
+        removeWhatWeMade();
+        return false;
+    }
+    removeWhatWeMade();
+    // Nothing of it is lost, but it is the user's file: kept, not deleted.
+    const QString kept = DamagedDatabase::keepAside(databaseFile, now);
+    if (kept.isEmpty() || !QFile::rename(fresh, databaseFile)) {
+        if (!kept.isEmpty() && !DamagedDatabase::putBack(kept, databaseFile))
+            Log::shared().append(QStringLiteral("store: the damaged database stays kept as ") + kept);
+        Log::shared().append(QStringLiteral("store: could not put the copied rows in the damaged file's place"));
+        removeFresh();
+        return false;
+    }
+    Log::shared().append(QStringLiteral("store: damaged indexes left behind, the rows, which all read, copied into a "
+                                        "new file in %1 ms; the damaged file kept as %2")
+                             .arg(timer.elapsed())
+                             .arg(kept));
+    return true;
 }
 
 QString SessionStore::fileIdentity(const QString &file)
@@ -593,6 +686,32 @@ void SessionStore::withConnection(const std::function<void(SQLite::Database &)> 
         throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
     try {
         fn(*m_writer);
+    } catch (const SQLite::Exception &e) {
+        throw SqliteErrors::toStoreError(e);
+    }
+}
+
+void SessionStore::snapshotTo(const QString &target)
+{
+    const auto copy = [&target](SQLite::Database &db) {
+        SQLite::Statement vacuum(db, "VACUUM INTO ?");
+        vacuum.bind(1, QFile::encodeName(target).toStdString());
+        vacuum.exec();
+    };
+    openIfDue(busyTimeoutMs);
+    std::shared_lock connections(m_connections);
+    if (!m_writer)
+        throw StoreError(StoreError::Kind::closed, QStringLiteral("the database is closed"));
+    try {
+        if (!m_readersAllowed) {
+            // Without a write-ahead log a reader would hold the writes off all the same.
+            std::lock_guard lock(m_writeMutex);
+            copy(*m_writer);
+            return;
+        }
+        // Not a reader of the pool: those are query-only, and this writes its copy.
+        auto db = connectTo(m_databaseFile, 0, busyTimeoutMs);
+        copy(*db);
     } catch (const SQLite::Exception &e) {
         throw SqliteErrors::toStoreError(e);
     }

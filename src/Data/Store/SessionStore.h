@@ -23,6 +23,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -77,21 +78,40 @@ public:
             keptDamaged,  ///< the file was damaged: kept aside as `file`, and a new one started
             newerVersion, ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
         };
+        OpenNotice(Kind kind, QString file, QString identity)
+            : kind(kind)
+            , file(std::move(file))
+            , identity(std::move(identity))
+        {
+        }
         Kind kind;
         QString file;
         /// Tells this file from another at the same path later (a restore, a move).
         QString identity;
+        /// keptDamaged: whether a new history could start in its place; when not (a full disk,
+        /// say), nothing is stored this run, and `whyNoNewHistory` says what stopped it.
+        bool newHistoryStarted = true;
+        QString whyNoNewHistory;
+        /// keptDamaged, for the shared store: where the kept history's recordings are, empty when
+        /// it had none; `recordingsMoved` is false when they stayed in the recordings folder
+        /// (it could not be moved).
+        QString recordings;
+        bool recordingsMoved = false;
     };
     /// What shared()'s open did about the data folder's file, if anything (opens it first). With
     /// a damaged file kept aside, the recordings folder goes aside too, under the same mark
-    /// ("Recordings.damaged-<UTC time>"): its files belong to the kept history.
+    /// ("Recordings.damaged-<UTC time>"): its files belong to the kept history. One that cannot
+    /// move stays, marked as theirs (DamagedDatabase::keepRecordingsAside).
     static std::optional<OpenNotice> openNotice();
 
     /// The open shared() makes: as the constructor, except that a lock only delays the open (as
     /// for shared()), and that a damaged file (SQLite reads it as no database, or as a malformed
-    /// one, or one of its tables cannot take a row) is moved aside under a name that says so
-    /// and when, never deleted, and a new database starts in its place. `notice` says what
-    /// happened. nullptr when no store could be opened (logged as "store: open failed, ...").
+    /// one, or one of its tables cannot take a row) is mended or moved aside. When every row
+    /// still reads and only indexes are damaged, they are made again from the rows in place,
+    /// logged, and nothing is noticed: nothing was lost. Otherwise the file is moved aside under
+    /// a name that says so and when, never deleted, and a new database starts in its place.
+    /// `notice` says what happened. nullptr when no store could be opened (logged as "store: open
+    /// failed, ...").
     static std::unique_ptr<SessionStore> openForUse(const QString &databaseFile, std::optional<OpenNotice> &notice,
                                                     const QDateTime &now = QDateTime::currentDateTimeUtc());
 
@@ -172,6 +192,11 @@ public:
     /// as StoreError.
     void withConnection(const std::function<void(SQLite::Database &)> &fn);
 
+    /// Writes a whole, consistent copy of the database to `target` (VACUUM INTO) from a connection
+    /// of its own, beside the writes: a save goes on meanwhile, and is in the copy whole or not at
+    /// all. Throws StoreError (Kind::closed when the store is closed).
+    void snapshotTo(const QString &target);
+
     /// Waits for every access to end, closes every connection, runs `fn` (which may replace the database file
     /// and its side files), then opens and migrates the file again. Whatever `fn` throws is rethrown
     /// after the reopen attempt. Returns false when the reopen failed: the store then behaves as
@@ -188,6 +213,11 @@ private:
     /// other failure of the check is logged and lets the open go on.
     static void checkWritable(SQLite::Database &db, bool searchIndexed);
     static QString fileIdentity(const QString &file);
+    /// Makes the damaged indexes of `databaseFile` again from its rows, in place or, when the
+    /// indexes' pages are too broken for that, in a new file of the rows that takes its place
+    /// (the damaged one kept aside as at `now`). False, with the file as it was, when a row
+    /// cannot be read or the mending failed.
+    static bool mendIndexes(const QString &databaseFile, const QDateTime &now);
     /// Opens the file when an open is due again after a lock; a no-op otherwise.
     void openIfDue(int waitMs);
 

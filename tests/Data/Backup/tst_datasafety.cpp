@@ -3,6 +3,7 @@
 #include "App/Base/AppPaths.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
+#include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/SessionStore.h"
 #include "Platform/Audio/AudioFileReader.h"
 #include "support/Dictations.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -299,8 +301,50 @@ private Q_SLOTS:
         QVERIFY2(log.contains(QStringLiteral("archive: removed ")), qPrintable(log));
     }
 
+    // Recordings of a history kept aside as damaged that could not go with it (their folder a
+    // mount point, say) have no dictation in the new history: no launch removes them while the
+    // kept file is there. Once the user removes it, they are orphans like any other.
+    void aKeptHistorysRecordingsOutliveTheLaunchSweep()
+    {
+        freshDataFolder(QStringLiteral("kept-recordings"));
+        QVERIFY(QDir().mkpath(AppPaths::recordingsFolder()));
+        const QString kept = AppPaths::databaseFile() + QStringLiteral(".damaged-2026-12-13T201500Z");
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        // Where the folder would have gone, something is: it stays, marked as the kept history's.
+        QVERIFY(QDir().mkpath(AppPaths::recordingsFolder() + QStringLiteral(".damaged-2026-12-13T201500Z")));
+        bool moved = true;
+        QCOMPARE(DamagedDatabase::keepRecordingsAside(AppPaths::recordingsFolder(), kept, moved),
+                 QDir::cleanPath(AppPaths::recordingsFolder()));
+        QVERIFY(!moved);
+        const QDir folder(AppPaths::recordingsFolder());
+        const QString recording = RecordId::make() + QStringLiteral(".caf");
+        {
+            QFile file(folder.filePath(recording));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the kept history's");
+            QVERIFY(file.flush());
+            QVERIFY(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+
+        for (int launch = 0; launch < 2; ++launch) {
+            QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
+            QVERIFY(folder.exists(recording));
+        }
+        QVERIFY(TestSupport::readText(AppPaths::logFile())
+                    .contains(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
+                                             "those of the history kept as ")
+                              + kept));
+
+        QVERIFY(QFile::remove(kept));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // A disk that fills up, really: a small file system of its own (tmpfs) mounted, for one child
-    // process, where the data folder or the chosen archive lives. Needs root, as CI runs.
+    // process, where the data folder or the chosen archive lives. Needs the right to mount: root,
+    // or an ordinary user where the system lets one make a namespace of one's own. A chroot or a
+    // container without that right cannot make the disk, and the test says so and skips.
     void fullDiskIsSaidPlainly_data()
     {
         QTest::addColumn<QString>("action");
@@ -311,6 +355,7 @@ private Q_SLOTS:
     void fullDiskIsSaidPlainly()
     {
         QFETCH(QString, action);
+        const QString diskMounted = QStringLiteral("small-disk-mounted");
         if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
             QSKIP("needs unshare(1) to mount a small disk for one process");
         const QString home = QDir(TestSupport::testHome()).filePath(QStringLiteral("small-disk-") + action);
@@ -335,26 +380,35 @@ private Q_SLOTS:
             const QString archive = QDir(home).filePath(QStringLiteral("many.zip"));
             QCOMPARE(ZipArchive::write(archive, entries), QString());
             environment.insert(QStringLiteral("XDG_DATA_HOME"), disk);
-            script = {QStringLiteral("mount -t tmpfs -o size=20m tmpfs \"$1\" && exec \"$2\" seeded-restore \"$3\""),
+            script = {QStringLiteral(
+                          "mount -t tmpfs -o size=20m tmpfs \"$1\" && echo %1 && exec \"$2\" seeded-restore \"$3\"")
+                          .arg(diskMounted),
                       QStringLiteral("sh"), disk, QStringLiteral(DATA_CHILD), archive};
         } else {
             freshDataFolder(QStringLiteral("small-disk-data"));
             runChild({QStringLiteral("seed"), QStringLiteral("1"), QString::number(4 << 20)});
             const QString archive = QDir(disk).filePath(QStringLiteral("Quillet Backup.zip"));
             environment.insert(QStringLiteral("XDG_DATA_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
-            script = {QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && \"$2\" backup \"$3\" && ls -A \"$1\""),
+            script = {QStringLiteral(
+                          "mount -t tmpfs -o size=1m tmpfs \"$1\" && echo %1 && \"$2\" backup \"$3\" && ls -A \"$1\"")
+                          .arg(diskMounted),
                       QStringLiteral("sh"), disk, QStringLiteral(DATA_CHILD), archive};
         }
         child.setProcessEnvironment(environment);
-        child.start(QStringLiteral("unshare"),
-                    QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                QStringLiteral("sh"), QStringLiteral("-c")}
-                        + script);
+        QStringList unshare;
+        if (::geteuid() != 0) // root of a namespace of its own, which may mount there
+            unshare << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+        unshare << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
+                << QStringLiteral("sh") << QStringLiteral("-c");
+        child.start(QStringLiteral("unshare"), unshare + script);
         QVERIFY(child.waitForFinished(60000));
-        const QString error = QString::fromUtf8(child.readAllStandardError());
-        if (child.exitCode() != 0 && error.contains(QStringLiteral("mount")))
-            QSKIP(qPrintable(QStringLiteral("cannot mount a small disk here: ") + error));
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QString error = QString::fromUtf8(child.readAllStandardError()).trimmed();
+        QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        // Only the child's own word tells that the disk was made; anything else after it is Quillet's.
+        if (lines.value(0) != diskMounted)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small disk here: ")
+                             + (error.isEmpty() ? QStringLiteral("no reason given") : error)));
+        lines.removeFirst();
         if (action == QLatin1String("restore")) {
             QCOMPARE(lines.value(0), QStringLiteral("There is not enough free disk space to restore this backup. Free "
                                                     "some space and try again."));

@@ -3,20 +3,27 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
+#include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/SessionStore.h"
+#include "support/DamagedIndexes.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Notice = SessionStore::OpenNotice;
+Q_DECLARE_METATYPE(DamagedIndexes::Damage)
 
 namespace {
 
@@ -153,6 +160,64 @@ private Q_SLOTS:
         QCOMPARE(keptFiles(dir.path()).filter(QStringLiteral("T201600Z")), QStringList());
     }
 
+    // An index holds nothing of its own: with every row still read, the history is mended where
+    // it is, in place or through a new file of its rows, and nothing is said, for nothing is lost.
+    void aHistoryWhoseIndexesAloneAreDamagedIsMended_data()
+    {
+        QTest::addColumn<DamagedIndexes::Damage>("damage");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("search index records (error 267)") << DamagedIndexes::Damage::searchRecords << 300 << true;
+        QTest::newRow("date index entry without its row") << DamagedIndexes::Damage::entryWithoutRow << 299 << true;
+        QTest::newRow("search index table of contents") << DamagedIndexes::Damage::searchStructure << 300 << false;
+        QTest::newRow("date index page overwritten") << DamagedIndexes::Damage::brokenIndexPage << 300 << false;
+    }
+
+    void aHistoryWhoseIndexesAloneAreDamagedIsMended()
+    {
+        QFETCH(DamagedIndexes::Damage, damage);
+        QFETCH(int, rows);
+        QFETCH(bool, inPlace);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        DamagedIndexes::writeHistory(file, 300);
+        DamagedIndexes::damage(file, damage);
+        const QByteArray damaged = fingerprint(file);
+        QVERIFY_THROWS_EXCEPTION(StoreError, SessionStore{file});
+
+        std::optional<Notice> notice;
+        std::unique_ptr<SessionStore> store = SessionStore::openForUse(file, notice, kNow);
+        QVERIFY(store);
+        QVERIFY(!notice);
+        // Every dictation, found by the search index and in date order.
+        QCOMPARE(store->count(), rows);
+        QCOMPARE(store->fetchSessions(QStringLiteral("harbour"), std::nullopt, false, HistorySort::newest, 1000).size(),
+                 rows);
+        QCOMPARE(store->fetchSessions(QStringLiteral("dictation 7 about"), std::nullopt, false, HistorySort::newest, 10)
+                     .size(),
+                 1);
+        const QList<DictationSession> newest =
+            store->fetchSessions(std::nullopt, std::nullopt, false, HistorySort::newest, 1);
+        QCOMPARE(newest.value(0).rawText, QStringLiteral("dictation %1 about the harbour").arg(rows - 1));
+        store->save(session(QStringLiteral("NEXT"), QStringLiteral("the next dictation")));
+        QCOMPARE(store->count(), rows + 1);
+        QVERIFY(logText().contains(inPlace ? QStringLiteral("store: damaged indexes made again from the rows")
+                                           : QStringLiteral("store: damaged indexes left behind, the rows")));
+        // Mended in place, nothing is kept; through a new file, the damaged one is kept as it was.
+        if (inPlace) {
+            QCOMPARE(keptFiles(dir.path()), QStringList());
+        } else {
+            QCOMPARE(keptFiles(dir.path()), QStringList{QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z")});
+            QCOMPARE(fingerprint(dir.filePath(keptFiles(dir.path()).constFirst())), damaged);
+            struct stat info;
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0600u);
+        }
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.mending*")}, QDir::Files), QStringList());
+        store.reset();
+        QCOMPARE(SessionStore(file).count(), rows + 1);
+    }
+
     void aSecondDamageKeepsBothFiles()
     {
         QTemporaryDir dir;
@@ -171,6 +236,76 @@ private Q_SLOTS:
         }
         QCOMPARE(keptFiles(dir.path()), QStringList({"quillet.sqlite.damaged-2026-12-13T201500Z",
                                                      "quillet.sqlite.damaged-2026-12-13T201500Z-2"}));
+    }
+
+    // A new history that cannot be made after the damaged one went aside (a full disk; here a
+    // limit on the size of every file this process writes) is not said to be there.
+    void aNewHistoryThatCannotStartIsNoticedAsSuch()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        writeDamaged(QStringLiteral("garbage"), file);
+        const QByteArray damaged = fingerprint(file);
+        std::optional<Notice> notice;
+        std::unique_ptr<SessionStore> store;
+        {
+            struct rlimit before = {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, handler);
+            });
+            struct rlimit small = before;
+            small.rlim_cur = 1000;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            store = SessionStore::openForUse(file, notice, kNow);
+        }
+        QVERIFY(!store);
+        QVERIFY(notice);
+        QCOMPARE(notice->kind, Notice::Kind::keptDamaged);
+        QVERIFY(!notice->newHistoryStarted);
+        // A file past the limit fails as a write error; a full disk reads "the disk is full".
+        QVERIFY2(notice->whyNoNewHistory.contains(QStringLiteral("I/O error")), qPrintable(notice->whyNoNewHistory));
+        QCOMPARE(fingerprint(notice->file), damaged);
+    }
+
+    // The recordings of a kept history go aside with it; a folder that cannot move (a mount point,
+    // or here a name already taken) stays, marked as theirs for as long as the kept file is there.
+    void theRecordingsGoWithTheKeptHistoryOrAreMarkedAsItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString folder = dir.filePath(QStringLiteral("Recordings"));
+        const QString target = folder + QStringLiteral(".damaged-2026-12-13T201500Z");
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        bool moved = true;
+
+        // No recordings: nothing to keep.
+        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), QString());
+        QVERIFY(!moved);
+
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile(folder + QStringLiteral("/A.caf")).open(QIODevice::WriteOnly));
+        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), target);
+        QVERIFY(moved);
+        QVERIFY(QFile::exists(target + QStringLiteral("/A.caf")));
+        QVERIFY(!QFile::exists(folder));
+
+        // Its place taken, the folder stays, marked as the kept history's.
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile(folder + QStringLiteral("/B.caf")).open(QIODevice::WriteOnly));
+        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), QString());
+        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), folder);
+        QVERIFY(!moved);
+        QVERIFY(QFile::exists(folder + QStringLiteral("/B.caf")));
+        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), kept);
+
+        // The kept file removed by the user, the recordings are only what they look like again.
+        QVERIFY(QFile::remove(kept));
+        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), QString());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("B.caf")});
     }
 
     void aNewerVersionsFileIsLeftAsItIsAndNoticed()
