@@ -985,6 +985,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         // Three times the usual recording: the backup outlasts a dictation by several seconds.
         seedLongRecording(3 * longRecordingMegabytes);
+        const QString database = QDir(dataFolder()).filePath(QStringLiteral("quillet.sqlite"));
+        const qint64 storedBefore = SessionStore(database).count();
         QProcess *first =
             startAtTheSettingsPage({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
         QVERIFY(first);
@@ -1019,8 +1021,7 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid, SIGHUP), 0);
         QVERIFY(first->waitForFinished(10000));
         QCOMPARE(entriesStartingWith(TestSupport::testHome(), partial), QStringList());
-        SessionStore store(QDir(dataFolder()).filePath(QStringLiteral("quillet.sqlite")));
-        QCOMPARE(store.count(), 2); // the long recording's and the one just dictated
+        QCOMPARE(SessionStore(database).count(), storedBefore + 1);
     }
 
     // A quit that cannot wait (a second signal, as a user pressing Ctrl+C twice sends, or a
