@@ -8,10 +8,10 @@
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
+#include "support/SpokenDictation.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
-#include "support/XTestKeyboard.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -38,7 +38,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <sqlite3.h>
 
 namespace {
@@ -798,9 +797,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         QProcess *first = startFirst();
         QVERIFY(first);
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
-                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
-                                 30000);
+        QVERIFY(SpokenDictation::modelLoaded([this] { return log(); }));
         const QString database = QDir(m_data).filePath(QStringLiteral("Quillet/quillet.sqlite"));
         QTRY_VERIFY(QFile::exists(database));
         sqlite3 *lock = nullptr;
@@ -809,17 +806,7 @@ private Q_SLOTS:
 
         const qsizetype recordedBefore =
             QDir(QDir(m_data).filePath(QStringLiteral("Quillet/Recordings"))).entryList(QDir::Files).size();
-        XTestKeyboard keyboard;
-        QVERIFY(keyboard.isOpen());
-        TestMicrophone mic;
-        const QByteArray speech =
-            TestMicrophone::silence(0.3) + TestMicrophone::goForward() + TestMicrophone::silence(0.4);
-        keyboard.press(XK_Alt_R);
-        QTRY_VERIFY(log().contains(QStringLiteral("controller: recording started")));
-        mic.play(speech);
-        QTest::qWait(int(speech.size() / 32)); // 16 kHz, two bytes a sample
-        mic.wait();
-        keyboard.release(XK_Alt_R);
+        QVERIFY(SpokenDictation::sayGoForward([this] { return log(); }));
         // The recording file is written first, then the row, which waits for the lock.
         const QDir recordings(QDir(m_data).filePath(QStringLiteral("Quillet/Recordings")));
         QTRY_VERIFY_WITH_TIMEOUT(recordings.entryList(QDir::Files).size() > recordedBefore, 15000);
@@ -990,24 +977,12 @@ private Q_SLOTS:
         QProcess *first =
             startAtTheSettingsPage({QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
         QVERIFY(first);
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
-                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
-                                 30000);
+        QVERIFY(SpokenDictation::modelLoaded([this] { return log(); }));
         const QString archive = QDir(TestSupport::testHome()).filePath(QStringLiteral("Quillet Backup.zip"));
         QFile::remove(archive);
         QVERIFY2(startBackup(archive), qPrintable(AccessibleControls::describe().join(QLatin1Char('\n'))));
 
-        XTestKeyboard keyboard;
-        QVERIFY(keyboard.isOpen());
-        TestMicrophone mic;
-        const QByteArray speech =
-            TestMicrophone::silence(0.3) + TestMicrophone::goForward() + TestMicrophone::silence(0.4);
-        keyboard.press(XK_Alt_R);
-        QTRY_VERIFY(log().contains(QStringLiteral("controller: recording started")));
-        mic.play(speech);
-        QTest::qWait(int(speech.size() / 32)); // 16 kHz, two bytes a sample
-        mic.wait();
-        keyboard.release(XK_Alt_R);
+        QVERIFY(SpokenDictation::sayGoForward([this] { return log(); }));
         QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: session saved")), 20000);
         const QString partial = QStringLiteral(".Quillet Backup.zip.partial-");
         QVERIFY2(!entriesStartingWith(TestSupport::testHome(), partial).isEmpty(),

@@ -4,10 +4,10 @@
 // mended without a word; a newer version's file is left alone and told about at the first launch
 // only.
 #include "support/DamagedIndexes.h"
+#include "support/SpokenDictation.h"
 #include "support/StatusNotifierWatcher.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
-#include "support/XTestKeyboard.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,7 +22,6 @@
 #include <utility>
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <sqlite3.h>
 
 namespace {
@@ -252,20 +251,8 @@ private Q_SLOTS:
         QString why;
         if (!TestMicrophone::available(&why))
             QSKIP(qPrintable(QStringLiteral("the dictation part needs the test microphone: ") + why));
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("engine: prewarm model load finished"))
-                                     || log().contains(QStringLiteral("engine: prewarm, model already loaded")),
-                                 30000);
-        XTestKeyboard keyboard;
-        QVERIFY(keyboard.isOpen());
-        TestMicrophone mic;
-        const QByteArray speech =
-            TestMicrophone::silence(0.3) + TestMicrophone::goForward() + TestMicrophone::silence(0.4);
-        keyboard.press(XK_Alt_R);
-        QTRY_VERIFY(log().contains(QStringLiteral("controller: recording started")));
-        mic.play(speech);
-        QTest::qWait(int(speech.size() / 32)); // 16 kHz, two bytes a sample
-        mic.wait();
-        keyboard.release(XK_Alt_R);
+        QVERIFY(SpokenDictation::modelLoaded([this] { return log(); }));
+        QVERIFY(SpokenDictation::sayGoForward([this] { return log(); }));
         QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: session saved, ")), 20000);
         QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("1"));
     }
