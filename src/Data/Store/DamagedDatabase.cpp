@@ -139,18 +139,21 @@ void readHistory(SQLite::Database &db)
     }
 }
 
-void mend(SQLite::Database &db, bool searchIndexed)
+QString mend(SQLite::Database &db, bool searchIndexed)
 {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     if (searchIndexed)
         db.exec("INSERT INTO sessions_search(sessions_search) VALUES ('rebuild')");
     db.exec("REINDEX");
+    const int indexes = db.execAndGet("SELECT count(*) FROM sqlite_schema WHERE type = 'index'").getInt();
     // What the open's check asks of the file, with the indexes made again; its rows rolled back.
     db.exec("SAVEPOINT mended");
     probe(db, searchIndexed);
     db.exec("ROLLBACK TO mended");
     db.exec("RELEASE mended");
     transaction.commit();
+    const QString others = QStringLiteral("%1 index%2").arg(indexes).arg(indexes == 1 ? "" : "es");
+    return searchIndexed ? QStringLiteral("the search index and ") + others : others;
 }
 
 void copyRows(SQLite::Database &db, const QString &damagedFile)

@@ -33,8 +33,9 @@ void readHistory(SQLite::Database &db);
 /// Makes the indexes of `db` again from its rows in place: the search index is rebuilt and every
 /// other index made anew, then the file is checked as check() does, all in one transaction.
 /// Throws SQLite::Exception, leaving the file as it was, when that cannot be done (an index's
-/// pages too broken to be cleared, the search index's own records unreadable).
-void mend(SQLite::Database &db, bool searchIndexed);
+/// pages too broken to be cleared, the search index's own records unreadable). Returns what was
+/// made again, for the log ("the search index and 5 indexes").
+QString mend(SQLite::Database &db, bool searchIndexed);
 
 /// Copies every row of the history in `damagedFile` into `db`, a new database of the current
 /// schema whose indexes are made as the rows arrive, in one transaction. Rows of an older schema

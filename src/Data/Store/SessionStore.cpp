@@ -226,10 +226,11 @@ bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         DamagedDatabase::readHistory(*db);
         try {
-            DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db));
+            const QString mended = DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db));
             sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
             Log::shared().append(
-                QStringLiteral("store: damaged indexes made again from the rows, which all read, in %1 ms")
+                QStringLiteral("store: damaged indexes made again from the rows, which all read: %1, in %2 ms")
+                    .arg(mended)
                     .arg(timer.elapsed()));
             return true;
         } catch (const SQLite::Exception &e) {
