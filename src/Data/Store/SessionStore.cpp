@@ -204,6 +204,23 @@ std::unique_ptr<SessionStore> SessionStore::openForUse(const QString &databaseFi
     }
 }
 
+namespace {
+
+/// What `fn` threw, as the store describes it; nothing when it ran through.
+std::optional<QString> failureOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const SQLite::Exception &e) {
+        return SqliteErrors::toStoreError(e).description();
+    } catch (const StoreError &e) {
+        return e.description();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now)
 {
     QElapsedTimer timer;
@@ -220,33 +237,31 @@ bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now
         if (!hadMemory)
             QFile::remove(memory);
     };
-    try {
-        auto db = connectTo(databaseFile, 0, busyTimeoutMs);
-        // Until it is mended, the file stays exactly as it was, its log beside it unplayed.
-        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        DamagedDatabase::readHistory(*db);
-        try {
-            const QString mended = DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db));
-            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-            Log::shared().append(
-                QStringLiteral("store: damaged indexes made again from the rows, which all read: %1, in %2 ms")
-                    .arg(mended)
-                    .arg(timer.elapsed()));
-            return true;
-        } catch (const SQLite::Exception &e) {
-            Log::shared().append(QStringLiteral("store: the indexes cannot be made again in place, ")
-                                 + SqliteErrors::toStoreError(e).description());
-        }
-    } catch (const SQLite::Exception &e) {
-        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ")
-                             + SqliteErrors::toStoreError(e).description());
-        removeWhatWeMade();
-        return false;
-    } catch (const StoreError &e) {
-        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ") + e.description());
+
+    std::unique_ptr<SQLite::Database> db;
+    if (const auto failure = failureOf([&] {
+            db = connectTo(databaseFile, 0, busyTimeoutMs);
+            // Until it is mended, the file stays exactly as it was, its log beside it unplayed.
+            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            DamagedDatabase::readHistory(*db);
+        })) {
+        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ") + *failure);
+        db.reset();
         removeWhatWeMade();
         return false;
     }
+    QString mended;
+    const auto inPlace = failureOf([&] { mended = DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db)); });
+    if (!inPlace) {
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        Log::shared().append(
+            QStringLiteral("store: damaged indexes made again from the rows, which all read: %1, in %2 ms")
+                .arg(mended)
+                .arg(timer.elapsed()));
+        return true;
+    }
+    Log::shared().append(QStringLiteral("store: the indexes cannot be made again in place, ") + *inPlace);
+    db.reset();
 
     // An index whose pages are too broken to be cleared stays in the file: the rows go into a new
     // one instead, whose indexes are made as they arrive, and that takes the damaged file's place.
@@ -256,25 +271,19 @@ bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now
             QFile::remove(fresh + QLatin1String(suffix));
     };
     removeFresh();
-    try {
+    const auto copied = failureOf([&] {
         if (!DamagedDatabase::createEmpty(fresh))
             throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create %1").arg(fresh));
-        auto db = connectTo(fresh, 0, busyTimeoutMs);
-        DatabaseMigrator::migrate(*db);
-        DamagedDatabase::copyRows(*db, databaseFile);
-    } catch (const SQLite::Exception &e) {
-        Log::shared().append(QStringLiteral("store: copying the rows failed, ")
-                             + SqliteErrors::toStoreError(e).description());
+        auto copy = connectTo(fresh, 0, busyTimeoutMs);
+        DatabaseMigrator::migrate(*copy);
+        DamagedDatabase::copyRows(*copy, databaseFile);
+    });
+    removeWhatWeMade();
+    if (copied) {
+        Log::shared().append(QStringLiteral("store: copying the rows failed, ") + *copied);
         removeFresh();
-        removeWhatWeMade();
-        return false;
-    } catch (const StoreError &e) {
-        Log::shared().append(QStringLiteral("store: copying the rows failed, ") + e.description());
-        removeFresh();
-        removeWhatWeMade();
         return false;
     }
-    removeWhatWeMade();
     // Nothing of it is lost, but it is the user's file: kept, not deleted.
     const QString kept = DamagedDatabase::keepAside(databaseFile, now);
     if (kept.isEmpty() || !QFile::rename(fresh, databaseFile)) {

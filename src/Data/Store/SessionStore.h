@@ -75,7 +75,7 @@ public:
     struct OpenNotice
     {
         enum class Kind {
-            keptDamaged,  ///< the file was damaged: kept aside as `file`, and a new one started
+            keptDamaged,  ///< the file was damaged: kept aside as `file`, a new one started where it could
             newerVersion, ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
         };
         OpenNotice(Kind kind, QString file, QString identity)
@@ -107,8 +107,9 @@ public:
     /// The open shared() makes: as the constructor, except that a lock only delays the open (as
     /// for shared()), and that a damaged file (SQLite reads it as no database, or as a malformed
     /// one, or one of its tables cannot take a row) is mended or moved aside. When every row
-    /// still reads and only indexes are damaged, they are made again from the rows in place,
-    /// logged, and nothing is noticed: nothing was lost. Otherwise the file is moved aside under
+    /// still reads and only indexes are damaged, they are made again from the rows (in place, or
+    /// in a new file of the rows, the damaged one kept aside), logged, and nothing is noticed:
+    /// nothing was lost. Otherwise the file is moved aside under
     /// a name that says so and when, never deleted, and a new database starts in its place.
     /// `notice` says what happened. nullptr when no store could be opened (logged as "store: open
     /// failed, ...").
