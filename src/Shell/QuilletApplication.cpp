@@ -6,6 +6,7 @@
 #include "App/Base/SingleInstance.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Backup/DataFolderLaunch.h"
+#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/SessionStore.h"
 #include "Data/Topics/TopicTagger.h"
 #include "Main/Window/MainWindowController.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <thread>
 
 #include <unistd.h>
 
@@ -109,8 +111,9 @@ bool QuilletApplication::launch()
         m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
         Qt::QueuedConnection);
     // A logout or a kill ends this copy as its own Quit does, keeping what is being stored.
-    connect(new QuitSignals(this), &QuitSignals::received, this, [](const QString &name) {
+    connect(new QuitSignals(this), &QuitSignals::received, this, [this](const QString &name) {
         Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
+        m_quitAsked = true; // the event loop may not run yet: quit() would then do nothing
         QCoreApplication::quit();
     });
 
@@ -125,14 +128,20 @@ bool QuilletApplication::launch()
     // Only the running copy may touch the data folder, and before the store opens it: a restore cut
     // short by a crash is finished or undone here, so the store never starts on an empty file.
     DataFolderLaunch::beforeStoreOpens();
+    ProgressNotice *mending = nullptr;
+    openHistory(progress != nullptr, mending);
     m_services = AppServices::desktop();
-    const std::optional<SessionStore::OpenNotice> storeNotice = SessionStore::openNotice();
+    const std::optional<HistoryOpen::Notice> storeNotice = HistoryOpen::sharedNotice();
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
     connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
-    QTimer::singleShot(2000, m_services->lifetime(), [] { OnboardingWindowController::shared().showIfNeeded(); });
+    QTimer::singleShot(2000, m_services->lifetime(), [this, storeNotice] {
+        OnboardingWindowController::shared().showIfNeeded();
+        // Told after the last window of the launch has opened, so that none of them lies over it.
+        StoreOpenMessage::tellOnce(storeNotice, m_services->dialogs(), Settings::shared());
+    });
     DictationController::shared().activate();
     // The update check was built with the services; it only checks when asked.
     QTimer::singleShot(5000, m_services->lifetime(), [] { TopicTagger::shared().tagPending(); });
@@ -152,13 +161,41 @@ bool QuilletApplication::launch()
         Log::shared().append(QStringLiteral("app: no system tray on this desktop, opening the main window"));
         MainWindowController::shared().show();
     }
-    // Told after every window of the launch has opened, so that none of them lies over it.
-    StoreOpenMessage::tellOnce(storeNotice, m_services->dialogs(), Settings::shared());
     // Kept until the main window, where one opens, is on screen and drawn; else gone once the event
     // loop runs, when the tray item has taken its place.
-    if (progress)
-        progress->closeWhenDrawn(MainWindowController::shared().window());
+    for (ProgressNotice *notice : {static_cast<ProgressNotice *>(progress), mending}) {
+        if (notice)
+            notice->closeWhenDrawn(MainWindowController::shared().window());
+    }
+    if (m_quitAsked)
+        QTimer::singleShot(0, this, &QCoreApplication::quit);
     return true;
+}
+
+void QuilletApplication::openHistory(bool restoring, ProgressNotice *&notice)
+{
+    HistoryOpen::setMendStarting([this, restoring, &notice] {
+        if (restoring)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [&notice] {
+                notice = new ProgressNotice(QStringLiteral("Mending the dictation history\u2026"));
+                notice->setObjectName(QStringLiteral("mendProgress"));
+                notice->showDrawn();
+            },
+            Qt::QueuedConnection);
+    });
+    QEventLoop loop;
+    std::thread opener([&loop] {
+        SessionStore::shared();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Nothing is typed into the notice, and a start of another copy asking this one to show
+    // itself waits on its socket until there is something to show.
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    opener.join();
+    HistoryOpen::setMendStarting({});
 }
 
 std::optional<MainSection> QuilletApplication::pageToOpen() const

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppServices;
+class ProgressNotice;
 class SingleInstance;
 class TrayItem;
 
@@ -46,6 +47,10 @@ public:
     AppServices *services() const { return m_services.get(); }
 
 private:
+    /// Opens the dictation history (SessionStore::shared()) on a thread of its own, the event loop
+    /// running meanwhile: a mend of a damaged history may take seconds, and shows `notice`'s
+    /// window from its start, drawn and redrawn, unless `restoring` already says Quillet starts.
+    void openHistory(bool restoring, ProgressNotice *&notice);
     void reopen();
     /// Runs the event loop until the durable work the user started (a backup) has ended.
     void waitForWorkTheUserStarted();
@@ -56,4 +61,5 @@ private:
     TrayItem *m_tray = nullptr;
     std::unique_ptr<AppServices> m_services;
     SpeechPlatform m_speechToTheEnd;
+    bool m_quitAsked = false; ///< a quit signal came while launch() ran
 };

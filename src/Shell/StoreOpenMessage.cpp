@@ -6,50 +6,137 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <cmath>
 
 namespace StoreOpenMessage {
 
-void tellOnce(const std::optional<SessionStore::OpenNotice> &notice, Dialogs &dialogs, Settings &settings)
+namespace {
+
+using Notice = HistoryOpen::Notice;
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("“") + QDir::toNativeSeparators(path) + QStringLiteral("”");
+}
+
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+/// "1 dictation and 2 dictionary entries".
+QString whatWasLost(const Notice &notice)
+{
+    QStringList parts;
+    if (notice.dictationsLost > 0)
+        parts << counted(notice.dictationsLost, "dictation", "dictations");
+    if (notice.dictionaryEntriesLost > 0)
+        parts << counted(notice.dictionaryEntriesLost, "dictionary entry", "dictionary entries");
+    if (notice.appRulesLost > 0)
+        parts << counted(notice.appRulesLost, "app rule", "app rules");
+    if (parts.size() < 2)
+        return parts.value(0);
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+void tellKeptDamaged(const Notice &notice, Dialogs &dialogs)
+{
+    QString text =
+        QStringLiteral("Quillet could not read or write its dictation history, so it kept the file, unchanged, as %1")
+            .arg(quoted(notice.file));
+    text += notice.newHistoryStarted
+                ? QStringLiteral(" and started a new history. New dictations are saved again.")
+                : QStringLiteral(". It could not start a new history in its place (%1), so dictations are still "
+                                 "typed, but none is saved until Quillet is started again.")
+                      .arg(notice.whyNoNewHistory);
+    text += QStringLiteral(" The kept file may still hold dictations that can be recovered");
+    if (notice.recordings.isEmpty())
+        text += QLatin1Char('.');
+    else if (notice.recordingsMoved)
+        text += QStringLiteral("; their recordings are kept beside it, in a folder marked the same way.");
+    else if (notice.recordingsHeld)
+        text += QStringLiteral("; their recordings stay in %1, where Quillet leaves them while the kept file is there.")
+                    .arg(quoted(notice.recordings));
+    else
+        text += QStringLiteral("; their recordings are in %1.").arg(quoted(notice.recordings));
+    // The title names the file, so it can be found in the folder (or searched for) without
+    // reading on.
+    dialogs.inform(QStringLiteral("Damaged history kept as ") + QFileInfo(notice.file).fileName(), text);
+}
+
+void tellRowsLost(const Notice &notice, Dialogs &dialogs)
+{
+    const QString lost = whatWasLost(notice);
+    QString text = QStringLiteral("Quillet found its dictation history damaged and mended it, but %1 could not be "
+                                  "read. The damaged file is kept, unchanged, as %2: it may still hold what could "
+                                  "not be read.")
+                       .arg(lost, quoted(notice.file));
+    if (!notice.recordings.isEmpty() && notice.dictationsLost > 0) {
+        text += (notice.recordingsHeld
+                     ? QStringLiteral(" The recordings of those dictations, if they had any, stay in %1, where Quillet "
+                                      "leaves them while the kept file is there.")
+                     : QStringLiteral(" The recordings of those dictations, if they had any, are in %1."))
+                    .arg(quoted(notice.recordings));
+    }
+    dialogs.inform(lost + QStringLiteral(" could not be read"), text);
+}
+
+void tellNotMended(const Notice &notice, Dialogs &dialogs)
+{
+    QString text =
+        QStringLiteral("Quillet found its dictation history %1 damaged, but could not mend it: %2. The file is left "
+                       "as it is.")
+            .arg(quoted(notice.file), notice.whyNotMended);
+    if (notice.diskFull) {
+        const qint64 megabytes = qMax<qint64>(1, qint64(std::ceil(double(notice.roomNeeded) / (1024 * 1024))));
+        text += QStringLiteral(" Free about %1 MB on the disk that holds it, then start Quillet again to mend it.")
+                    .arg(megabytes);
+    } else if (notice.lockedByAnother) {
+        text += QStringLiteral(" Close the program that is using it, then start Quillet again to mend it.");
+    } else {
+        text += QStringLiteral(" Start Quillet again to try once more.");
+    }
+    text += QStringLiteral(" Until then dictations are still typed, but none is saved.");
+    dialogs.inform(QStringLiteral("The dictation history could not be mended"), text);
+}
+
+void tellHistoryMissing(const Notice &notice, Dialogs &dialogs)
+{
+    QString text = QStringLiteral("Quillet found no dictation history, only the damaged one it kept as %1, so it "
+                                  "started a new history. The kept file stays as it is.")
+                       .arg(quoted(notice.file));
+    if (notice.recordingsHeld)
+        text += QStringLiteral(" The recordings already in %1 are left where they are.").arg(quoted(notice.recordings));
+    dialogs.inform(QStringLiteral("Dictation history not found"), text);
+}
+
+} // namespace
+
+void tellOnce(const std::optional<Notice> &notice, Dialogs &dialogs, Settings &settings)
 {
     if (!notice)
         return;
-    const QString path = QDir::toNativeSeparators(notice->file);
     switch (notice->kind) {
-    case SessionStore::OpenNotice::Kind::keptDamaged: {
-        QString text = QStringLiteral("Quillet could not read or write its dictation history, so it kept the file, "
-                                      "unchanged, as “%1”")
-                           .arg(path);
-        text += notice->newHistoryStarted
-                    ? QStringLiteral(" and started a new history. New dictations are saved again.")
-                    : QStringLiteral(". It could not start a new history in its place (%1), so dictations are still "
-                                     "typed, but none is saved until Quillet is started again.")
-                          .arg(notice->whyNoNewHistory);
-        text += QStringLiteral(" The kept file may still hold dictations that can be recovered");
-        if (notice->recordings.isEmpty())
-            text += QLatin1Char('.');
-        else if (notice->recordingsMoved)
-            text += QStringLiteral("; their recordings are kept beside it, in a folder marked the same way.");
-        else
-            text += QStringLiteral("; their recordings stay in “%1”, where Quillet leaves them while the kept file "
-                                   "is there.")
-                        .arg(QDir::toNativeSeparators(notice->recordings));
-        // The title names the file, so it can be found in the folder (or searched for) without
-        // reading on.
-        dialogs.inform(QStringLiteral("Damaged history kept as ") + QFileInfo(notice->file).fileName(), text);
-        break;
-    }
-    case SessionStore::OpenNotice::Kind::newerVersion:
+    case Notice::Kind::keptDamaged: tellKeptDamaged(*notice, dialogs); break;
+    case Notice::Kind::rowsLost: tellRowsLost(*notice, dialogs); break;
+    case Notice::Kind::notMended: tellNotMended(*notice, dialogs); break;
+    case Notice::Kind::historyMissing: tellHistoryMissing(*notice, dialogs); break;
+    case Notice::Kind::newerVersion:
         if (settings.stringValue(Settings::newerDatabaseTold) == notice->identity)
             return;
         dialogs.inform(QStringLiteral("Dictations are not being saved"),
-                       QStringLiteral("The dictation history “%1” was written by a newer version of Quillet, so "
-                                      "this version leaves it as it is. Dictations are still typed, but none is "
-                                      "saved until the newer version runs again.")
-                           .arg(path));
+                       QStringLiteral("The dictation history %1 was written by a newer version of Quillet, so this "
+                                      "version leaves it as it is. Dictations are still typed, but none is saved "
+                                      "until the newer version runs again.")
+                           .arg(quoted(notice->file)));
         settings.setString(Settings::newerDatabaseTold, notice->identity);
         break;
     }
-    Log::shared().append(QStringLiteral("app: told the user about the database ") + path);
+    Log::shared().append(QStringLiteral("app: told the user about the database ")
+                         + QDir::toNativeSeparators(notice->file));
 }
 
 } // namespace StoreOpenMessage

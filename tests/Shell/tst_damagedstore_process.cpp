@@ -1,8 +1,10 @@
-// The real quillet executable over a database file it cannot use: a damaged file is kept aside,
-// the user is told in a window that names the kept file (above the main window, where one opens),
-// and the next dictation lands in the new history; a file whose search index alone is damaged is
-// mended without a word; a newer version's file is left alone and told about at the first launch
-// only.
+// The real quillet executable over a history it cannot use as it finds it: a file whose rows cannot
+// be read is kept aside, the user is told in a window that names the kept file (above every window
+// of the launch), and the next dictation lands in the new history; a file whose search index alone
+// is damaged is mended without a word, a notice showing while the mend runs; a row lost behind an
+// index is told, the damaged file and the recordings kept; a history whose place is empty gets its
+// mended copy back, or the user is told what was found; a newer version's file is left alone and
+// told about at the first launch only.
 #include "support/DamagedIndexes.h"
 #include "support/SpokenDictation.h"
 #include "support/StatusNotifierWatcher.h"
@@ -10,19 +12,25 @@
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
 #include <utility>
 
+Q_DECLARE_METATYPE(DamagedIndexes::Damage)
+
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +87,24 @@ QStringList stackedWindowNames()
     return names;
 }
 
+/// Whether a visible window named `name` is there that is far smaller than a main window.
+bool smallWindowNamed(const QString &name)
+{
+    int status = 0;
+    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + name + QLatin1Char('$')},
+                                &status);
+    if (status != 0)
+        return false;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(geometry);
+        if (width.hasMatch() && width.captured(1).toInt() < 800)
+            return true;
+    }
+    return false;
+}
+
 QByteArray fingerprint(const QString &file)
 {
     QFile f(file);
@@ -121,9 +147,16 @@ class TestDamagedStoreProcess : public QObject
         return TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).mid(m_logStart);
     }
 
+    QString recordings() const { return QDir(folder()).filePath(QStringLiteral("Recordings")); }
+    QStringList recordingNames() const
+    {
+        return QDir(recordings()).entryList({QStringLiteral("*.caf")}, QDir::Files, QDir::Name);
+    }
+
     /// Starts quillet and waits until its tray item is registered: every launch step has run.
-    /// Without a tray host, until its main window shows instead.
-    QProcess *start(bool trayHost = true)
+    /// Without a tray host, until its main window shows instead. `microphone` false: no sound
+    /// server answers it, so onboarding shows at launch and again two seconds later.
+    QProcess *start(bool trayHost = true, bool microphone = true)
     {
         if (!trayHost) {
             m_watcher.stop(); // cleanup() brings it back
@@ -134,6 +167,8 @@ class TestDamagedStoreProcess : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        if (!microphone)
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_runtime + QStringLiteral("/none"));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(QUILLET_EXECUTABLE));
@@ -142,6 +177,22 @@ class TestDamagedStoreProcess : public QObject
         if (trayHost ? !registered.wait(15000)
                      : !QTest::qWaitFor([] { return !windowNames(QStringLiteral("^Quillet$")).isEmpty(); }, 15000))
             return nullptr;
+        return m_processes.back().get();
+    }
+
+    /// Starts quillet and returns at once.
+    QProcess *startWithoutWaiting()
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(QUILLET_EXECUTABLE));
+        if (!process->waitForStarted(5000))
+            return nullptr;
+        m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
 
@@ -198,7 +249,7 @@ private Q_SLOTS:
 
         QVERIFY(start());
         QTRY_VERIFY(log().contains(QStringLiteral("store: damaged indexes made again from the rows")));
-        QTest::qWait(1500);
+        QTest::qWait(3000); // past the launch's message
         QCOMPARE(windowNames(QStringLiteral("Damaged history|not being saved")), QStringList());
         QVERIFY(!log().contains(QStringLiteral("app: told the user")));
         QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.damaged-*")}, QDir::AllEntries), QStringList());
@@ -208,21 +259,227 @@ private Q_SLOTS:
             QStringLiteral("300"));
     }
 
-    // Where no tray host runs the main window opens at launch: the message about a kept history
-    // must not open under it.
-    void theMessageIsAboveTheMainWindow()
+    // Where no tray host runs the main window opens at launch, and without a microphone the
+    // onboarding window opens at launch and again two seconds later: the message about a kept
+    // history must not open under any of them.
+    void theMessageIsAboveEveryLaunchWindow_data()
     {
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<int>("launchWindows");
+        QTest::newRow("main window") << true << 1;
+        QTest::newRow("main window and onboarding") << false << 2;
+    }
+
+    void theMessageIsAboveEveryLaunchWindow()
+    {
+        QFETCH(bool, microphone);
+        QFETCH(int, launchWindows);
         {
             QFile f(database());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("These are my notes, not a database.\n").repeated(300));
         }
-        QVERIFY(start(false));
+        QVERIFY(start(false, microphone));
         QTRY_VERIFY_WITH_TIMEOUT(!windowNames(QStringLiteral("^Damaged history kept as ")).isEmpty(), 10000);
+        QTest::qWait(500); // whatever the launch shows next would show now
         const QStringList stack = stackedWindowNames();
-        const qsizetype main = stack.indexOf(QStringLiteral("Quillet"));
         const qsizetype message = stack.indexOf(QRegularExpression(QStringLiteral("Damaged history kept as .*")));
-        QVERIFY2(main >= 0 && message > main, qPrintable(stack.join(QStringLiteral(" | "))));
+        QVERIFY2(stack.count(QStringLiteral("Quillet")) == launchWindows && message > stack.lastIndexOf("Quillet"),
+                 qPrintable(stack.join(QStringLiteral(" | "))));
+    }
+
+    // A row gone from the table while the date index still lists it: the newest, which the open
+    // meets, or one in the middle, which only the whole check after the open finds (no recording is
+    // removed that launch) and the next launch mends. The user is told, and the damaged file and
+    // every recording stay.
+    void aRowLostBehindAnIndexIsToldAndItsRecordingKept_data()
+    {
+        QTest::addColumn<DamagedIndexes::Damage>("damage");
+        QTest::newRow("the newest") << DamagedIndexes::Damage::newestRowLost;
+        QTest::newRow("in the middle") << DamagedIndexes::Damage::middleRowLost;
+    }
+
+    void aRowLostBehindAnIndexIsToldAndItsRecordingKept()
+    {
+        QFETCH(DamagedIndexes::Damage, damage);
+        DamagedIndexes::writeHistory(database(), 300);
+        const QStringList ids = DamagedIndexes::ids(database());
+        DamagedIndexes::writeRecordings(recordings(), ids, 3600);
+        DamagedIndexes::damage(database(), damage);
+        const QByteArray damaged = fingerprint(database());
+        const QString told = QStringLiteral("^1 dictation could not be read$");
+
+        if (damage == DamagedIndexes::Damage::middleRowLost) {
+            QVERIFY(start());
+            QTRY_VERIFY(log().contains(
+                QStringLiteral("archive: recordings without a dictation left, the history did not check whole")));
+            QTest::qWait(2500); // past the launch's message
+            QCOMPARE(windowNames(told), QStringList());
+            QCOMPARE(recordingNames().size(), 300);
+            stopAll();
+            m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        }
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(told).size(), 1, 10000);
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
+                                                  "holds those of the history kept as ")));
+        QCOMPARE(recordingNames().size(), 300);
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("299"));
+        // The kept file, beside it its log and shared memory where the damaged file had them.
+        const QStringList kept = QDir(folder()).entryList({QStringLiteral("quillet.sqlite.damaged-*Z")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fingerprint(QDir(folder()).filePath(kept.constFirst())), damaged);
+    }
+
+    // No history where one belongs. A complete mended copy beside it (a launch that swapped by two
+    // renames died between them) takes its place; a kept file alone is told about; nothing at all
+    // is a new history. In every case, no recording goes.
+    void aLaunchWithoutItsHistoryLosesNothing_data()
+    {
+        QTest::addColumn<bool>("mendedCopy");
+        QTest::addColumn<bool>("keptFile");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a mended copy and a kept file") << true << true << 20;
+        QTest::newRow("a kept file alone") << false << true << 0;
+        QTest::newRow("nothing, the file moved away") << false << false << 0;
+    }
+
+    void aLaunchWithoutItsHistoryLosesNothing()
+    {
+        QFETCH(bool, mendedCopy);
+        QFETCH(bool, keptFile);
+        QFETCH(int, rows);
+        const QString staged = QDir(m_runtime).filePath(QStringLiteral("staged.sqlite"));
+        QFile::remove(staged);
+        DamagedIndexes::writeHistory(staged, 20);
+        DamagedIndexes::writeRecordings(recordings(), DamagedIndexes::ids(staged), 3600);
+        if (mendedCopy)
+            QVERIFY(QFile::copy(staged, database() + QStringLiteral(".mending")));
+        if (keptFile)
+            QVERIFY(QFile::copy(staged, database() + QStringLiteral(".damaged-2026-12-13T201500Z")));
+
+        QVERIFY(start());
+        QTest::qWait(3000); // past the launch's message and the clearing of recordings
+        QCOMPARE(windowNames(QStringLiteral("^Dictation history not found$")).size(), keptFile && !mendedCopy ? 1 : 0);
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QString::number(rows));
+        QCOMPARE(recordingNames().size(), 20);
+        if (mendedCopy)
+            QVERIFY(
+                log().contains(QStringLiteral("store: put in its place the mended copy of a mend that was cut short")));
+        else
+            QVERIFY(log().contains(QStringLiteral("are left as an earlier history's")));
+        QVERIFY(!QFile::exists(database() + QStringLiteral(".mending")));
+    }
+
+    // A mend of a long history takes seconds before any window of the launch can open: a notice
+    // says so from its start.
+    void aLongMendShowsFromItsStart()
+    {
+        DamagedIndexes::writeHistory(database(), 100000);
+        DamagedIndexes::damage(database(), DamagedIndexes::Damage::searchRecords);
+        QSignalSpy registered(&m_watcher, &StatusNotifierWatcher::itemRegistered);
+        QProcess *quillet = startWithoutWaiting();
+        QVERIFY(quillet);
+        const QString mended = QStringLiteral("store: damaged indexes made again from the rows");
+        bool shownWhileMending = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (log().contains(mended))
+                    return true;
+                shownWhileMending = shownWhileMending || smallWindowNamed(QStringLiteral("Quillet"));
+                return false;
+            },
+            30000));
+        QVERIFY2(shownWhileMending, qPrintable(log()));
+        QVERIFY(registered.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!smallWindowNamed(QStringLiteral("Quillet")), 5000); // gone once Quillet is up
+    }
+
+    // A mend that a full disk stops leaves the history where it is, unchanged, and says so; with
+    // room again, the next launch mends it. The disk is a small file system of its own (tmpfs)
+    // mounted for the program alone, which needs the right to mount: root, or an ordinary user
+    // where the system lets one make a namespace of one's own. Where that cannot be done, the test
+    // says so and skips.
+    void aFullDiskLeavesTheHistoryWhereItIs()
+    {
+        const QString mounted = QStringLiteral("small-disk-mounted");
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("needs unshare(1) to mount a small disk for the program");
+        const QString disk = QDir(m_runtime).filePath(QStringLiteral("small-disk"));
+        QDir(disk).removeRecursively();
+        QVERIFY(QDir().mkpath(disk));
+        const QString staged = QDir(m_runtime).filePath(QStringLiteral("staged.sqlite"));
+        QFile::remove(staged);
+        DamagedIndexes::writeHistory(staged, 20000);
+        DamagedIndexes::damage(staged, DamagedIndexes::Damage::searchRecords);
+        const QString before = QString::fromLatin1(fingerprint(staged).toHex());
+
+        // Two launches over the history on the small disk, 256 KB left free for the first, which
+        // a mend of its search index needs far more than; what each left, and the log.
+        const QString script =
+            QStringLiteral(
+                "mount -t tmpfs -o size=64m tmpfs \"$1\" && echo %1 && mkdir \"$1/Quillet\" && "
+                "cp \"$2\" \"$1/Quillet/quillet.sqlite\" && "
+                "fallocate -l $(( $(df --output=avail -B1 \"$1\" | tail -n 1) - 262144 )) \"$1/filler\" && "
+                "for run in 1 2; do \"$3\" & echo started $!; wait $!; "
+                "sha256sum \"$1/Quillet/quillet.sqlite\" | cut -d ' ' -f 1; ls \"$1/Quillet\" | tr '\\n' ' '; echo; "
+                "rm -f \"$1/filler\"; done; cat \"$1/Quillet/debug.log\"")
+                .arg(mounted);
+        QStringList unshare;
+        if (::geteuid() != 0) // root of a namespace of its own, which may mount there
+            unshare << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+        unshare << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
+                << QStringLiteral("sh") << QStringLiteral("-c") << script << QStringLiteral("sh") << disk << staged
+                << QStringLiteral(QUILLET_EXECUTABLE);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), disk);
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("unshare"), unshare);
+        const auto nextLine = [&child](int timeoutMs) {
+            QDeadlineTimer deadline(timeoutMs);
+            while (!child.canReadLine() && !deadline.hasExpired() && child.state() != QProcess::NotRunning)
+                child.waitForReadyRead(100);
+            return QString::fromUtf8(child.readLine()).trimmed();
+        };
+        const auto stop = [](const QString &started) {
+            const qint64 pid = started.section(QLatin1Char(' '), 1).toLongLong();
+            return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0;
+        };
+        // Only the child's own word tells that the disk was made; anything else after it is Quillet's.
+        if (const QString first = nextLine(30000); first != mounted) {
+            child.waitForFinished(5000);
+            const QString error = QString::fromUtf8(child.readAllStandardError()).trimmed();
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small disk here: ")
+                             + (error.isEmpty() ? QStringLiteral("no reason given") : error)));
+        }
+
+        QString started = nextLine(60000);
+        QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QStringLiteral("^The dictation history could not be mended$")).size(), 1,
+                                  20000);
+        QVERIFY(stop(started));
+        QCOMPARE(nextLine(20000), before);
+        QCOMPARE(nextLine(5000), QStringLiteral("debug.log quillet.sqlite"));
+
+        started = nextLine(20000);
+        QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowNames(QStringLiteral("^Quillet$")).isEmpty()
+                                     || !windowNames(QStringLiteral("could not be mended")).isEmpty(),
+                                 20000);
+        QTest::qWait(3000); // past the launch's message
+        QCOMPARE(windowNames(QStringLiteral("could not be mended")), QStringList());
+        QVERIFY(stop(started));
+        QVERIFY(nextLine(20000) != before);
+        nextLine(5000);
+        QVERIFY(child.waitForFinished(20000));
+        const QString log = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(log.contains(QStringLiteral("store: the damaged history could not be mended, it stays as it is: the "
+                                             "disk is full")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("store: damaged indexes made again from the rows")), qPrintable(log));
     }
 
     void aDamagedHistoryIsKeptAsideAndTheNextDictationIsStored()
@@ -279,7 +536,7 @@ private Q_SLOTS:
         m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
         QVERIFY(start());
         QVERIFY(log().contains(QStringLiteral("newer version of Quillet")));
-        QTest::qWait(1000);
+        QTest::qWait(3000); // past the launch's message
         QCOMPARE(windowNames(QStringLiteral("^Dictations are not being saved$")), QStringList());
         QVERIFY(!log().contains(QStringLiteral("app: told the user")));
         stopAll();

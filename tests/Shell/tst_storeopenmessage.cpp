@@ -1,5 +1,6 @@
-// What the user is told when the store could not use the database file: the kept file named in
-// the message, and a newer version's file told about once, not at every launch.
+// What the user is told when the launch could not use the history as it found it: the kept file
+// named in the message, what was lost and where its recordings are, why a mend could not be made
+// and what to do, and a newer version's file told about once, not at every launch.
 #include "App/Base/Settings.h"
 #include "Shell/StoreOpenMessage.h"
 #include "support/FakeDialogs.h"
@@ -7,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Notice = SessionStore::OpenNotice;
+using Notice = HistoryOpen::Notice;
 
 class TestStoreOpenMessage : public QObject
 {
@@ -20,8 +21,7 @@ private Q_SLOTS:
         Settings settings(m_dir.filePath(QStringLiteral("kept.ini")));
         FakeDialogs dialogs;
         const QString kept = QStringLiteral("/home/u/.local/share/Quillet/quillet.sqlite.damaged-2026-12-13T201500Z");
-        StoreOpenMessage::tellOnce(Notice{Notice::Kind::keptDamaged, kept, kept + QStringLiteral(":1:2")}, dialogs,
-                                   settings);
+        StoreOpenMessage::tellOnce(Notice(Notice::Kind::keptDamaged, kept), dialogs, settings);
         const auto told = dialogs.asked(FakeDialogs::Kind::inform);
         QCOMPARE(told.size(), 1);
         QCOMPARE(told[0].title, QStringLiteral("Damaged history kept as quillet.sqlite.damaged-2026-12-13T201500Z"));
@@ -34,6 +34,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("recordings");
         QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("held");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QStringList>("unsaid");
         const QString folder = QStringLiteral("/home/u/.local/share/Quillet/Recordings");
@@ -44,12 +45,17 @@ private Q_SLOTS:
         const QString beside = QStringLiteral("their recordings are kept beside it, in a folder marked the same way.");
         const QString stay = QStringLiteral("their recordings stay in “") + folder
                              + QStringLiteral("”, where Quillet leaves them while the kept file is there.");
-        QTest::newRow("a new history, recordings beside") << true << folder + QStringLiteral(".damaged-x") << true
-                                                          << QStringList{again, beside} << QStringList{notSaved, stay};
-        QTest::newRow("no new history") << false << QString() << false << QStringList{notSaved}
-                                        << QStringList{again, beside, stay};
+        const QString there = QStringLiteral("their recordings are in “") + folder + QStringLiteral("”.");
+        QTest::newRow("a new history, recordings beside")
+            << true << folder + QStringLiteral(".damaged-x") << true << false << QStringList{again, beside}
+            << QStringList{notSaved, stay, there};
+        QTest::newRow("no new history") << false << QString() << false << false << QStringList{notSaved}
+                                        << QStringList{again, beside, stay, there};
         QTest::newRow("recordings that could not move")
-            << true << folder << false << QStringList{again, stay} << QStringList{beside};
+            << true << folder << false << true << QStringList{again, stay} << QStringList{beside, there};
+        // Nothing holds them: no word that Quillet leaves them alone.
+        QTest::newRow("recordings neither moved nor marked")
+            << true << folder << false << false << QStringList{again, there} << QStringList{beside, stay};
     }
 
     void whatHappenedIsSaid()
@@ -57,16 +63,18 @@ private Q_SLOTS:
         QFETCH(bool, started);
         QFETCH(QString, recordings);
         QFETCH(bool, moved);
+        QFETCH(bool, held);
         QFETCH(QStringList, said);
         QFETCH(QStringList, unsaid);
         Settings settings(m_dir.filePath(QStringLiteral("said.ini")));
         FakeDialogs dialogs;
         const QString kept = QStringLiteral("/home/u/.local/share/Quillet/quillet.sqlite.damaged-2026-12-13T201500Z");
-        Notice notice{Notice::Kind::keptDamaged, kept, kept + QStringLiteral(":1:2")};
+        Notice notice(Notice::Kind::keptDamaged, kept);
         notice.newHistoryStarted = started;
         notice.whyNoNewHistory = started ? QString() : QStringLiteral("the disk is full");
         notice.recordings = recordings;
         notice.recordingsMoved = moved;
+        notice.recordingsHeld = held;
         StoreOpenMessage::tellOnce(notice, dialogs, settings);
         const QString text = dialogs.asked(FakeDialogs::Kind::inform).value(0).text;
         for (const QString &part : said)
@@ -75,12 +83,104 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(part), qPrintable(text));
     }
 
+    // The other things a launch may have to tell: title and text as the user reads them.
+    void theMendsOutcomesAreSaid_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("dictations");
+        QTest::addColumn<qint64>("entries");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("why"); // notMended: "full", "lock" or an error
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("unsaid");
+        const QString data = QStringLiteral("/home/u/.local/share/Quillet/");
+        const QString kept = QStringLiteral("“") + data + QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z”");
+        const QString recordings = QStringLiteral("“") + data + QStringLiteral("Recordings”");
+        const QString leaves = QStringLiteral("where Quillet leaves them while the kept file is there");
+        const int lost = int(Notice::Kind::rowsLost);
+        const int notMended = int(Notice::Kind::notMended);
+        const int missing = int(Notice::Kind::historyMissing);
+        QTest::newRow("one dictation lost")
+            << lost << qint64(1) << qint64(0) << true << QString() << QStringLiteral("1 dictation could not be read")
+            << QStringList{QStringLiteral("mended it, but 1 dictation could not be read"),
+                           QStringLiteral("kept, unchanged, as ") + kept,
+                           QStringLiteral("The recordings of those dictations, if they had any, stay in ") + recordings
+                               + QStringLiteral(", ") + leaves}
+            << QStringList{};
+        QTest::newRow("dictations and entries lost, recordings not marked")
+            << lost << qint64(3) << qint64(2) << false << QString()
+            << QStringLiteral("3 dictations and 2 dictionary entries could not be read")
+            << QStringList{QStringLiteral("are in ") + recordings + QLatin1Char('.')} << QStringList{leaves};
+        QTest::newRow("full disk") << notMended << qint64(0) << qint64(0) << false << QStringLiteral("full")
+                                   << QStringLiteral("The dictation history could not be mended")
+                                   << QStringList{QStringLiteral(
+                                                      "could not mend it: the disk is full. The file is left "
+                                                      "as it is."),
+                                                  QStringLiteral("Free about 120 MB on the disk that holds it"),
+                                                  QStringLiteral("none is saved")}
+                                   << QStringList{};
+        QTest::newRow("locked") << notMended << qint64(0) << qint64(0) << false << QStringLiteral("lock")
+                                << QStringLiteral("The dictation history could not be mended")
+                                << QStringList{QStringLiteral("another program is using it"),
+                                               QStringLiteral("Close the program that is using it")}
+                                << QStringList{QStringLiteral("MB")};
+        QTest::newRow("history missing, recordings held")
+            << missing << qint64(0) << qint64(0) << true << QString() << QStringLiteral("Dictation history not found")
+            << QStringList{QStringLiteral("only the damaged one it kept as ") + kept,
+                           QStringLiteral("The recordings already in ") + recordings
+                               + QStringLiteral(" are left where they are.")}
+            << QStringList{};
+        QTest::newRow("history missing, recordings not marked")
+            << missing << qint64(0) << qint64(0) << false << QString() << QStringLiteral("Dictation history not found")
+            << QStringList{QStringLiteral("started a new history")} << QStringList{QStringLiteral("left where")};
+    }
+
+    void theMendsOutcomesAreSaid()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint64, dictations);
+        QFETCH(qint64, entries);
+        QFETCH(bool, held);
+        QFETCH(QString, why);
+        QFETCH(QString, title);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, unsaid);
+        Settings settings(m_dir.filePath(QStringLiteral("outcomes.ini")));
+        FakeDialogs dialogs;
+        const QString data = QStringLiteral("/home/u/.local/share/Quillet/");
+        const Notice::Kind noticeKind = Notice::Kind(kind);
+        Notice notice(noticeKind, data
+                                      + (noticeKind == Notice::Kind::notMended
+                                             ? QStringLiteral("quillet.sqlite")
+                                             : QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z")));
+        notice.dictationsLost = dictations;
+        notice.dictionaryEntriesLost = entries;
+        notice.recordings = data + QStringLiteral("Recordings");
+        notice.recordingsHeld = held;
+        notice.diskFull = why == QLatin1String("full");
+        notice.lockedByAnother = why == QLatin1String("lock");
+        notice.whyNotMended = notice.diskFull          ? QStringLiteral("the disk is full")
+                              : notice.lockedByAnother ? QStringLiteral("another program is using it")
+                                                       : why;
+        notice.roomNeeded = notice.diskFull ? qint64(119.2 * 1024 * 1024) : 0;
+        StoreOpenMessage::tellOnce(notice, dialogs, settings);
+        const auto told = dialogs.asked(FakeDialogs::Kind::inform);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, title);
+        for (const QString &part : said)
+            QVERIFY2(told[0].text.contains(part), qPrintable(told[0].text));
+        for (const QString &part : unsaid)
+            QVERIFY2(!told[0].text.contains(part), qPrintable(told[0].text));
+    }
+
     void aNewerVersionsFileIsToldOncePerFile()
     {
         Settings settings(m_dir.filePath(QStringLiteral("newer.ini")));
         FakeDialogs dialogs;
         const QString file = QStringLiteral("/home/u/.local/share/Quillet/quillet.sqlite");
-        const Notice notice{Notice::Kind::newerVersion, file, file + QStringLiteral(":1:2")};
+        Notice notice(Notice::Kind::newerVersion, file);
+        notice.identity = file + QStringLiteral(":1:2");
 
         StoreOpenMessage::tellOnce(notice, dialogs, settings);
         StoreOpenMessage::tellOnce(std::nullopt, dialogs, settings);
@@ -97,8 +197,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.asked(FakeDialogs::Kind::inform).size(), 1);
 
         // Another newer file in its place (a restore, say) is told about again.
-        StoreOpenMessage::tellOnce(Notice{Notice::Kind::newerVersion, file, file + QStringLiteral(":1:3")}, dialogs,
-                                   later);
+        notice.identity = file + QStringLiteral(":1:3");
+        StoreOpenMessage::tellOnce(notice, dialogs, later);
         QCOMPARE(dialogs.asked(FakeDialogs::Kind::inform).size(), 2);
     }
 };

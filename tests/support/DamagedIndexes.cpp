@@ -1,9 +1,10 @@
 #include "support/DamagedIndexes.h"
 
+#include "Data/Store/RecordRows.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
 
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -35,29 +36,52 @@ void overwriteSearchRecords(const QString &file, const char *where)
     }
 }
 
-void deleteNewestBehindTheIndex(const QString &file)
+/// Runs `change` on `file` while the schema does not know the index `index`, so that the index
+/// is left as it was; the schema then knows it again. `tableSql`, when given, is the table's
+/// definition meanwhile.
+void behindTheIndex(const QString &file, const char *index, const std::string &change, const std::string &tableSql = {})
 {
     std::string root;
     std::string sql;
+    std::string table;
     {
         SQLite::Database db = open(file);
-        SQLite::Statement q(db, "SELECT rootpage, sql FROM sqlite_schema WHERE name = 'sessions_on_createdAt'");
+        SQLite::Statement q(db, "SELECT rootpage, sql, (SELECT sql FROM sqlite_schema WHERE name = 'sessions') "
+                                "FROM sqlite_schema WHERE name = ?");
+        q.bind(1, index);
         if (!q.executeStep())
-            throw std::runtime_error("no date index");
+            throw std::runtime_error("no such index");
         root = q.getColumn(0).getString();
         sql = q.getColumn(1).getString();
+        table = q.getColumn(2).getString();
         db.exec("PRAGMA writable_schema = ON");
-        db.exec("DELETE FROM sqlite_schema WHERE name = 'sessions_on_createdAt'");
+        SQLite::Statement forget(db, "DELETE FROM sqlite_schema WHERE name = ?");
+        forget.bind(1, index);
+        forget.exec();
+        if (!tableSql.empty()) {
+            SQLite::Statement redefine(db, "UPDATE sqlite_schema SET sql = ? WHERE name = 'sessions'");
+            redefine.bind(1, tableSql);
+            redefine.exec();
+        }
     }
     {
-        SQLite::Database db = open(file); // knows no date index now, so leaves it as it was
-        db.exec("DELETE FROM sessions WHERE rowid = (SELECT max(rowid) FROM sessions)");
+        SQLite::Database db = open(file); // knows no such index now, so leaves it as it was
+        db.exec(change);
     }
     SQLite::Database db = open(file);
     db.exec("PRAGMA writable_schema = ON");
-    SQLite::Statement back(db, "INSERT INTO sqlite_schema VALUES ('index', 'sessions_on_createdAt', 'sessions', ?, ?)");
-    back.bind(1, static_cast<int64_t>(std::stoll(root)));
-    back.bind(2, sql);
+    if (!tableSql.empty()) {
+        SQLite::Statement redefine(db, "UPDATE sqlite_schema SET sql = ? WHERE name = 'sessions'");
+        redefine.bind(1, table);
+        redefine.exec();
+    }
+    SQLite::Statement back(db, "INSERT INTO sqlite_schema VALUES ('index', ?, 'sessions', ?, ?)");
+    back.bind(1, index);
+    back.bind(2, static_cast<int64_t>(std::stoll(root)));
+    if (sql.empty())
+        back.bind(3);
+    else
+        back.bind(3, sql);
     back.exec();
 }
 
@@ -85,9 +109,19 @@ void writeHistory(const QString &file, int count)
 {
     SessionStore store(file);
     const QDateTime first(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i)
-        store.save(Dictations::make(QStringLiteral("dictation %1 about the harbour").arg(i), QString(),
-                                    first.addSecs(60 * i)));
+    store.withConnection([&](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement q(db, std::string("INSERT INTO sessions (") + RecordRows::sessionColumns
+                                    + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < count; ++i) {
+            RecordRows::bind(q, 1,
+                             Dictations::make(QStringLiteral("dictation %1 about the harbour").arg(i), QString(),
+                                              first.addSecs(60 * i)));
+            q.exec();
+            q.reset();
+        }
+        transaction.commit();
+    });
 }
 
 void damage(const QString &file, Damage damage)
@@ -95,8 +129,50 @@ void damage(const QString &file, Damage damage)
     switch (damage) {
     case Damage::searchRecords: overwriteSearchRecords(file, "id > 10"); break;
     case Damage::searchStructure: overwriteSearchRecords(file, "id = 10"); break;
-    case Damage::entryWithoutRow: deleteNewestBehindTheIndex(file); break;
+    case Damage::newestRowLost:
+        behindTheIndex(file, "sessions_on_createdAt",
+                       "DELETE FROM sessions WHERE rowid = (SELECT max(rowid) FROM sessions)");
+        break;
+    case Damage::middleRowLost:
+        behindTheIndex(file, "sessions_on_createdAt",
+                       "DELETE FROM sessions WHERE rowid = (SELECT max(rowid) / 2 FROM sessions)");
+        break;
     case Damage::brokenIndexPage: overwriteIndexPage(file); break;
+    case Damage::duplicateRow: {
+        // The id's own index forgotten, the table must not ask for it meanwhile.
+        std::string table;
+        {
+            SQLite::Database db = open(file);
+            table = db.execAndGet("SELECT sql FROM sqlite_schema WHERE name = 'sessions'").getString();
+        }
+        const std::string key = "id TEXT PRIMARY KEY NOT NULL";
+        table.replace(table.find(key), key.size(), "id TEXT NOT NULL");
+        behindTheIndex(file, "sqlite_autoindex_sessions_1",
+                       "INSERT INTO sessions SELECT * FROM sessions WHERE rowid = 1", table);
+        break;
+    }
+    }
+}
+
+QStringList ids(const QString &file)
+{
+    SQLite::Database db(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT id FROM sessions NOT INDEXED ORDER BY rowid");
+    QStringList found;
+    while (q.executeStep())
+        found << QString::fromUtf8(q.getColumn(0).getText());
+    return found;
+}
+
+void writeRecordings(const QString &folder, const QStringList &ids, qint64 age)
+{
+    QDir().mkpath(folder);
+    const QDateTime then = QDateTime::currentDateTimeUtc().addSecs(-age);
+    for (const QString &id : ids) {
+        QFile file(QDir(folder).filePath(id + QStringLiteral(".caf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write("recording of " + id.toUtf8()) < 0
+            || !file.setFileTime(then, QFileDevice::FileModificationTime))
+            throw std::runtime_error("cannot write a recording");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Data/Backup/AtomicFile.h"
 
+#include "App/Base/DurableFile.h"
 #include "Data/Records/RecordId.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ bool AtomicFile::commit()
         m_error = errno;
         return false;
     }
-    syncFolder(QFileInfo(m_destination).absolutePath());
+    DurableFile::syncFolder(QFileInfo(m_destination).absolutePath());
     return true;
 }
 
@@ -114,13 +115,4 @@ bool AtomicFile::isFolderName(const QString &name)
         QStringLiteral("^\\..+\\.partial-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"),
         QRegularExpression::DotMatchesEverythingOption);
     return pattern.match(name).hasMatch();
-}
-
-void AtomicFile::syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }

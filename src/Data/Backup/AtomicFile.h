@@ -42,9 +42,6 @@ public:
     /// True for the name of a folder begin() makes.
     static bool isFolderName(const QString &name);
 
-    /// Makes the renames in `folder` durable before the next step relies on them.
-    static void syncFolder(const QString &folder);
-
 private:
     QString m_destination;
     QString m_folder;

@@ -5,14 +5,11 @@
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/RestoreSwap.h"
 #include "Data/Recordings/AudioArchive.h"
-#include "Data/Store/DamagedDatabase.h"
+#include "Data/Store/HistoryOpen.h"
+#include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <QDateTime>
 
 namespace DataFolderLaunch {
 
@@ -24,28 +21,33 @@ void beforeStoreOpens()
     AppPaths::tightenDataFolder();
     RestoreSwap::recover(data);
     BackupManager::clearCutShort(data);
-    // SQLite gives a new database file (and its journals after it) the default mode; made here
-    // first, empty, it is the user's alone from the start.
-    const int fd =
-        ::open(QFile::encodeName(AppPaths::databaseFile()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
 }
 
 void afterStoreOpened(SessionStore *store)
 {
     if (!store)
         return;
-    // Recordings of a history kept aside as damaged, which could not go with it, have no
-    // dictation in this one: they are all the user has of those dictations.
-    const QString kept = DamagedDatabase::historyHoldingRecordings(AppPaths::recordingsFolder(), store->databaseFile());
-    if (!kept.isEmpty()) {
-        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
-                                            "those of the history kept as ")
-                             + kept);
+    // Recordings without a dictation in this history may be another's that could not be marked.
+    if (HistoryOpen::sharedKeepsEveryRecording()) {
+        Log::shared().append(
+            QStringLiteral("archive: recordings without a dictation left, some may be another history's"));
         return;
     }
-    AudioArchive::removeOrphans(*store);
+    // A row the history lost would make its recording look orphaned: none goes before every row
+    // is known to be there.
+    if (!store->checkWhole()) {
+        Log::shared().append(
+            QStringLiteral("archive: recordings without a dictation left, the history did not check whole"));
+        return;
+    }
+    QString whose;
+    const QDateTime heldBefore =
+        RecordingsHold::heldBefore(AppPaths::recordingsFolder(), store->databaseFile(), &whose);
+    if (heldBefore.isValid())
+        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
+                                            "those of %1 (those last changed at or before %2)")
+                                 .arg(whose, heldBefore.toString(Qt::ISODate)));
+    AudioArchive::removeOrphans(*store, AudioArchive::kOrphanAgeSeconds, heldBefore);
 }
 
 } // namespace DataFolderLaunch

@@ -8,15 +8,15 @@ namespace DataFolderLaunch {
 
 /// Before the store opens: makes the data folder and what it holds the user's alone (an earlier
 /// build left them readable by everyone), finishes or undoes a restore that was cut short
-/// (RestoreSwap::recover), removes what a backup cut short left behind (leaving alone what
-/// another copy, still quitting, is working in), and creates a missing
-/// database file for the user alone. Logs what it mended.
+/// (RestoreSwap::recover), and removes what a backup cut short left behind (leaving alone what
+/// another copy, still quitting, is working in). Logs what it mended.
 void beforeStoreOpens();
 
-/// Once the store is open, on the thread pool (it lists every recording): removes the recordings
-/// whose dictation was never stored and the unfinished ones a crash left, older than a few minutes,
-/// so they neither fill the disk nor go into backups. Does nothing without a store, nor while the
-/// recordings folder also holds those of a history kept aside as damaged.
+/// Once the store is open, on the thread pool (it reads the whole history and lists every
+/// recording): when a whole check finds the history sound, removes the recordings whose dictation
+/// was never stored and the unfinished ones a crash left, older than a few minutes, so they neither
+/// fill the disk nor go into backups. Recordings another history holds stay (RecordingsHold), and
+/// all of them when the open could not mark such recordings. Does nothing without a store.
 void afterStoreOpened(SessionStore *store);
 
 } // namespace DataFolderLaunch

@@ -1,7 +1,7 @@
 #include "Data/Backup/RestoreSwap.h"
 
+#include "App/Base/DurableFile.h"
 #include "App/Base/Log.h"
-#include "Data/Backup/AtomicFile.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/HeldFolder.h"
 
@@ -60,17 +60,6 @@ bool removeItem(const QString &path)
     return !exists(path) || QFile::remove(path);
 }
 
-bool writeMark(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    AtomicFile::syncFolder(QFileInfo(path).path());
-    return synced;
-}
-
 void tell(const RestoreSwap::StepObserver &onStep, const QString &step)
 {
     if (onStep)
@@ -123,8 +112,8 @@ void RestoreSwap::run(const StepObserver &onStep)
         }
     }
     tell(onStep, QStringLiteral("mark"));
-    AtomicFile::syncFolder(m_data);
-    if (!writeMark(in(m_previous, completeMark))) {
+    DurableFile::syncFolder(m_data);
+    if (!DurableFile::createEmpty(in(m_previous, completeMark), false)) {
         rollBack(m_data, m_previous, m_staged);
         throw notAside(QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -140,7 +129,7 @@ void RestoreSwap::run(const StepObserver &onStep)
                                   .arg(in(m_data, name), error));
         }
     }
-    AtomicFile::syncFolder(m_data);
+    DurableFile::syncFolder(m_data);
 }
 
 void RestoreSwap::undo(const StepObserver &onStep)
@@ -160,7 +149,7 @@ void RestoreSwap::finish(const QString &data, const QString &previous, const QSt
         if (exists(in(staged, name)) && !exists(in(data, name)))
             move(in(staged, name), in(data, name));
     }
-    AtomicFile::syncFolder(data);
+    DurableFile::syncFolder(data);
     removeWork(previous, staged);
 }
 
@@ -181,9 +170,9 @@ void RestoreSwap::rollBack(const QString &data, const QString &previous, const Q
                 removeItem(in(data, name));
             }
         }
-        AtomicFile::syncFolder(data);
+        DurableFile::syncFolder(data);
         move(in(previous, undoMark), in(previous, clearedMark));
-        AtomicFile::syncFolder(previous);
+        DurableFile::syncFolder(previous);
     }
     const bool cleared = exists(in(previous, clearedMark));
     for (const QString &name : replacedNames()) {
@@ -196,7 +185,7 @@ void RestoreSwap::rollBack(const QString &data, const QString &previous, const Q
             removeItem(in(data, name));
         move(in(previous, name), in(data, name));
     }
-    AtomicFile::syncFolder(data);
+    DurableFile::syncFolder(data);
     removeWork(previous, staged);
 }
 

@@ -112,7 +112,7 @@ void AudioArchive::save(const Recording &recording, const QString &sessionId)
     }
 }
 
-int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds)
+int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds, const QDateTime &heldBefore)
 {
     QSet<QString> ids;
     try {
@@ -140,6 +140,8 @@ int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds)
                 ++torn;
             continue;
         }
+        if (heldBefore.isValid() && entry.lastModified().toUTC() <= heldBefore)
+            continue;
         const QString id = name.chopped(4);
         if (name.endsWith(QStringLiteral(".caf")) && RecordId::isWellFormed(id) && !ids.contains(id)
             && QFile::remove(entry.filePath()))

@@ -2,6 +2,7 @@
 
 #include "Data/Records/Recording.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,10 +25,15 @@ public:
     /// once complete, so the recording's name never holds a torn file. Failures are logged and
     /// leave no file.
     static void save(const Recording &recording, const QString &sessionId);
+    /// How old a recording without a dictation must be to be removed: a younger one may belong to
+    /// a dictation being stored.
+    static constexpr qint64 kOrphanAgeSeconds = 5 * 60;
     /// Removes the recordings whose dictation has no row and the unfinished ones a crash left,
-    /// when older than `minimumAgeSeconds` (younger ones may belong to a dictation being stored).
-    /// Keeps everything when the dictations cannot be read. Logs what it removed; gives the count.
-    static int removeOrphans(SessionStore &store, qint64 minimumAgeSeconds = 5 * 60);
+    /// when older than `minimumAgeSeconds`. Recordings last changed at or before `heldBefore`
+    /// (when valid) stay: they are another history's. Keeps everything when the dictations cannot
+    /// be read. Logs what it removed; gives the count.
+    static int removeOrphans(SessionStore &store, qint64 minimumAgeSeconds = kOrphanAgeSeconds,
+                             const QDateTime &heldBefore = {});
     /// Removes that dictation's file; errors are ignored.
     static void remove(const QString &sessionId);
     /// Removes the whole folder with its content; errors are ignored.

@@ -1,5 +1,7 @@
 #include "Data/Store/DamagedDatabase.h"
 
+#include "App/Base/DurableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,23 +20,58 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <set>
 #include <utility>
 
 namespace DamagedDatabase {
 
 namespace {
 
-// SQLite's names for the files beside a database, in the order they are moved.
+// SQLite's names for the files beside a database.
 const char *const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
-// What a kept file's name adds to the database's, and the mark a recordings folder that could not
-// go with it carries: ".recordings-of" followed by that addition.
+// What a kept file's name adds to the database's.
 const QString kKeptMark = QStringLiteral(".damaged-");
-const QString kHeldMark = QStringLiteral(".recordings-of");
+// Beside the database, the note that damage was found in it; it holds the file's identity.
+const QString kFoundSuffix = QStringLiteral(".damage-found");
 
 bool present(const QString &path)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+/// Whether `a` and `b` are names of one file.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
+bool isSideFile(const QString &name)
+{
+    return std::any_of(std::begin(kSideSuffixes), std::end(kSideSuffixes),
+                       [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
+}
+
+/// A second name for `from`; a copy, on disk, where the file system has no second names.
+bool secondName(const QString &from, const QString &to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno != EPERM && errno != EXDEV && errno != EOPNOTSUPP && errno != EMLINK)
+        return false;
+    errno = 0;
+    if (!QFile::copy(from, to) || !DurableFile::sync(to)) {
+        const int error = errno;
+        QFile::remove(to);
+        errno = error != 0 ? error : EIO;
+        return false;
+    }
+    return true;
 }
 
 /// Reads `query`'s first row whole, so every page it stands on is read.
@@ -139,6 +176,40 @@ void readHistory(SQLite::Database &db)
     }
 }
 
+Lost lostRows(SQLite::Database &db)
+{
+    Lost lost;
+    const std::pair<const char *, qint64 *> tables[] = {
+        {"sessions", &lost.dictations}, {"dictionary", &lost.dictionaryEntries}, {"appRules", &lost.appRules}};
+    for (const auto &[table, count] : tables) {
+        QStringList indexes;
+        {
+            SQLite::Statement q(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?");
+            q.bind(1, table);
+            while (q.executeStep())
+                indexes << QString::fromUtf8(q.getColumn(0).getText());
+        }
+        const QString rows = quotedName(QString::fromLatin1(table));
+        std::set<qint64> missing;
+        for (const QString &index : std::as_const(indexes)) {
+            // Every index holds the rowid of each row it lists: read through the index alone, the
+            // rows it lists; without it, the rows there are.
+            try {
+                SQLite::Statement q(db, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2 EXCEPT SELECT rowid FROM %1 "
+                                                       "NOT INDEXED")
+                                            .arg(rows, quotedName(index))
+                                            .toStdString());
+                while (q.executeStep())
+                    missing.insert(q.getColumn(0).getInt64());
+            } catch (const SQLite::Exception &) {
+                // Too broken to be read through: what it listed is unknown.
+            }
+        }
+        *count = qint64(missing.size());
+    }
+    return lost;
+}
+
 QString mend(SQLite::Database &db, bool searchIndexed)
 {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -156,7 +227,7 @@ QString mend(SQLite::Database &db, bool searchIndexed)
     return searchIndexed ? QStringLiteral("the search index and ") + others : others;
 }
 
-void copyRows(SQLite::Database &db, const QString &damagedFile)
+qint64 copyRows(SQLite::Database &db, const QString &damagedFile)
 {
     // Closing the attached file must not play its log into it: it is kept as it is.
     sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -173,6 +244,7 @@ void copyRows(SQLite::Database &db, const QString &damagedFile)
         }
         sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     });
+    qint64 leftOut = 0;
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     for (const char *table : {"sessions", "dictionary", "appRules"}) {
         // The columns both files have: an older file's rows take this version's defaults for the rest.
@@ -185,105 +257,152 @@ void copyRows(SQLite::Database &db, const QString &damagedFile)
         if (columns.isEmpty())
             continue;
         const QString list = columns.join(QStringLiteral(", "));
-        db.exec(QStringLiteral("INSERT INTO main.%1 (rowid, %2) SELECT rowid, %2 FROM damaged.%1 NOT INDEXED")
-                    .arg(QString::fromLatin1(table), list)
-                    .toStdString());
+        const QString from = QStringLiteral("damaged.%1 NOT INDEXED").arg(QString::fromLatin1(table));
+        const qint64 rows = db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(from).toStdString()).getInt64();
+        // "WHERE true" tells SQLite that the ON CONFLICT belongs to the INSERT, not to a join.
+        const int copied = db.exec(QStringLiteral("INSERT INTO main.%1 (rowid, %2) SELECT rowid, %2 FROM %3 "
+                                                  "WHERE true ON CONFLICT DO NOTHING")
+                                       .arg(QString::fromLatin1(table), list, from)
+                                       .toStdString());
+        leftOut += rows - copied;
     }
     transaction.commit();
+    return leftOut;
 }
 
-bool putBack(const QString &kept, const QString &databaseFile)
+bool isDuplicate(const StoreError &error)
 {
-    if (present(databaseFile) || !QFile::rename(kept, databaseFile))
-        return false;
-    for (const char *suffix : kSideSuffixes) {
-        if (present(kept + QLatin1String(suffix)) && !present(databaseFile + QLatin1String(suffix)))
-            QFile::rename(kept + QLatin1String(suffix), databaseFile + QLatin1String(suffix));
-    }
-    return true;
+    return error.kind() == StoreError::Kind::database
+           && (error.resultCode() == SQLITE_CONSTRAINT_UNIQUE || error.resultCode() == SQLITE_CONSTRAINT_PRIMARYKEY);
 }
 
-QString keepAside(const QString &databaseFile, const QDateTime &at)
+QStringList keptFiles(const QString &databaseFile)
 {
-    const QString stamp = at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHHmmss")) + QLatin1Char('Z');
-    QString kept;
-    for (int n = 1;; ++n) {
-        kept = databaseFile + kKeptMark + stamp + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
-        bool free = !present(kept);
-        for (const char *suffix : kSideSuffixes)
-            free = free && !present(kept + QLatin1String(suffix));
-        if (free)
-            break;
-    }
-
-    QList<std::pair<QString, QString>> moved;
-    const auto putBack = [&moved] {
-        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
-            QFile::rename(it->second, it->first);
-    };
-    const auto move = [&moved](const QString &from, const QString &to) {
-        if (!QFile::rename(from, to))
-            return false;
-        moved.append({from, to});
-        return true;
-    };
-    for (const char *suffix : kSideSuffixes) {
-        const QString side = databaseFile + QLatin1String(suffix);
-        if (present(side) && !move(side, kept + QLatin1String(suffix))) {
-            putBack();
-            return {};
-        }
-    }
-    if (!move(databaseFile, kept)) {
-        putBack();
-        return {};
+    const QFileInfo database(databaseFile);
+    QStringList kept;
+    for (const QString &name : database.dir().entryList({database.fileName() + kKeptMark + QLatin1Char('*')},
+                                                        QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!isSideFile(name))
+            kept << database.dir().filePath(name);
     }
     return kept;
 }
 
-QString keepRecordingsAside(const QString &recordingsFolder, const QString &kept, bool &moved)
+QString keptNameOf(const QString &databaseFile)
 {
-    moved = false;
-    const QString folder = QDir::cleanPath(recordingsFolder);
-    if (!QFileInfo(folder).isDir())
-        return {};
-    const QString mark = kept.mid(kept.lastIndexOf(kKeptMark));
-    const QString target = folder + mark;
-    if (!present(target) && QDir().rename(folder, target)) {
-        moved = true;
-        return target;
+    for (const QString &kept : keptFiles(databaseFile)) {
+        if (sameFile(kept, databaseFile))
+            return kept;
     }
-    // Left where it is, the launch's clearing of recordings without a dictation would take them;
-    // the mark keeps it away. A folder the mark cannot be written in is one nothing is removed
-    // from either.
-    QFile held(QDir(folder).filePath(kHeldMark + mark));
-    (void)held.open(QIODevice::WriteOnly);
-    return folder;
+    return {};
 }
 
-QString historyHoldingRecordings(const QString &recordingsFolder, const QString &databaseFile)
+QString keptName(const QString &databaseFile, const QDateTime &at)
 {
-    const QDir folder(recordingsFolder);
-    QString holding;
-    for (const QString &name :
-         folder.entryList({kHeldMark + kKeptMark + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        const QString kept = databaseFile + name.mid(kHeldMark.size());
-        if (QFileInfo(kept).isFile())
-            holding = kept;
-        else
-            QFile::remove(folder.filePath(name));
+    if (const QString linked = keptNameOf(databaseFile); !linked.isEmpty())
+        return linked;
+    const QString stamp = at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHHmmss")) + QLatin1Char('Z');
+    for (int n = 1;; ++n) {
+        const QString kept =
+            databaseFile + kKeptMark + stamp + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
+        bool free = !present(kept);
+        for (const char *suffix : kSideSuffixes)
+            free = free && !present(kept + QLatin1String(suffix));
+        if (free)
+            return kept;
     }
-    return holding;
 }
 
-bool createEmpty(const QString &databaseFile)
+bool linkAside(const QString &databaseFile, const QString &kept)
 {
-    // SQLite would give a file it creates the default mode; made here, it is the user's alone.
-    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
+    QStringList made;
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString from = databaseFile + suffix;
+        const QString to = kept + suffix;
+        if (!present(from) || (present(to) && sameFile(from, to)))
+            continue;
+        const bool taken = present(to);
+        if (taken || !secondName(from, to)) {
+            const int error = taken ? EEXIST : errno;
+            for (const QString &name : std::as_const(made))
+                QFile::remove(name);
+            errno = error;
+            return false;
+        }
+        made << to;
+    }
+    DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
     return true;
+}
+
+void unlinkAside(const QString &databaseFile, const QString &kept)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (sameFile(databaseFile + suffix, kept + suffix))
+            QFile::remove(kept + suffix);
+    }
+    DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
+}
+
+bool replace(const QString &databaseFile, const QString &replacement)
+{
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    for (const char *suffix : kSideSuffixes) {
+        const QByteArray side = QFile::encodeName(databaseFile + QLatin1String(suffix));
+        if (::unlink(side.constData()) != 0 && errno != ENOENT)
+            return false;
+    }
+    DurableFile::syncFolder(folder);
+    if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(databaseFile).constData()) != 0)
+        return false;
+    DurableFile::syncFolder(folder);
+    return true;
+}
+
+void removeWithSides(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffix : kSideSuffixes)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+void noteDamageFound(const QString &databaseFile)
+{
+    const QByteArray identity = fileIdentity(databaseFile).toUtf8();
+    QFile note(databaseFile + kFoundSuffix);
+    if (note.open(QIODevice::ReadOnly) && note.readAll() == identity)
+        return;
+    note.close();
+    // Lost with a crash, the note is written again by the next read that meets the damage.
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        note.write(identity);
+}
+
+bool damageFound(const QString &databaseFile)
+{
+    QFile note(databaseFile + kFoundSuffix);
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    if (note.readAll() == fileIdentity(databaseFile).toUtf8())
+        return true;
+    note.remove();
+    return false;
+}
+
+void clearDamageFound(const QString &databaseFile)
+{
+    QFile::remove(databaseFile + kFoundSuffix);
+}
+
+QString fileIdentity(const QString &file)
+{
+    // The same path may hold another file later (a restore, a move); its inode tells them apart.
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return file;
+    return QStringLiteral("%1:%2:%3").arg(file).arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
 }
 
 } // namespace DamagedDatabase

@@ -4,14 +4,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace SQLite {
 class Database;
 }
 
-/// A database file SQLite cannot use as a database any more, and how the store keeps it out of the
-/// way: a damaged file is never deleted (the history in it may still be recovered by hand) and
-/// never left where the next dictation would be lost on it.
+/// What can be done to a database file SQLite finds damaged, and how it is kept: a damaged file is
+/// never deleted (what is in it may still be recovered by hand) and never changed once it holds
+/// something a mend could not carry over. HistoryOpen puts these steps together.
 namespace DamagedDatabase {
 
 /// Whether `error` says the file itself is damaged: not a database at all, or a page or table
@@ -30,44 +31,80 @@ void check(SQLite::Database &db, bool searchIndexed);
 /// be read: the history itself is damaged. Reads the whole history: for a damaged file only.
 void readHistory(SQLite::Database &db);
 
+/// Rows that an index of `db` still lists but whose table no longer holds them: the table lost
+/// them (an index is written from its table, never the other way round). An index too broken to
+/// be read tells nothing and counts none.
+struct Lost
+{
+    qint64 dictations = 0;
+    qint64 dictionaryEntries = 0;
+    qint64 appRules = 0;
+    bool any() const { return dictations > 0 || dictionaryEntries > 0 || appRules > 0; }
+};
+Lost lostRows(SQLite::Database &db);
+
 /// Makes the indexes of `db` again from its rows in place: the search index is rebuilt and every
 /// other index made anew, then the file is checked as check() does, all in one transaction.
 /// Throws SQLite::Exception, leaving the file as it was, when that cannot be done (an index's
-/// pages too broken to be cleared, the search index's own records unreadable). Returns what was
-/// made again, for the log ("the search index and 5 indexes").
+/// pages too broken to be cleared, the search index's own records unreadable, two rows under one
+/// key that a broken unique index let in). Returns what was made again, for the log ("the search
+/// index and 5 indexes").
 QString mend(SQLite::Database &db, bool searchIndexed);
 
 /// Copies every row of the history in `damagedFile` into `db`, a new database of the current
 /// schema whose indexes are made as the rows arrive, in one transaction. Rows of an older schema
-/// take this version's defaults for the columns they lack. `damagedFile` is only read, its log
-/// left beside it unplayed. Throws SQLite::Exception, `db` then as it was.
-void copyRows(SQLite::Database &db, const QString &damagedFile);
+/// take this version's defaults for the columns they lack; of two rows under one key (a broken
+/// unique index let the second in) the first is kept. `damagedFile` is only read, its log left
+/// beside it unplayed. Returns how many rows were left out as such second ones. Throws
+/// SQLite::Exception, `db` then as it was.
+qint64 copyRows(SQLite::Database &db, const QString &damagedFile);
 
-/// Moves `databaseFile` aside as "<name>.damaged-<UTC time>" in its folder, and its side files
-/// (write-ahead log, shared memory, rollback journal) under the same name with SQLite's own
-/// suffixes after it, so the kept file still opens with its log. Nothing is overwritten. The side
-/// files go first: a log left beside a new database would be played into it. Returns the kept
-/// path, or an empty string when something could not be moved (what was moved is put back).
-QString keepAside(const QString &databaseFile, const QDateTime &at);
+/// Whether `error` says two rows hold one key.
+bool isDuplicate(const StoreError &error);
 
-/// Moves `recordingsFolder` aside under the mark of the history kept as `kept` ("Recordings" +
-/// ".damaged-<UTC time>" beside it): its files belong to the kept history, and beside a new,
-/// empty one they would all look orphaned and be removed at launch. A folder that cannot move (a
-/// mount point, say) stays where it is, marked as holding the kept history's recordings (see
-/// historyHoldingRecordings). Returns where the recordings are now, empty when there is no
-/// folder; `moved` tells which.
-QString keepRecordingsAside(const QString &recordingsFolder, const QString &kept, bool &moved);
+// Keeping a damaged file. At every instant a file is under the database's name: the kept name is
+// a second name of the same file, and another file takes the database's name in one rename.
 
-/// The history kept aside beside `databaseFile` whose recordings `recordingsFolder` still holds,
-/// or an empty string. A mark whose kept history is gone (the user removed it) is removed too:
-/// the recordings are then only what they look like.
-QString historyHoldingRecordings(const QString &recordingsFolder, const QString &databaseFile);
+/// The files kept beside `databaseFile` ("<name>.damaged-<UTC time>"), oldest first.
+QStringList keptFiles(const QString &databaseFile);
 
-/// Undoes keepAside(): moves `kept` and its side files back to `databaseFile`, where nothing is.
-/// False when the file could not go back.
-bool putBack(const QString &kept, const QString &databaseFile);
+/// The name to keep `databaseFile` under: the kept name it already has (a keep cut short), else
+/// "<name>.damaged-<UTC time of `at`>", with "-2", "-3"… after it where that is taken.
+QString keptName(const QString &databaseFile, const QDateTime &at);
 
-/// Creates an empty `databaseFile` for the user alone; false when it cannot or one is there.
-bool createEmpty(const QString &databaseFile);
+/// The kept name that is the same file as `databaseFile`, or an empty string.
+QString keptNameOf(const QString &databaseFile);
+
+/// Gives `databaseFile` and its side files (write-ahead log, shared memory, rollback journal) the
+/// name `kept` as well (with SQLite's suffixes after it, so the kept file opens with its log),
+/// on disk; a copy where the file system has no second names. Names already there for the same
+/// file are left. False, with errno set and nothing new left, when it cannot.
+bool linkAside(const QString &databaseFile, const QString &kept);
+
+/// Takes back the names linkAside() gave, where they are still the same files as
+/// `databaseFile`'s: for a keep that goes no further.
+void unlinkAside(const QString &databaseFile, const QString &kept);
+
+/// Puts `replacement`, a whole database without side files, in `databaseFile`'s place: the side
+/// files there go first (a log left beside another database would be played into it), then one
+/// rename, each on disk before the next. False, with errno set, when it cannot; the side files
+/// may then be gone, their content still under the kept name.
+bool replace(const QString &databaseFile, const QString &replacement);
+
+/// Removes `file` and its side files, for files that are never more than a step's scratch.
+void removeWithSides(const QString &file);
+
+// Damage that a read or a whole check of an open store found: the next launch mends the file.
+
+/// Remembers that `databaseFile`, as it is now, was found damaged.
+void noteDamageFound(const QString &databaseFile);
+/// Whether damage was found in `databaseFile` as it is now. A note about another file at that
+/// path (a restore replaced it) is removed.
+bool damageFound(const QString &databaseFile);
+void clearDamageFound(const QString &databaseFile);
+
+/// Tells this file from another at the same path later (a restore, a move): the path with the
+/// file's device and inode.
+QString fileIdentity(const QString &file);
 
 } // namespace DamagedDatabase

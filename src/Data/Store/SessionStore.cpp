@@ -8,13 +8,13 @@
 #include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/DatabaseMigrator.h"
 #include "Data/Store/FigurePipeline.h"
+#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/LocalizedCollation.h"
 #include "Data/Store/RecordRows.h"
 #include "Data/Store/SqlText.h"
 #include "Data/Store/SqliteErrors.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -119,194 +119,12 @@ SessionStore::~SessionStore()
     stopCheckpoints();
 }
 
-namespace {
-
-std::mutex noticeMutex;
-std::optional<SessionStore::OpenNotice> sharedNotice; ///< what the shared store's open found
-
-} // namespace
-
 SessionStore *SessionStore::shared()
 {
     // Opened once, by whichever thread asks first; a failed open is never retried, except one
     // that another program's lock kept out (the store then opens itself at a later use).
-    static SessionStore *const instance = [] {
-        std::optional<OpenNotice> notice;
-        SessionStore *store = openForUse(AppPaths::databaseFile(), notice).release();
-        if (notice && notice->kind == OpenNotice::Kind::keptDamaged) {
-            notice->recordings = DamagedDatabase::keepRecordingsAside(AppPaths::recordingsFolder(), notice->file,
-                                                                      notice->recordingsMoved);
-            if (notice->recordingsMoved)
-                Log::shared().append(QStringLiteral("store: recordings kept as ") + notice->recordings);
-            else if (!notice->recordings.isEmpty())
-                Log::shared().append(QStringLiteral("store: could not move the recordings aside, they stay in ")
-                                     + notice->recordings);
-        }
-        std::lock_guard lock(noticeMutex);
-        sharedNotice = notice;
-        return store;
-    }();
+    static SessionStore *const instance = HistoryOpen::openShared();
     return instance;
-}
-
-std::optional<SessionStore::OpenNotice> SessionStore::openNotice()
-{
-    shared();
-    std::lock_guard lock(noticeMutex);
-    return sharedNotice;
-}
-
-std::unique_ptr<SessionStore> SessionStore::openForUse(const QString &databaseFile, std::optional<OpenNotice> &notice,
-                                                       const QDateTime &now)
-{
-    notice.reset();
-    try {
-        return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
-    } catch (const StoreError &e) {
-        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
-        if (e.kind() == StoreError::Kind::newerVersion) {
-            // Not ours to change: the newer Quillet that wrote it still reads it.
-            notice = OpenNotice{OpenNotice::Kind::newerVersion, databaseFile, fileIdentity(databaseFile)};
-            return nullptr;
-        }
-        if (!DamagedDatabase::isDamage(e))
-            return nullptr;
-    }
-    // An index holds nothing of its own: when only indexes are damaged, the history is whole.
-    if (mendIndexes(databaseFile, now)) {
-        try {
-            return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
-        } catch (const StoreError &e) {
-            Log::shared().append(QStringLiteral("store: open failed after mending, ") + e.description());
-            if (!DamagedDatabase::isDamage(e))
-                return nullptr;
-        }
-    }
-    // Every dictation from here on would be lost on this file. It is kept whole for whoever can
-    // still recover part of it, and a new history starts where the old one was.
-    const QString kept = DamagedDatabase::keepAside(databaseFile, now);
-    if (kept.isEmpty()) {
-        Log::shared().append(QStringLiteral("store: could not move the damaged database aside"));
-        return nullptr;
-    }
-    Log::shared().append(QStringLiteral("store: damaged database kept as ") + kept
-                         + QStringLiteral(", starting a new one"));
-    notice = OpenNotice{OpenNotice::Kind::keptDamaged, kept, fileIdentity(kept)};
-    DamagedDatabase::createEmpty(databaseFile);
-    try {
-        return std::unique_ptr<SessionStore>(new SessionStore(databaseFile, WhenLocked::retryAtNextUse));
-    } catch (const StoreError &e) {
-        Log::shared().append(QStringLiteral("store: open failed, ") + e.description());
-        notice->newHistoryStarted = false;
-        notice->whyNoNewHistory =
-            (e.resultCode() & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full") : e.description();
-        return nullptr;
-    }
-}
-
-namespace {
-
-/// What `fn` threw, as the store describes it; nothing when it ran through.
-std::optional<QString> failureOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const SQLite::Exception &e) {
-        return SqliteErrors::toStoreError(e).description();
-    } catch (const StoreError &e) {
-        return e.description();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-bool SessionStore::mendIndexes(const QString &databaseFile, const QDateTime &now)
-{
-    QElapsedTimer timer;
-    timer.start();
-    // The connections below make an empty log and shared memory beside a file that had none; a
-    // file that is not mended, or kept aside, is left as it was found.
-    const QString log = databaseFile + QStringLiteral("-wal");
-    const QString memory = databaseFile + QStringLiteral("-shm");
-    const bool hadLog = QFileInfo::exists(log);
-    const bool hadMemory = QFileInfo::exists(memory);
-    const auto removeWhatWeMade = [&] {
-        if (!hadLog && QFileInfo(log).size() == 0)
-            QFile::remove(log);
-        if (!hadMemory)
-            QFile::remove(memory);
-    };
-
-    std::unique_ptr<SQLite::Database> db;
-    if (const auto failure = failureOf([&] {
-            db = connectTo(databaseFile, 0, busyTimeoutMs);
-            // Until it is mended, the file stays exactly as it was, its log beside it unplayed.
-            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            DamagedDatabase::readHistory(*db);
-        })) {
-        Log::shared().append(QStringLiteral("store: the damage is more than an index's, ") + *failure);
-        db.reset();
-        removeWhatWeMade();
-        return false;
-    }
-    QString mended;
-    const auto inPlace = failureOf([&] { mended = DamagedDatabase::mend(*db, DatabaseMigrator::hasSearchIndex(*db)); });
-    if (!inPlace) {
-        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        Log::shared().append(
-            QStringLiteral("store: damaged indexes made again from the rows, which all read: %1, in %2 ms")
-                .arg(mended)
-                .arg(timer.elapsed()));
-        return true;
-    }
-    Log::shared().append(QStringLiteral("store: the indexes cannot be made again in place, ") + *inPlace);
-    db.reset();
-
-    // An index whose pages are too broken to be cleared stays in the file: the rows go into a new
-    // one instead, whose indexes are made as they arrive, and that takes the damaged file's place.
-    const QString fresh = databaseFile + QStringLiteral(".mending");
-    const auto removeFresh = [&fresh] {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(fresh + QLatin1String(suffix));
-    };
-    removeFresh();
-    const auto copied = failureOf([&] {
-        if (!DamagedDatabase::createEmpty(fresh))
-            throw StoreError(StoreError::Kind::database, QStringLiteral("cannot create %1").arg(fresh));
-        auto copy = connectTo(fresh, 0, busyTimeoutMs);
-        DatabaseMigrator::migrate(*copy);
-        DamagedDatabase::copyRows(*copy, databaseFile);
-    });
-    removeWhatWeMade();
-    if (copied) {
-        Log::shared().append(QStringLiteral("store: copying the rows failed, ") + *copied);
-        removeFresh();
-        return false;
-    }
-    // Nothing of it is lost, but it is the user's file: kept, not deleted.
-    const QString kept = DamagedDatabase::keepAside(databaseFile, now);
-    if (kept.isEmpty() || !QFile::rename(fresh, databaseFile)) {
-        if (!kept.isEmpty() && !DamagedDatabase::putBack(kept, databaseFile))
-            Log::shared().append(QStringLiteral("store: the damaged database stays kept as ") + kept);
-        Log::shared().append(QStringLiteral("store: could not put the copied rows in the damaged file's place"));
-        removeFresh();
-        return false;
-    }
-    Log::shared().append(QStringLiteral("store: damaged indexes left behind, the rows, which all read, copied into a "
-                                        "new file in %1 ms; the damaged file kept as %2")
-                             .arg(timer.elapsed())
-                             .arg(kept));
-    return true;
-}
-
-QString SessionStore::fileIdentity(const QString &file)
-{
-    // The same path may hold another file later (a restore, a move); its inode tells them apart.
-    struct stat info;
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
-        return file;
-    return QStringLiteral("%1:%2:%3").arg(file).arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
 }
 
 void SessionStore::openIfDue(int waitMs)
@@ -429,8 +247,11 @@ Result SessionStore::read(Fn &&fn)
             readSucceeded();
             return result;
         } catch (const SQLite::Exception &e) {
-            readFailed(SqliteErrors::toStoreError(e).description());
+            const StoreError error = SqliteErrors::toStoreError(e);
+            damageMet(error);
+            readFailed(error.description());
         } catch (const StoreError &e) {
+            damageMet(e);
             readFailed(e.description());
         } catch (const std::exception &e) {
             readFailed(QString::fromUtf8(e.what()));
@@ -508,6 +329,35 @@ void SessionStore::readSucceeded()
 {
     std::lock_guard lock(m_failureMutex);
     m_lastReadFailure.reset();
+}
+
+void SessionStore::damageMet(const StoreError &error)
+{
+    if (!DamagedDatabase::isDamage(error) || m_damageNoted.exchange(true))
+        return;
+    Log::shared().append(QStringLiteral("store: damage met, ") + error.description()
+                         + QStringLiteral("; the history is mended at the next launch"));
+    DamagedDatabase::noteDamageFound(m_databaseFile);
+}
+
+bool SessionStore::checkWhole()
+{
+    QStringList problems;
+    const bool read = withReadConnection([&problems](SQLite::Database &db) {
+        // Every page of every table and index, and each index against its table.
+        SQLite::Statement q(db, "PRAGMA integrity_check");
+        while (q.executeStep())
+            problems << QString::fromUtf8(q.getColumn(0).getText());
+    });
+    if (!read)
+        return false;
+    if (problems == QStringList{QStringLiteral("ok")})
+        return true;
+    damageMet(StoreError(
+        StoreError::Kind::database,
+        QStringLiteral("the whole check found %1 problems, the first: %2").arg(problems.size()).arg(problems.value(0)),
+        SQLITE_CORRUPT));
+    return false;
 }
 
 void SessionStore::readFailed(const QString &description)

@@ -58,69 +58,38 @@ public:
     /// cannot take a row where the next save would write it (a row of each table is written and
     /// rolled back); the file is then left as it was.
     explicit SessionStore(const QString &databaseFile);
+    /// What an open that another program's lock held off for longer than the wait does.
+    enum class WhenLocked {
+        fail,           ///< it throws, as any failed open
+        retryAtNextUse, ///< the store is there, closed, and opens at the first use after the lock is gone (a
+                        ///< write waits for the lock again, a read gives its empty result at once)
+    };
+    SessionStore(const QString &databaseFile, WhenLocked whenLocked);
     ~SessionStore();
 
     SessionStore(const SessionStore &) = delete;
     SessionStore &operator=(const SessionStore &) = delete;
 
     /// The process-wide store over the data folder's quillet.sqlite, opened by the first caller
-    /// from any thread. nullptr when the open failed (logged as "store: open failed, ..."); it
-    /// stays absent until the process ends, and callers then skip their reads and writes.
-    /// An open that failed only because another program held the file locked for longer than the
-    /// wait is no failure: the store is there, closed, and opens at the first use after the lock
-    /// is gone (a write waits for the lock again, a read gives its empty result at once).
+    /// from any thread as a launch opens it (HistoryOpen: a damaged file is mended or kept aside).
+    /// nullptr when no history could be opened; it stays absent until the process ends, and
+    /// callers then skip their reads and writes.
     static SessionStore *shared();
-
-    /// What an open did about a database file it could not use, for the user to be told.
-    struct OpenNotice
-    {
-        enum class Kind {
-            keptDamaged,  ///< the file was damaged: kept aside as `file`, a new one started where it could
-            newerVersion, ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
-        };
-        OpenNotice(Kind kind, QString file, QString identity)
-            : kind(kind)
-            , file(std::move(file))
-            , identity(std::move(identity))
-        {
-        }
-        Kind kind;
-        QString file;
-        /// Tells this file from another at the same path later (a restore, a move).
-        QString identity;
-        /// keptDamaged: whether a new history could start in its place; when not (a full disk,
-        /// say), nothing is stored this run, and `whyNoNewHistory` says what stopped it.
-        bool newHistoryStarted = true;
-        QString whyNoNewHistory;
-        /// keptDamaged, for the shared store: where the kept history's recordings are, empty when
-        /// it had none; `recordingsMoved` is false when they stayed in the recordings folder
-        /// (it could not be moved).
-        QString recordings;
-        bool recordingsMoved = false;
-    };
-    /// What shared()'s open did about the data folder's file, if anything (opens it first). With
-    /// a damaged file kept aside, the recordings folder goes aside too, under the same mark
-    /// ("Recordings.damaged-<UTC time>"): its files belong to the kept history. One that cannot
-    /// move stays, marked as theirs (DamagedDatabase::keepRecordingsAside).
-    static std::optional<OpenNotice> openNotice();
-
-    /// The open shared() makes: as the constructor, except that a lock only delays the open (as
-    /// for shared()), and that a damaged file (SQLite reads it as no database, or as a malformed
-    /// one, or one of its tables cannot take a row) is mended or moved aside. When every row
-    /// still reads and only indexes are damaged, they are made again from the rows (in place, or
-    /// in a new file of the rows, the damaged one kept aside), logged, and nothing is noticed:
-    /// nothing was lost. Otherwise the file is moved aside under
-    /// a name that says so and when, never deleted, and a new database starts in its place.
-    /// `notice` says what happened. nullptr when no store could be opened (logged as "store: open
-    /// failed, ...").
-    static std::unique_ptr<SessionStore> openForUse(const QString &databaseFile, std::optional<OpenNotice> &notice,
-                                                    const QDateTime &now = QDateTime::currentDateTimeUtc());
 
     /// How long any access waits for a lock another connection or program holds on the file
     /// before it fails with "database is locked".
     static constexpr int busyTimeoutMs = 5000;
 
     QString databaseFile() const { return m_databaseFile; }
+
+    /// A connection to `file` as the store makes them, waiting up to `waitMs` for another's lock;
+    /// throws SQLite::Exception or StoreError.
+    static std::unique_ptr<SQLite::Database> connectTo(const QString &file, int flags, int waitMs);
+
+    /// Reads the whole history, every table and index, off the GUI thread (under a second for
+    /// 100,000 dictations), beside the writes. False when it found damage, which the next launch
+    /// mends, or when it could not read; both logged.
+    bool checkWhole();
 
     // Writes: one transaction each; throw StoreError.
 
@@ -206,19 +175,11 @@ public:
     bool withConnectionClosed(const std::function<void()> &fn);
 
 private:
-    enum class WhenLocked { fail, retryAtNextUse };
-    SessionStore(const QString &databaseFile, WhenLocked whenLocked);
     void open(int waitMs);
     void openConnections(int waitMs);
     /// Throws StoreError when `db` is damaged where the next save or read goes, or locked; any
     /// other failure of the check is logged and lets the open go on.
     static void checkWritable(SQLite::Database &db, bool searchIndexed);
-    static QString fileIdentity(const QString &file);
-    /// Makes the damaged indexes of `databaseFile` again from its rows, in place or, when the
-    /// indexes' pages are too broken for that, in a new file of the rows that takes its place
-    /// (the damaged one kept aside as at `now`). False, with the file as it was, when a row
-    /// cannot be read or the mending failed.
-    static bool mendIndexes(const QString &databaseFile, const QDateTime &now);
     /// Opens the file when an open is due again after a lock; a no-op otherwise.
     void openIfDue(int waitMs);
 
@@ -249,9 +210,9 @@ private:
     template <typename Result, typename Fn>
     Result read(Fn &&fn);
     void readFailed(const QString &description);
+    /// Remembers, once per process, that a read or write met damage: the next launch mends it.
+    void damageMet(const StoreError &error);
     void readSucceeded();
-    /// A connection to `file` as the store uses it, waiting up to `waitMs` for another's lock.
-    static std::unique_ptr<SQLite::Database> connectTo(const QString &file, int flags, int waitMs);
     static std::unique_ptr<SQLite::Database> openReader(const QString &file);
     /// An idle read connection, or a new one while fewer than kMostReaders are open; waits for one
     /// to come back otherwise. Throws StoreError when a new one cannot be opened.
@@ -281,6 +242,7 @@ private:
     bool m_searchIndexed = false;             ///< the search index is built and kept in step
     std::optional<QString> m_lastReadFailure; ///< logged already; cleared by a successful read
     std::atomic<bool> m_openDue = false;      ///< the open failed on a lock and is tried at each use
+    std::atomic<bool> m_damageNoted = false;  ///< a read or write met damage, noted for the next launch
 
     std::mutex m_queueMutex; ///< guards the three below
     std::condition_variable m_queueMoved;

@@ -58,8 +58,14 @@ void SessionStore::write(const std::function<void(SQLite::Database &)> &fn)
         m_queueMoved.notify_all();
     }
     queue.unlock();
-    if (mine.error)
+    if (!mine.error)
+        return;
+    try {
         std::rethrow_exception(mine.error);
+    } catch (const StoreError &e) {
+        damageMet(e);
+        throw;
+    }
 }
 
 void SessionStore::commitTogether(const std::vector<QueuedWrite *> &group)

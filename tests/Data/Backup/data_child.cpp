@@ -2,7 +2,10 @@
 // stores dictations with their recordings, or runs the launch steps around the store's open.
 //   data_child restore <archive> <step>   restore, killing itself just before the named swap step
 //   data_child save <frames>              store dictations with recordings until killed; one id per line
-//   data_child launch                     the launch steps; prints the number of stored dictations
+//   data_child launch                     the launch steps; prints the number of stored dictations,
+//                                         then "notice <kind>" when the open has something to tell
+//   data_child launch-killed <step>       the launch steps, killing itself just before the named
+//                                         step of a mend's swap
 //   data_child restore-limited <archive> <bytes>
 //                                         restore where no file may grow past <bytes>; prints the
 //                                         error shown to the user
@@ -21,6 +24,7 @@
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/SessionStore.h"
 #include "support/Dictations.h"
 
@@ -146,18 +150,32 @@ int main(int argc, char **argv)
             out << session.id << Qt::endl;
         }
     }
+    if (args.value(0) == QLatin1String("launch-killed") && args.size() == 2) {
+        const QString stopAt = args[1];
+        HistoryOpen::setSwapStep([&stopAt](const QString &step) {
+            if (step == stopAt) {
+                Log::shared().waitForIdle();
+                std::raise(SIGKILL);
+            }
+        });
+        DataFolderLaunch::beforeStoreOpens();
+        SessionStore::shared();
+        return 0;
+    }
     if (args.value(0) == QLatin1String("launch")) {
         DataFolderLaunch::beforeStoreOpens();
         SessionStore *store = SessionStore::shared();
         DataFolderLaunch::afterStoreOpened(store);
         out << (store ? store->count() : -1) << Qt::endl;
+        if (const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice())
+            out << "notice " << int(notice->kind) << Qt::endl;
         Log::shared().append(QStringLiteral("test: launched"));
         Log::shared().waitForIdle();
         return 0;
     }
     std::fputs("usage: data_child restore <archive> <step> | restore-limited <archive> <bytes> | restore-paused "
                "<archive> <step> | backup <archive> | seed <count> <bytes> | seeded-restore <archive> | save <frames> "
-               "| launch\n",
+               "| launch | launch-killed <step>\n",
                stderr);
     return 2;
 }

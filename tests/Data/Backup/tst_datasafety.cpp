@@ -4,8 +4,11 @@
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/DamagedDatabase.h"
+#include "Data/Store/HistoryOpen.h"
+#include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 #include "Platform/Audio/AudioFileReader.h"
+#include "support/DamagedIndexes.h"
 #include "support/Dictations.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +21,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(DamagedIndexes::Damage)
 
 namespace {
 
@@ -73,6 +78,12 @@ QMap<QString, QByteArray> recordings()
         files.insert(name, file.readAll());
     }
     return files;
+}
+
+/// The names of the recordings in the data folder, the marks beside them left out.
+QStringList recordingNames()
+{
+    return QDir(AppPaths::recordingsFolder()).entryList({QStringLiteral("*.caf")}, QDir::Files, QDir::Name);
 }
 
 QMap<QString, QByteArray> expectedRecordings(const QStringList &ids, const QByteArray &mark)
@@ -307,15 +318,10 @@ private Q_SLOTS:
     void aKeptHistorysRecordingsOutliveTheLaunchSweep()
     {
         freshDataFolder(QStringLiteral("kept-recordings"));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0")); // a new history, no recordings yet
         QVERIFY(QDir().mkpath(AppPaths::recordingsFolder()));
         const QString kept = AppPaths::databaseFile() + QStringLiteral(".damaged-2026-12-13T201500Z");
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
-        // Where the folder would have gone, something is: it stays, marked as the kept history's.
-        QVERIFY(QDir().mkpath(AppPaths::recordingsFolder() + QStringLiteral(".damaged-2026-12-13T201500Z")));
-        bool moved = true;
-        QCOMPARE(DamagedDatabase::keepRecordingsAside(AppPaths::recordingsFolder(), kept, moved),
-                 QDir::cleanPath(AppPaths::recordingsFolder()));
-        QVERIFY(!moved);
         const QDir folder(AppPaths::recordingsFolder());
         const QString recording = RecordId::make() + QStringLiteral(".caf");
         {
@@ -326,6 +332,12 @@ private Q_SLOTS:
             QVERIFY(
                 file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
         }
+        // Where the folder would have gone, something is: it stays, marked as the kept history's.
+        QVERIFY(QDir().mkpath(AppPaths::recordingsFolder() + QStringLiteral(".damaged-2026-12-13T201500Z")));
+        const RecordingsHold::Place place = RecordingsHold::keepWith(AppPaths::recordingsFolder(), kept);
+        QCOMPARE(place.folder, QDir::cleanPath(AppPaths::recordingsFolder()));
+        QVERIFY(!place.moved);
+        QVERIFY(place.held);
 
         for (int launch = 0; launch < 2; ++launch) {
             QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
@@ -339,6 +351,81 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(kept));
         QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A history whose file was moved away: the launch starts a new one, which claims none of the
+    // recordings already there, at this launch or any later one; put back, the history finds them.
+    void aMissingHistorysRecordingsAreLeftAlone()
+    {
+        const QString data = freshDataFolder(QStringLiteral("moved-away"));
+        const QStringList ids = seed(data, 3, "moved away ");
+        DamagedIndexes::writeRecordings(AppPaths::recordingsFolder(), ids, 3600);
+        const QString away = QDir(TestSupport::testHome()).filePath(QStringLiteral("moved-away.sqlite"));
+        QFile::remove(away);
+        QVERIFY(QFile::rename(AppPaths::databaseFile(), away));
+
+        for (int launch = 0; launch < 2; ++launch) {
+            QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
+            QCOMPARE(recordingNames(), expectedRecordings(ids, {}).keys());
+        }
+        QVERIFY(
+            TestSupport::readText(AppPaths::logFile()).contains(QStringLiteral("are left as an earlier history's")));
+
+        QVERIFY(QFile::remove(AppPaths::databaseFile()));
+        QVERIFY(QFile::rename(away, AppPaths::databaseFile()));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("3"));
+        QCOMPARE(recordingNames(), expectedRecordings(ids, {}).keys());
+    }
+
+    // The launch dies at each step of putting a mended copy in the damaged file's place: the next
+    // launch finds the history mended, the damaged file kept as it was, and every recording.
+    void aMendCutShortLosesNothing_data()
+    {
+        QTest::addColumn<DamagedIndexes::Damage>("damage");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("rows");
+        const auto lost = DamagedIndexes::Damage::newestRowLost;
+        QTest::newRow("row lost, before the kept name") << lost << "link" << 299;
+        QTest::newRow("row lost, before the recordings are marked") << lost << "hold" << 299;
+        QTest::newRow("row lost, before the copy is named whole") << lost << "mended" << 299;
+        QTest::newRow("row lost, before the copy takes its place") << lost << "replace" << 299;
+        QTest::newRow("search index, before the copy takes its place")
+            << DamagedIndexes::Damage::searchStructure << "replace" << 300;
+    }
+
+    void aMendCutShortLosesNothing()
+    {
+        QFETCH(DamagedIndexes::Damage, damage);
+        QFETCH(QString, step);
+        QFETCH(int, rows);
+        const QString data = freshDataFolder(QStringLiteral("mend-cut-") + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(AppPaths::ensureDataFolder());
+        DamagedIndexes::writeHistory(AppPaths::databaseFile(), 300);
+        const QStringList ids = DamagedIndexes::ids(AppPaths::databaseFile());
+        DamagedIndexes::writeRecordings(AppPaths::recordingsFolder(), ids, 3600);
+        DamagedIndexes::damage(AppPaths::databaseFile(), damage);
+        QFile damagedFile(AppPaths::databaseFile());
+        QVERIFY(damagedFile.open(QIODevice::ReadOnly));
+        const QByteArray damaged = damagedFile.readAll();
+        damagedFile.close();
+
+        runChild({QStringLiteral("launch-killed"), step}, QProcess::CrashExit);
+        QVERIFY(QFile::exists(AppPaths::databaseFile()));
+        const QStringList told = runChild({QStringLiteral("launch")}).split(QLatin1Char('\n'));
+        QCOMPARE(told.value(0), QString::number(rows));
+        if (rows < 300) // said at the launch that finished the mend
+            QCOMPARE(told.value(1), QStringLiteral("notice %1").arg(int(HistoryOpen::Notice::Kind::rowsLost)));
+        QCOMPARE(recordingNames().size(), 300);
+        const QStringList kept = DamagedDatabase::keptFiles(AppPaths::databaseFile());
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(kept.constFirst());
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QVERIFY(keptFile.readAll() == damaged);
+        QCOMPARE(QDir(data).entryList({QStringLiteral("*.mending*")}, QDir::Files | QDir::Hidden), QStringList());
+
+        // A second launch has nothing left to mend, nor to say.
+        QCOMPARE(runChild({QStringLiteral("launch")}), QString::number(rows));
+        QCOMPARE(recordingNames().size(), 300);
     }
 
     // A disk that fills up, really: a small file system of its own (tmpfs) mounted, for one child

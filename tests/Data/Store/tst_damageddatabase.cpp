@@ -1,9 +1,14 @@
-// A database file that is damaged is kept aside and a new one starts, so the next dictation is
-// stored; a newer Quillet's file and a locked one are left exactly where they are.
+// A damaged history is mended from what still reads, and what does not is kept: a file whose rows
+// cannot be read is kept aside and a new one starts, so the next dictation is stored; rows lost
+// from a table are told, with the damaged file and their recordings kept; a mend that cannot be
+// made for want of room or for a lock leaves the file as it is. A newer Quillet's file and a
+// locked one are left exactly where they are.
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Data/Store/DamagedDatabase.h"
+#include "Data/Store/HistoryOpen.h"
+#include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 #include "support/DamagedIndexes.h"
 #include "support/TestSupport.h"
@@ -22,7 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using Notice = SessionStore::OpenNotice;
+using Notice = HistoryOpen::Notice;
 Q_DECLARE_METATYPE(DamagedIndexes::Damage)
 
 namespace {
@@ -101,6 +106,45 @@ QStringList keptFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files, QDir::Name);
 }
 
+/// The launch's open of the history in `dir`, its recordings in the folder "Recordings" there.
+HistoryOpen::Outcome openIn(const QTemporaryDir &dir, const QDateTime &now = kNow)
+{
+    return HistoryOpen::open(dir.filePath(QStringLiteral("quillet.sqlite")), dir.filePath(QStringLiteral("Recordings")),
+                             now);
+}
+
+/// Files whose names say they are a mend's work.
+QStringList mendingFiles(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral("*.mending*"), QStringLiteral("*.new*")}, QDir::Files);
+}
+
+/// Sets this process's limit on the size of a file it writes, for the life of the object: a write
+/// past it fails as a write error.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        struct rlimit small = m_before;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit m_before = {};
+    void (*m_handler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestDamagedDatabase : public QObject
@@ -131,17 +175,18 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(StoreError, SessionStore{file});
         QCOMPARE(fingerprint(file), damaged);
 
-        std::optional<Notice> notice;
-        std::unique_ptr<SessionStore> store = SessionStore::openForUse(file, notice, kNow);
+        HistoryOpen::Outcome opened = openIn(dir);
+        std::unique_ptr<SessionStore> store = std::move(opened.store);
         QVERIFY(store);
         const QString kept = dir.filePath(QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z"));
-        QVERIFY(notice);
-        QCOMPARE(notice->kind, Notice::Kind::keptDamaged);
-        QCOMPARE(notice->file, kept);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::keptDamaged);
+        QCOMPARE(opened.notice->file, kept);
         QCOMPARE(fingerprint(kept), damaged);
         QCOMPARE(fingerprint(kept + QStringLiteral("-wal")), damagedLog); // "missing" when there was none
         QVERIFY(logText().contains(QStringLiteral("store: damaged database kept as ") + kept
                                    + QStringLiteral(", starting a new one")));
+        QCOMPARE(mendingFiles(dir), QStringList());
 
         // A new history, the user's alone, takes the next dictation and finds it again.
         QCOMPARE(store->count(), 0);
@@ -153,42 +198,41 @@ private Q_SLOTS:
         QCOMPARE(info.st_mode & 0777, 0600u);
         store.reset();
         // Opened again, it is simply the new history: nothing more is moved and nothing said.
-        store = SessionStore::openForUse(file, notice, kNow.addSecs(60));
-        QVERIFY(store);
-        QVERIFY(!notice);
-        QCOMPARE(store->count(), 1);
+        opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.store->count(), 1);
         QCOMPARE(keptFiles(dir.path()).filter(QStringLiteral("T201600Z")), QStringList());
     }
 
-    // An index holds nothing of its own: with every row still read, the history is mended where
-    // it is, in place or through a new file of its rows, and nothing is said, for nothing is lost.
+    // An index holds nothing of its own: with every row still read and none missing, the history
+    // is mended where it is, in place or through a new file of its rows, and nothing is said, for
+    // nothing is lost.
     void aHistoryWhoseIndexesAloneAreDamagedIsMended_data()
     {
         QTest::addColumn<DamagedIndexes::Damage>("damage");
-        QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("search index records (error 267)") << DamagedIndexes::Damage::searchRecords << 300 << true;
-        QTest::newRow("date index entry without its row") << DamagedIndexes::Damage::entryWithoutRow << 299 << true;
-        QTest::newRow("search index table of contents") << DamagedIndexes::Damage::searchStructure << 300 << false;
-        QTest::newRow("date index page overwritten") << DamagedIndexes::Damage::brokenIndexPage << 300 << false;
+        QTest::newRow("search index records (error 267)") << DamagedIndexes::Damage::searchRecords << true;
+        QTest::newRow("search index table of contents") << DamagedIndexes::Damage::searchStructure << false;
+        QTest::newRow("date index page overwritten") << DamagedIndexes::Damage::brokenIndexPage << false;
     }
 
     void aHistoryWhoseIndexesAloneAreDamagedIsMended()
     {
         QFETCH(DamagedIndexes::Damage, damage);
-        QFETCH(int, rows);
         QFETCH(bool, inPlace);
+        constexpr int rows = 300;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
-        DamagedIndexes::writeHistory(file, 300);
+        DamagedIndexes::writeHistory(file, rows);
         DamagedIndexes::damage(file, damage);
         const QByteArray damaged = fingerprint(file);
         QVERIFY_THROWS_EXCEPTION(StoreError, SessionStore{file});
 
-        std::optional<Notice> notice;
-        std::unique_ptr<SessionStore> store = SessionStore::openForUse(file, notice, kNow);
+        HistoryOpen::Outcome opened = openIn(dir);
+        std::unique_ptr<SessionStore> store = std::move(opened.store);
         QVERIFY(store);
-        QVERIFY(!notice);
+        QVERIFY(!opened.notice);
         // Every dictation, found by the search index and in date order.
         QCOMPARE(store->count(), rows);
         QCOMPARE(store->fetchSessions(QStringLiteral("harbour"), std::nullopt, false, HistorySort::newest, 1000).size(),
@@ -201,8 +245,9 @@ private Q_SLOTS:
         QCOMPARE(newest.value(0).rawText, QStringLiteral("dictation %1 about the harbour").arg(rows - 1));
         store->save(session(QStringLiteral("NEXT"), QStringLiteral("the next dictation")));
         QCOMPARE(store->count(), rows + 1);
+        QVERIFY(store->checkWhole());
         QVERIFY(logText().contains(inPlace ? QStringLiteral("store: damaged indexes made again from the rows")
-                                           : QStringLiteral("store: damaged indexes left behind, the rows")));
+                                           : QStringLiteral("store: the rows that read copied into a new file")));
         // Mended in place, nothing is kept; through a new file, the damaged one is kept as it was.
         if (inPlace) {
             QCOMPARE(keptFiles(dir.path()), QStringList());
@@ -213,16 +258,153 @@ private Q_SLOTS:
             QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
             QCOMPARE(info.st_mode & 0777, 0600u);
         }
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.mending*")}, QDir::Files), QStringList());
+        QCOMPARE(mendingFiles(dir), QStringList());
         store.reset();
         QCOMPARE(SessionStore(file).count(), rows + 1);
+    }
+
+    // A table that lost rows its indexes still list, or let in a second row under one key: the
+    // rows that read go into a new history, the damaged file is kept as it was, a loss is told,
+    // and the recordings that may be the lost dictations' stay. Damage where no open looks is
+    // found by the whole check and mended at the next open.
+    void damageInTheRowsIsMendedAndKept_data()
+    {
+        QTest::addColumn<DamagedIndexes::Damage>("damage");
+        QTest::addColumn<bool>("foundByTheOpen");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<bool>("markable");
+        QTest::newRow("newest row lost") << DamagedIndexes::Damage::newestRowLost << true << 299 << 1 << true;
+        QTest::newRow("newest row lost, no mark can be written")
+            << DamagedIndexes::Damage::newestRowLost << true << 299 << 1 << false;
+        QTest::newRow("row lost in the middle") << DamagedIndexes::Damage::middleRowLost << false << 299 << 1 << true;
+        // The second row is left out: the history holds each dictation once, as before.
+        QTest::newRow("a second row under one id") << DamagedIndexes::Damage::duplicateRow << false << 300 << 0 << true;
+    }
+
+    void damageInTheRowsIsMendedAndKept()
+    {
+        QFETCH(DamagedIndexes::Damage, damage);
+        QFETCH(bool, foundByTheOpen);
+        QFETCH(int, rows);
+        QFETCH(int, lost);
+        QFETCH(bool, markable);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        const QString recordings = dir.filePath(QStringLiteral("Recordings"));
+        DamagedIndexes::writeHistory(file, 300);
+        const QStringList ids = DamagedIndexes::ids(file);
+        DamagedIndexes::writeRecordings(recordings, ids, 3600);
+        DamagedIndexes::damage(file, damage);
+        const QByteArray damaged = fingerprint(file);
+        if (!markable) // something in the mark's place: it cannot be written
+            QVERIFY(QDir().mkpath(recordings + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z")));
+
+        HistoryOpen::Outcome opened = openIn(dir);
+        if (!foundByTheOpen) {
+            QVERIFY(opened.store);
+            QVERIFY(!opened.notice);
+            QVERIFY(!opened.store->checkWhole());
+            QVERIFY(logText().contains(QStringLiteral("; the history is mended at the next launch")));
+            opened = {};
+            QCOMPARE(fingerprint(file), damaged); // found, not yet changed
+            opened = openIn(dir);
+        }
+        QVERIFY(opened.store);
+        QCOMPARE(opened.store->count(), rows);
+        QVERIFY(opened.store->checkWhole());
+        QCOMPARE(opened.store->fetchSessions(QStringLiteral("harbour"), std::nullopt, false, HistorySort::newest, 1000)
+                     .size(),
+                 rows);
+        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        QCOMPARE(keptFiles(dir.path()), QStringList{QFileInfo(kept).fileName()});
+        QCOMPARE(fingerprint(kept), damaged);
+        QCOMPARE(mendingFiles(dir), QStringList());
+        if (lost == 0) {
+            QVERIFY(!opened.notice);
+            QVERIFY(logText().contains(QStringLiteral("store: 1 rows left out of the copy")));
+        } else {
+            QVERIFY(opened.notice);
+            QCOMPARE(opened.notice->kind, Notice::Kind::rowsLost);
+            QCOMPARE(opened.notice->file, kept);
+            QCOMPARE(opened.notice->dictationsLost, lost);
+            QCOMPARE(opened.notice->recordings, recordings);
+            QCOMPARE(opened.notice->recordingsHeld, markable);
+            QCOMPARE(opened.keepEveryRecording, !markable);
+            // Every recording, the lost dictation's among them, is older than what holds them.
+            const QDateTime heldBefore = RecordingsHold::heldBefore(recordings, file);
+            QCOMPARE(heldBefore.isValid(), markable);
+            for (const QFileInfo &recording : QDir(recordings).entryInfoList({QStringLiteral("*.caf")}, QDir::Files))
+                QVERIFY(!markable || recording.lastModified().toUTC() <= heldBefore);
+        }
+        QCOMPARE(QDir(recordings).entryList({QStringLiteral("*.caf")}, QDir::Files).size(), ids.size());
+
+        // The next dictation is stored, and the next open finds the history in order.
+        opened.store->save(session(QStringLiteral("NEXT"), QStringLiteral("the next dictation")));
+        opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.store->count(), rows + 1);
+    }
+
+    // A mend that fails for a reason other than damage leaves the file where it is, unchanged,
+    // and says why; the next open, the reason gone, mends it.
+    void aMendThatCannotBeMadeLeavesTheFileAsItIs_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("another program writing to it") << QStringLiteral("lock");
+        QTest::newRow("no room to write") << QStringLiteral("size limit");
+    }
+
+    void aMendThatCannotBeMadeLeavesTheFileAsItIs()
+    {
+        QFETCH(QString, obstacle);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        DamagedIndexes::writeHistory(file, 300);
+        HistoryOpen::Outcome opened;
+        QByteArray before;
+        if (obstacle == QLatin1String("lock")) {
+            // Found damaged by a read; the open then goes straight to the mend, where the lock holds it.
+            DamagedDatabase::noteDamageFound(file);
+            before = fingerprint(file);
+            SQLite::Database other(file.toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN IMMEDIATE");
+            opened = openIn(dir);
+        } else {
+            DamagedIndexes::damage(file, DamagedIndexes::Damage::searchRecords);
+            before = fingerprint(file);
+            const FileSizeLimit limit(34000); // room for the shared memory, not for a mend
+            opened = openIn(dir);
+        }
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::notMended);
+        QCOMPARE(opened.notice->file, file);
+        if (obstacle == QLatin1String("lock")) {
+            QVERIFY(opened.notice->lockedByAnother);
+            QCOMPARE(opened.notice->whyNotMended, QStringLiteral("another program is using it"));
+        } else {
+            QVERIFY2(opened.notice->whyNotMended.contains(QStringLiteral("I/O error")),
+                     qPrintable(opened.notice->whyNotMended));
+        }
+        QCOMPARE(fingerprint(file), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 obstacle == QLatin1String("lock") ? QStringList({"quillet.sqlite", "quillet.sqlite.damage-found"})
+                                                   : QStringList{"quillet.sqlite"});
+
+        opened = openIn(dir);
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.store->count(), 300);
+        QCOMPARE(keptFiles(dir.path()), QStringList());
+        QVERIFY(!DamagedDatabase::damageFound(file));
     }
 
     void aSecondDamageKeepsBothFiles()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
-        std::optional<Notice> notice;
         for (const QByteArray &bytes :
              {QByteArray("first damage ").repeated(500), QByteArray("second ").repeated(700)}) {
             QFile::remove(file);
@@ -230,9 +412,10 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
             f.close();
-            QVERIFY(SessionStore::openForUse(file, notice, kNow));
-            QVERIFY(notice);
-            QCOMPARE(fingerprint(notice->file), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+            const HistoryOpen::Outcome opened = openIn(dir);
+            QVERIFY(opened.store);
+            QVERIFY(opened.notice);
+            QCOMPARE(fingerprint(opened.notice->file), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
         }
         QCOMPARE(keptFiles(dir.path()), QStringList({"quillet.sqlite.damaged-2026-12-13T201500Z",
                                                      "quillet.sqlite.damaged-2026-12-13T201500Z-2"}));
@@ -246,32 +429,24 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
         writeDamaged(QStringLiteral("garbage"), file);
         const QByteArray damaged = fingerprint(file);
-        std::optional<Notice> notice;
-        std::unique_ptr<SessionStore> store;
+        HistoryOpen::Outcome opened;
         {
-            struct rlimit before = {};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-            const auto handler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
-            const auto restore = qScopeGuard([&] {
-                ::setrlimit(RLIMIT_FSIZE, &before);
-                std::signal(SIGXFSZ, handler);
-            });
-            struct rlimit small = before;
-            small.rlim_cur = 1000;
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-            store = SessionStore::openForUse(file, notice, kNow);
+            const FileSizeLimit limit(1000);
+            opened = openIn(dir);
         }
-        QVERIFY(!store);
-        QVERIFY(notice);
-        QCOMPARE(notice->kind, Notice::Kind::keptDamaged);
-        QVERIFY(!notice->newHistoryStarted);
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::keptDamaged);
+        QVERIFY(!opened.notice->newHistoryStarted);
         // A file past the limit fails as a write error; a full disk reads "the disk is full".
-        QVERIFY2(notice->whyNoNewHistory.contains(QStringLiteral("I/O error")), qPrintable(notice->whyNoNewHistory));
-        QCOMPARE(fingerprint(notice->file), damaged);
+        QVERIFY2(opened.notice->whyNoNewHistory.contains(QStringLiteral("I/O error")),
+                 qPrintable(opened.notice->whyNoNewHistory));
+        QCOMPARE(fingerprint(opened.notice->file), damaged);
     }
 
     // The recordings of a kept history go aside with it; a folder that cannot move (a mount point,
-    // or here a name already taken) stays, marked as theirs for as long as the kept file is there.
+    // or here a name already taken) stays, marked as theirs for as long as the kept file is there:
+    // those older than the mark, not those a new history makes after it.
     void theRecordingsGoWithTheKeptHistoryOrAreMarkedAsItsOwn()
     {
         QTemporaryDir dir;
@@ -280,31 +455,35 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("Recordings"));
         const QString target = folder + QStringLiteral(".damaged-2026-12-13T201500Z");
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
-        bool moved = true;
 
         // No recordings: nothing to keep.
-        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), QString());
-        QVERIFY(!moved);
+        QCOMPARE(RecordingsHold::keepWith(folder, kept).folder, QString());
 
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile(folder + QStringLiteral("/A.caf")).open(QIODevice::WriteOnly));
-        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), target);
-        QVERIFY(moved);
+        RecordingsHold::Place place = RecordingsHold::keepWith(folder, kept);
+        QCOMPARE(place.folder, target);
+        QVERIFY(place.moved);
         QVERIFY(QFile::exists(target + QStringLiteral("/A.caf")));
         QVERIFY(!QFile::exists(folder));
 
         // Its place taken, the folder stays, marked as the kept history's.
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile(folder + QStringLiteral("/B.caf")).open(QIODevice::WriteOnly));
-        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), QString());
-        QCOMPARE(DamagedDatabase::keepRecordingsAside(folder, kept, moved), folder);
-        QVERIFY(!moved);
+        QVERIFY(!RecordingsHold::heldBefore(folder, file).isValid());
+        place = RecordingsHold::keepWith(folder, kept);
+        QCOMPARE(place.folder, folder);
+        QVERIFY(!place.moved);
+        QVERIFY(place.held);
         QVERIFY(QFile::exists(folder + QStringLiteral("/B.caf")));
-        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), kept);
+        QString whose;
+        const QDateTime heldBefore = RecordingsHold::heldBefore(folder, file, &whose);
+        QVERIFY(heldBefore >= QFileInfo(folder + QStringLiteral("/B.caf")).lastModified().toUTC());
+        QCOMPARE(whose, QStringLiteral("the history kept as ") + kept);
 
         // The kept file removed by the user, the recordings are only what they look like again.
         QVERIFY(QFile::remove(kept));
-        QCOMPARE(DamagedDatabase::historyHoldingRecordings(folder, file), QString());
+        QVERIFY(!RecordingsHold::heldBefore(folder, file).isValid());
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("B.caf")});
     }
 
@@ -319,22 +498,24 @@ private Q_SLOTS:
         }
         const QByteArray before = fingerprint(file);
 
-        std::optional<Notice> notice;
-        QVERIFY(!SessionStore::openForUse(file, notice, kNow));
-        QVERIFY(notice);
-        QCOMPARE(notice->kind, Notice::Kind::newerVersion);
-        QCOMPARE(notice->file, file);
+        HistoryOpen::Outcome opened = openIn(dir);
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::newerVersion);
+        QCOMPARE(opened.notice->file, file);
         QCOMPARE(fingerprint(file), before);
         QCOMPARE(keptFiles(dir.path()), QStringList());
 
         // The same file gives the same identity at every launch; another file at the path does not.
-        const QString identity = notice->identity;
-        QVERIFY(!SessionStore::openForUse(file, notice, kNow));
-        QCOMPARE(notice->identity, identity);
+        const QString identity = opened.notice->identity;
+        opened = openIn(dir);
+        QVERIFY(!opened.store);
+        QCOMPARE(opened.notice->identity, identity);
         QVERIFY(QFile::rename(file, file + QStringLiteral(".old")));
         QVERIFY(QFile::copy(file + QStringLiteral(".old"), file));
-        QVERIFY(!SessionStore::openForUse(file, notice, kNow));
-        QVERIFY(notice->identity != identity);
+        opened = openIn(dir);
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice->identity != identity);
     }
 
     // Another program holding the file is no damage: the file stays, and the store opens once the
@@ -347,14 +528,13 @@ private Q_SLOTS:
         SQLite::Database other(file.toStdString(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN EXCLUSIVE");
 
-        std::optional<Notice> notice;
-        std::unique_ptr<SessionStore> store = SessionStore::openForUse(file, notice, kNow);
-        QVERIFY(store);
-        QVERIFY(!notice);
+        HistoryOpen::Outcome opened = openIn(dir);
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice);
         QCOMPARE(keptFiles(dir.path()), QStringList());
         other.exec("COMMIT");
-        store->save(session(QStringLiteral("AFTER"), QStringLiteral("after the lock")));
-        QCOMPARE(store->count(), 301);
+        opened.store->save(session(QStringLiteral("AFTER"), QStringLiteral("after the lock")));
+        QCOMPARE(opened.store->count(), 301);
     }
 };
 

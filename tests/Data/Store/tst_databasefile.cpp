@@ -4,6 +4,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Data/Records/StoredDate.h"
+#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/SessionStore.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -370,9 +371,9 @@ private Q_SLOTS:
         SessionStore *store = SessionStore::shared();
         QVERIFY(store);
         QCOMPARE(SessionStore::shared(), store); // opened once
-        const std::optional<SessionStore::OpenNotice> notice = SessionStore::openNotice();
+        const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice();
         QVERIFY(notice);
-        QCOMPARE(notice->kind, SessionStore::OpenNotice::Kind::keptDamaged);
+        QCOMPARE(notice->kind, HistoryOpen::Notice::Kind::keptDamaged);
         QCOMPARE(QFileInfo(notice->file).path(), QFileInfo(file).path());
         QVERIFY2(QFileInfo(notice->file).fileName().startsWith(QLatin1String("quillet.sqlite.damaged-")),
                  qPrintable(notice->file));

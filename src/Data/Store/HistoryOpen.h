@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Data/Store/SessionStore.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/// How a launch comes to its dictation history, in one path: it finishes a mend a death cut short,
+/// starts a new history where there is none (claiming none of the recordings there), opens the
+/// file, and mends one that is damaged. Nothing is lost on the way:
+///  - a history whose rows all read is mended, in place or through a copy of its rows;
+///  - rows that an index still lists but the table no longer holds are told, and the damaged file
+///    is kept as it was, with the recordings of those rows;
+///  - a mend that fails for a reason other than damage (a full disk, a lock) leaves the file where
+///    it is, unchanged, and says why;
+///  - only a file whose rows cannot be read goes aside, and a new history starts;
+///  - at every instant, a death or a power cut leaves the damaged file or the mended one under the
+///    database's name.
+namespace HistoryOpen {
+
+/// What the open did about a history it could not use as it found it, for the user to be told.
+struct Notice
+{
+    enum class Kind {
+        keptDamaged,    ///< its rows could not be read: kept aside as `file`, a new history started where it could
+        newerVersion,   ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
+        rowsLost,       ///< mended, but rows were gone: the damaged file kept, unchanged, as `file`
+        notMended,      ///< `file` is damaged and could not be mended: left as it is, and nothing is stored
+        historyMissing, ///< no history where one was kept aside from (`file`, the newest): a new one started
+    };
+    Notice(Kind kind, QString file);
+    Kind kind;
+    QString file;
+    /// Tells this file from another at the same path later (a restore, a move).
+    QString identity;
+    /// keptDamaged: whether a new history could start in its place; when not (a full disk, say),
+    /// nothing is stored this run, and `whyNoNewHistory` says what stopped it.
+    bool newHistoryStarted = true;
+    QString whyNoNewHistory;
+    /// keptDamaged, rowsLost, historyMissing: the folder that holds the recordings of the kept
+    /// history, empty when it had none. `recordingsMoved`: it is a folder of their own beside the
+    /// kept file; `recordingsHeld`: they stay in the recordings folder, where no launch removes
+    /// them. Neither: they are there, but nothing could mark them as the kept history's.
+    QString recordings;
+    bool recordingsMoved = false;
+    bool recordingsHeld = false;
+    /// rowsLost: how many rows of each kind could not be read.
+    qint64 dictationsLost = 0;
+    qint64 dictionaryEntriesLost = 0;
+    qint64 appRulesLost = 0;
+    /// notMended: why ("the disk is full", "another program is using it", or the error), and,
+    /// for a full disk, about how many bytes of free room the mend needs.
+    QString whyNotMended;
+    bool diskFull = false;
+    bool lockedByAnother = false;
+    qint64 roomNeeded = 0;
+};
+
+/// What the open came to.
+struct Outcome
+{
+    /// nullptr when no history could be opened: nothing is stored this run.
+    std::unique_ptr<SessionStore> store;
+    std::optional<Notice> notice;
+    /// True when the recordings folder holds recordings of another history that could not be
+    /// marked as such: this run removes none of them.
+    bool keepEveryRecording = false;
+};
+
+/// Opens the history at `databaseFile`, whose recordings are in `recordingsFolder`, as a launch
+/// does; `now` names what is kept aside. Runs the whole mend where one is due: seconds for a long
+/// history.
+Outcome open(const QString &databaseFile, const QString &recordingsFolder,
+             const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+/// The shared store's open, over the data folder: SessionStore::shared() makes it, once.
+SessionStore *openShared();
+/// What that open found (it opens first).
+std::optional<Notice> sharedNotice();
+/// Whether that open left recordings that this run must not remove (Outcome::keepEveryRecording).
+bool sharedKeepsEveryRecording();
+
+/// Called on the opening thread as a mend begins, so the launch can show that it is under way.
+void setMendStarting(std::function<void()> starting);
+
+/// Called on the opening thread with the name of each step of putting a mended copy in the damaged
+/// file's place, before it is taken: "link" (the kept name given), "hold" (the recordings
+/// marked), "mended" (the copy named as whole), "replace" (the copy put in place).
+void setSwapStep(std::function<void(const QString &step)> step);
+
+} // namespace HistoryOpen
