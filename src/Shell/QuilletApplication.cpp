@@ -4,6 +4,7 @@
 #include "App/Base/Log.h"
 #include "App/Base/Settings.h"
 #include "App/Base/SingleInstance.h"
+#include "App/Style/ApplicationAppearance.h"
 #include "Capture/Dictation/DictationController.h"
 #include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Store/HistoryOpen.h"
@@ -117,6 +118,11 @@ bool QuilletApplication::launch()
         QCoreApplication::quit();
     });
 
+    // The notices below show before the services that draw everything in the user's appearance:
+    // until those take over, one of the launch's own does. The desktop's preference is not asked
+    // yet; under "system", they are light.
+    auto appearance = std::make_unique<ApplicationAppearance>(Settings::shared(), nullptr);
+
     // The copy that ran the restore is going now; until this one is up, say what is happening.
     // Drawn before the slower steps below, which keep the event loop from running.
     RestoreProgress *progress = nullptr;
@@ -130,6 +136,7 @@ bool QuilletApplication::launch()
     DataFolderLaunch::beforeStoreOpens();
     ProgressNotice *mending = nullptr;
     openHistory(progress != nullptr, mending);
+    appearance.reset(); // the services' own takes over before the notices are drawn again
     m_services = AppServices::desktop();
     const std::optional<HistoryOpen::Notice> storeNotice = HistoryOpen::sharedNotice();
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);

@@ -6,6 +6,9 @@
 /// next launch) relies on is on disk, name included, before that step runs.
 namespace DurableFile {
 
+/// Whether anything is under `path`: a file, a folder, a link even when it leads nowhere.
+bool present(const QString &path);
+
 /// Puts `file`'s content on disk. False, with errno set, when it cannot.
 bool sync(const QString &file);
 

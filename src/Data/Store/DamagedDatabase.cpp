@@ -35,12 +35,6 @@ const QString kKeptMark = QStringLiteral(".damaged-");
 // Beside the database, the note that damage was found in it; it holds the file's identity.
 const QString kFoundSuffix = QStringLiteral(".damage-found");
 
-bool present(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
 /// Whether `a` and `b` are names of one file.
 bool sameFile(const QString &a, const QString &b)
 {
@@ -305,9 +299,9 @@ QString keptName(const QString &databaseFile, const QDateTime &at)
     for (int n = 1;; ++n) {
         const QString kept =
             databaseFile + kKeptMark + stamp + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
-        bool free = !present(kept);
+        bool free = !DurableFile::present(kept);
         for (const char *suffix : kSideSuffixes)
-            free = free && !present(kept + QLatin1String(suffix));
+            free = free && !DurableFile::present(kept + QLatin1String(suffix));
         if (free)
             return kept;
     }
@@ -320,9 +314,9 @@ bool linkAside(const QString &databaseFile, const QString &kept)
          {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         const QString from = databaseFile + suffix;
         const QString to = kept + suffix;
-        if (!present(from) || (present(to) && sameFile(from, to)))
+        if (!DurableFile::present(from) || (DurableFile::present(to) && sameFile(from, to)))
             continue;
-        const bool taken = present(to);
+        const bool taken = DurableFile::present(to);
         if (taken || !secondName(from, to)) {
             const int error = taken ? EEXIST : errno;
             for (const QString &name : std::as_const(made))

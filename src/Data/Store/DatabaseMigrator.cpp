@@ -162,6 +162,11 @@ QStringList DatabaseMigrator::appliedNames(SQLite::Database &db)
     }
 }
 
+void DatabaseMigrator::refuseNewer(SQLite::Database &db)
+{
+    refuseUnknown(appliedNames(db));
+}
+
 void DatabaseMigrator::migrate(SQLite::Database &db)
 {
     try {

@@ -44,6 +44,11 @@ public:
     /// Throws StoreError when the database cannot be read.
     static QStringList appliedNames(SQLite::Database &db);
 
+    /// Throws StoreError::Kind::newerVersion when `db` records a migration this build does not know
+    /// (a file from a newer Quillet, which this one must not change); StoreError when the names
+    /// cannot be read.
+    static void refuseNewer(SQLite::Database &db);
+
     /// Applies every migration not yet recorded, in order; a fresh database comes out with the whole
     /// schema. Throws StoreError when a required migration fails, and before writing anything when
     /// `db` records a migration this build does not know (a file from a newer Quillet, which must

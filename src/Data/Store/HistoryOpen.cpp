@@ -21,8 +21,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <sys/stat.h>
-
 namespace HistoryOpen {
 
 Notice::Notice(Kind kind, QString file)
@@ -52,12 +50,6 @@ void step(const QString &name)
     }
     if (hook)
         hook(name);
-}
-
-bool present(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 QString systemError()
@@ -103,8 +95,8 @@ public:
     explicit SidesAsFound(const QString &file)
         : m_log(file + QStringLiteral("-wal"))
         , m_memory(file + QStringLiteral("-shm"))
-        , m_hadLog(present(m_log))
-        , m_hadMemory(present(m_memory))
+        , m_hadLog(DurableFile::present(m_log))
+        , m_hadMemory(DurableFile::present(m_memory))
     {
     }
     /// Nothing may have been written to the file through them since: a log made here then holds
@@ -145,9 +137,11 @@ public:
             return std::move(m_out);
         }
         finishCutSwap();
-        if (!present(m_file))
+        if (!DurableFile::present(m_file))
             startNewHistory();
-        if (DamagedDatabase::damageFound(m_file)) {
+        // Damage a read found, or a keep that a death cut short (the file has its kept name too):
+        // an open would change the file before it finds the damage.
+        if (DamagedDatabase::damageFound(m_file) || !DamagedDatabase::keptNameOf(m_file).isEmpty()) {
             log(QStringLiteral("damage was found in the history, mending it"));
             mend();
             return std::move(m_out);
@@ -175,9 +169,9 @@ private:
     void finishCutSwap()
     {
         DamagedDatabase::removeWithSides(m_partial); // never whole
-        if (!present(m_mending))
+        if (!DurableFile::present(m_mending))
             return;
-        if (!present(m_file)) {
+        if (!DurableFile::present(m_file)) {
             // Only a build that swapped by two renames leaves this: the copy is all there is.
             if (::rename(QFile::encodeName(m_mending).constData(), QFile::encodeName(m_file).constData()) == 0) {
                 DurableFile::syncFolder(QFileInfo(m_file).absolutePath());
@@ -265,12 +259,17 @@ private:
                 damaged = SessionStore::connectTo(m_file, 0, SessionStore::busyTimeoutMs);
                 // Until it is mended, the file stays exactly as it was, its log beside it unplayed.
                 sqlite3_db_config(damaged->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                DatabaseMigrator::refuseNewer(*damaged);
                 DamagedDatabase::readHistory(*damaged);
                 lost = DamagedDatabase::lostRows(*damaged);
             })) {
             damaged.reset();
             sides.restore();
-            if (DamagedDatabase::isDamage(*failure)) {
+            if (failure->kind() == StoreError::Kind::newerVersion) {
+                // Not ours to change, damaged or not: the newer Quillet that wrote it still reads it.
+                log(QStringLiteral("open failed, ") + failure->description());
+                m_out.notice = Notice(Notice::Kind::newerVersion, m_file);
+            } else if (DamagedDatabase::isDamage(*failure)) {
                 log(QStringLiteral("the damage is more than an index's, ") + failure->description());
                 keepAside();
             } else {
@@ -363,8 +362,9 @@ private:
         DurableFile::syncFolder(QFileInfo(m_file).absolutePath());
         step(QStringLiteral("replace"));
         if (!DamagedDatabase::replace(m_file, m_mending)) {
-            // Its log may be gone from beside it: the next launch finishes the swap.
-            log(QStringLiteral("could not put the mended copy in place, ") + systemError());
+            // Its log may be gone from beside it, not from beside its kept name: the next launch
+            // finishes the swap.
+            leaveAsItIs(systemFailure(QStringLiteral("cannot put the mended copy in place")));
             return;
         }
         log(QStringLiteral("the rows that read copied into a new file in %1 ms; the damaged file kept as %2")

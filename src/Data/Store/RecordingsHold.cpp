@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace RecordingsHold {
 
 namespace {
@@ -17,12 +15,6 @@ namespace {
 const QString kMark = QStringLiteral(".recordings-of");
 const QString kKept = QStringLiteral(".damaged-");
 const QString kEarlier = QStringLiteral(".an-earlier-history-");
-
-bool present(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 /// What `kept`'s name adds to the database's.
 QString keptMark(const QString &kept)
@@ -50,7 +42,7 @@ Place keepWith(const QString &folder, const QString &kept)
     if (folder.isEmpty() || !QFileInfo(clean).isDir())
         return place;
     const QString target = clean + keptMark(kept);
-    place.moved = !present(target) && QDir().rename(clean, target);
+    place.moved = !DurableFile::present(target) && QDir().rename(clean, target);
     if (place.moved) {
         DurableFile::syncFolder(QFileInfo(clean).absolutePath());
         place.folder = target;

@@ -2,7 +2,6 @@
 
 #include "Data/Store/RawStatement.h"
 
-#include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Data/Records/StoredDate.h"
 #include "Data/Store/DamagedDatabase.h"
@@ -23,8 +22,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
-
-#include <sys/stat.h>
 
 namespace {
 

@@ -505,6 +505,12 @@ private Q_SLOTS:
         QCOMPARE(opened.notice->file, file);
         QCOMPARE(fingerprint(file), before);
         QCOMPARE(keptFiles(dir.path()), QStringList());
+        // Nor is it mended when damage was found in it (by this build, before the newer one ran).
+        DamagedDatabase::noteDamageFound(file);
+        opened = openIn(dir);
+        QVERIFY(!opened.store);
+        QCOMPARE(opened.notice->kind, Notice::Kind::newerVersion);
+        QCOMPARE(fingerprint(file), before);
 
         // The same file gives the same identity at every launch; another file at the path does not.
         const QString identity = opened.notice->identity;
