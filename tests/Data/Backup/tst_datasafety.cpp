@@ -314,7 +314,8 @@ private Q_SLOTS:
 
     // Recordings of a history kept aside as damaged that could not go with it (their folder a
     // mount point, say) have no dictation in the new history: no launch removes them while the
-    // kept file is there. Once the user removes it, they are orphans like any other.
+    // kept file is there, while one the new history's crash left after them goes. Once the user
+    // removes the kept file, they are orphans like any other.
     void aKeptHistorysRecordingsOutliveTheLaunchSweep()
     {
         freshDataFolder(QStringLiteral("kept-recordings"));
@@ -324,24 +325,32 @@ private Q_SLOTS:
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
         const QDir folder(AppPaths::recordingsFolder());
         const QString recording = RecordId::make() + QStringLiteral(".caf");
-        {
-            QFile file(folder.filePath(recording));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("the kept history's");
-            QVERIFY(file.flush());
-            QVERIFY(
-                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
-        }
+        const QString orphan = RecordId::make() + QStringLiteral(".caf");
+        const auto write = [&folder](const QString &name, qint64 age) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write("a recording") > 0 && file.flush()
+                   && file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age),
+                                       QFileDevice::FileModificationTime);
+        };
+        QVERIFY(write(recording, 3 * 3600));
         // Where the folder would have gone, something is: it stays, marked as the kept history's.
         QVERIFY(QDir().mkpath(AppPaths::recordingsFolder() + QStringLiteral(".damaged-2026-12-13T201500Z")));
         const RecordingsHold::Place place = RecordingsHold::keepWith(AppPaths::recordingsFolder(), kept);
         QCOMPARE(place.folder, QDir::cleanPath(AppPaths::recordingsFolder()));
         QVERIFY(!place.moved);
         QVERIFY(place.held);
+        // The mark made two hours ago, the new history's orphan an hour ago.
+        QFile mark(folder.filePath(QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z")));
+        QVERIFY(mark.open(QIODevice::ReadWrite));
+        QVERIFY(
+            mark.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+        mark.close();
+        QVERIFY(write(orphan, 3600));
 
         for (int launch = 0; launch < 2; ++launch) {
             QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
             QVERIFY(folder.exists(recording));
+            QVERIFY(!folder.exists(orphan));
         }
         QVERIFY(TestSupport::readText(AppPaths::logFile())
                     .contains(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
