@@ -462,7 +462,12 @@ private Q_SLOTS:
                                   20000);
         QVERIFY(stop(started));
         QCOMPARE(nextLine(20000), before);
-        QCOMPARE(nextLine(5000), QStringLiteral("debug.log quillet.sqlite"));
+        // Nothing kept aside, nothing half-made beside it (the main window, where one opens, may
+        // have made the recordings folder).
+        const QStringList left = nextLine(5000).split(QLatin1Char(' '));
+        QVERIFY2(left.contains(QStringLiteral("quillet.sqlite"))
+                     && left.filter(QRegularExpression(QStringLiteral("\\.damaged-|\\.mending|-wal|-shm"))).isEmpty(),
+                 qPrintable(left.join(QLatin1Char(' '))));
 
         started = nextLine(20000);
         QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
