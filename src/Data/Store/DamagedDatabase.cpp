@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -15,21 +14,22 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace DamagedDatabase {
 
 namespace {
 
-// SQLite's names for the files beside a database.
-const char *const kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+// What SQLite adds to a database's name for the files beside it, after the database's own (none).
+const char *const kNames[] = {"", "-wal", "-shm", "-journal"};
+const auto kSideSuffixes = std::span(kNames).subspan(1);
 // What a kept file's name adds to the database's.
 const QString kKeptMark = QStringLiteral(".damaged-");
 // Beside the database, the note that damage was found in it; it holds the file's identity.
@@ -47,7 +47,7 @@ bool sameFile(const QString &a, const QString &b)
 
 bool isSideFile(const QString &name)
 {
-    return std::any_of(std::begin(kSideSuffixes), std::end(kSideSuffixes),
+    return std::any_of(kSideSuffixes.begin(), kSideSuffixes.end(),
                        [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
 }
 
@@ -310,10 +310,9 @@ QString keptName(const QString &databaseFile, const QDateTime &at)
 bool linkAside(const QString &databaseFile, const QString &kept)
 {
     QStringList made;
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        const QString from = databaseFile + suffix;
-        const QString to = kept + suffix;
+    for (const char *suffix : kNames) {
+        const QString from = databaseFile + QLatin1String(suffix);
+        const QString to = kept + QLatin1String(suffix);
         if (!DurableFile::present(from) || (DurableFile::present(to) && sameFile(from, to)))
             continue;
         const bool taken = DurableFile::present(to);
@@ -332,10 +331,9 @@ bool linkAside(const QString &databaseFile, const QString &kept)
 
 void unlinkAside(const QString &databaseFile, const QString &kept)
 {
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        if (sameFile(databaseFile + suffix, kept + suffix))
-            QFile::remove(kept + suffix);
+    for (const char *suffix : kNames) {
+        if (sameFile(databaseFile + QLatin1String(suffix), kept + QLatin1String(suffix)))
+            QFile::remove(kept + QLatin1String(suffix));
     }
     DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
 }
