@@ -29,11 +29,26 @@ ProgressNotice::ProgressNotice(const QString &text, QWidget *parent)
     background.setColor(QPalette::Window, Theme::canvas().resolve(background));
     setPalette(background);
     setAutoFillBackground(true);
+    fit();
+}
+
+void ProgressNotice::fit()
+{
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
+    }
+}
+
+void ProgressNotice::setText(const QString &text)
+{
+    findChild<QLabel *>(QStringLiteral("progressText"))->setText(text);
+    fit();
+    if (m_drawn) {
+        repaint();
+        QGuiApplication::sync();
     }
 }
 

@@ -18,6 +18,8 @@ public:
     void showDrawn(int timeoutMs = 3000);
     /// True once showDrawn() drew it on screen.
     bool isDrawn() const { return m_drawn; }
+    /// Says `text` instead, drawn at once where the notice is on screen.
+    void setText(const QString &text);
 
     /// Closes the notice once `successor` is on screen and drawn, or after `timeoutMs` should
     /// it never be; at once when there is none. The notice deletes itself then.
@@ -27,6 +29,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Sized to its text, in the middle of the screen.
+    void fit();
+
     bool m_drawn = false;
     QPointer<QWidget> m_successor;
 };

@@ -25,6 +25,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+
 #include <cstdio>
 #include <thread>
 
@@ -108,9 +110,21 @@ bool QuilletApplication::launch()
     const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
     if (m_instance->claim(relaunched) == SingleInstance::Outcome::HandedOff)
         return false;
+    // Both may come while the history opens, before there is a window to show or an event loop
+    // to leave: each is then done once the launch has run.
     connect(
-        m_instance, &SingleInstance::quitRequested, this, [](qint64) { QCoreApplication::quit(); },
+        m_instance, &SingleInstance::quitRequested, this,
+        [this](qint64) {
+            m_quitAsked = true;
+            QCoreApplication::quit();
+        },
         Qt::QueuedConnection);
+    connect(m_instance, &SingleInstance::reopenRequested, this, [this] {
+        if (m_services)
+            reopen();
+        else
+            m_reopenAsked = true;
+    });
     // A logout or a kill ends this copy as its own Quit does, keeping what is being stored.
     connect(new QuitSignals(this), &QuitSignals::received, this, [this](const QString &name) {
         Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
@@ -134,13 +148,12 @@ bool QuilletApplication::launch()
     // Only the running copy may touch the data folder, and before the store opens it: a restore cut
     // short by a crash is finished or undone here, so the store never starts on an empty file.
     DataFolderLaunch::beforeStoreOpens();
-    ProgressNotice *mending = nullptr;
-    openHistory(progress != nullptr, mending);
+    ProgressNotice *opening = nullptr;
+    openHistory(progress != nullptr, opening);
     appearance.reset(); // the services' own takes over before the notices are drawn again
     m_services = AppServices::desktop();
     const std::optional<HistoryOpen::Notice> storeNotice = HistoryOpen::sharedNotice();
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
-    connect(m_instance, &SingleInstance::reopenRequested, m_services->lifetime(), [this] { reopen(); });
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
@@ -148,6 +161,8 @@ bool QuilletApplication::launch()
         OnboardingWindowController::shared().showIfNeeded();
         // Told after the last window of the launch has opened, so that none of them lies over it.
         StoreOpenMessage::tellOnce(storeNotice, m_services->dialogs(), Settings::shared());
+        if (storeNotice)
+            HistoryOpen::sharedTold(*storeNotice);
     });
     DictationController::shared().activate();
     // The update check was built with the services; it only checks when asked.
@@ -162,6 +177,8 @@ bool QuilletApplication::launch()
         [this] { return m_tray && m_tray->isShown() && QSystemTrayIcon::isSystemTrayAvailable(); });
     if (const std::optional<MainSection> page = pageToOpen()) {
         MainWindowController::shared().show(*page);
+    } else if (m_reopenAsked) {
+        reopen(); // another start asked for the window while this one opened the history
     } else if (!trayHost) {
         // Without a tray host (a bare X server, some desktops) the item shows nowhere and the app
         // would stay out of reach until started again.
@@ -170,7 +187,7 @@ bool QuilletApplication::launch()
     }
     // Kept until the main window, where one opens, is on screen and drawn; else gone once the event
     // loop runs, when the tray item has taken its place.
-    for (ProgressNotice *notice : {static_cast<ProgressNotice *>(progress), mending}) {
+    for (ProgressNotice *notice : {static_cast<ProgressNotice *>(progress), opening}) {
         if (notice)
             notice->closeWhenDrawn(MainWindowController::shared().window());
     }
@@ -181,28 +198,42 @@ bool QuilletApplication::launch()
 
 void QuilletApplication::openHistory(bool restoring, ProgressNotice *&notice)
 {
-    HistoryOpen::setMendStarting([this, restoring, &notice] {
+    HistoryOpen::setProgress([this, restoring, &notice](HistoryOpen::Progress what) {
         if (restoring)
             return;
+        const QString text = what == HistoryOpen::Progress::mending
+                                 ? QStringLiteral("Mending the dictation history\u2026")
+                                 : QStringLiteral("Waiting for another copy of Quillet to close\u2026");
         QMetaObject::invokeMethod(
             this,
-            [&notice] {
-                notice = new ProgressNotice(QStringLiteral("Mending the dictation history\u2026"));
-                notice->setObjectName(QStringLiteral("mendProgress"));
+            [&notice, text] {
+                if (notice) {
+                    notice->setText(text);
+                    return;
+                }
+                notice = new ProgressNotice(text);
+                notice->setObjectName(QStringLiteral("openProgress"));
                 notice->showDrawn();
             },
             Qt::QueuedConnection);
     });
+    std::atomic<bool> opened = false;
     QEventLoop loop;
-    std::thread opener([&loop] {
+    std::thread opener([&loop, &opened] {
         SessionStore::shared();
+        opened = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // Nothing is typed into the notice, and a start of another copy asking this one to show
-    // itself waits on its socket until there is something to show.
-    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // Nothing is typed into the notice. Another start is answered meanwhile, however long the
+    // open takes: told to wait, or handed the window to show once there is one. A quit (asked by
+    // another copy or a signal) leaves this loop early; the open goes on all the same, and the
+    // launch ends before the quit is done.
+    while (!opened)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     opener.join();
-    HistoryOpen::setMendStarting({});
+    HistoryOpen::setProgress({});
+    // What the opener queued last, the notice among it, before the launch goes on.
+    QCoreApplication::sendPostedEvents(this);
 }
 
 std::optional<MainSection> QuilletApplication::pageToOpen() const

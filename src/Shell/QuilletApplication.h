@@ -48,8 +48,9 @@ public:
 
 private:
     /// Opens the dictation history (SessionStore::shared()) on a thread of its own, the event loop
-    /// running meanwhile: a mend of a damaged history may take seconds, and shows `notice`'s
-    /// window from its start, drawn and redrawn, unless `restoring` already says Quillet starts.
+    /// running meanwhile: waiting for another copy that has the history, or a mend of a damaged
+    /// one, may take seconds, and shows `notice`'s window from its start, drawn and redrawn,
+    /// unless `restoring` already says Quillet starts.
     void openHistory(bool restoring, ProgressNotice *&notice);
     void reopen();
     /// Runs the event loop until the durable work the user started (a backup) has ended.
@@ -61,5 +62,6 @@ private:
     TrayItem *m_tray = nullptr;
     std::unique_ptr<AppServices> m_services;
     SpeechPlatform m_speechToTheEnd;
-    bool m_quitAsked = false; ///< a quit signal came while launch() ran
+    bool m_quitAsked = false;   ///< a quit signal or request came while launch() ran
+    bool m_reopenAsked = false; ///< another start asked for the window while launch() ran
 };

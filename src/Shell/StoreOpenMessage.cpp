@@ -84,23 +84,41 @@ void tellRowsLost(const Notice &notice, Dialogs &dialogs)
     dialogs.inform(lost + QStringLiteral(" could not be read"), text);
 }
 
-void tellNotMended(const Notice &notice, Dialogs &dialogs)
+/// What to do about a failure that is not damage, then what it means until then.
+QString whatToDo(const Notice &notice, const char *then)
 {
-    QString text =
-        QStringLiteral("Quillet found its dictation history %1 damaged, but could not mend it: %2. The file is left "
-                       "as it is.")
-            .arg(quoted(notice.file), notice.whyNotMended);
+    QString text;
     if (notice.diskFull) {
         const qint64 megabytes = qMax<qint64>(1, qint64(std::ceil(double(notice.roomNeeded) / (1024 * 1024))));
-        text += QStringLiteral(" Free about %1 MB on the disk that holds it, then start Quillet again to mend it.")
-                    .arg(megabytes);
+        text = QStringLiteral(" Free about %1 MB on the disk that holds it, then start Quillet again%2.")
+                   .arg(megabytes)
+                   .arg(QLatin1String(then));
     } else if (notice.lockedByAnother) {
-        text += QStringLiteral(" Close the program that is using it, then start Quillet again to mend it.");
+        text =
+            QStringLiteral(" Close the program that is using it, then start Quillet again%1.").arg(QLatin1String(then));
     } else {
-        text += QStringLiteral(" Start Quillet again to try once more.");
+        text = QStringLiteral(" Start Quillet again to try once more.");
     }
-    text += QStringLiteral(" Until then dictations are still typed, but none is saved.");
+    return text + QStringLiteral(" Until then dictations are still typed, but none is saved.");
+}
+
+void tellNotMended(const Notice &notice, Dialogs &dialogs)
+{
+    const QString text =
+        QStringLiteral("Quillet found its dictation history %1 damaged, but could not mend it: %2. The file is left "
+                       "as it is.")
+            .arg(quoted(notice.file), notice.why)
+        + whatToDo(notice, " to mend it");
     dialogs.inform(QStringLiteral("The dictation history could not be mended"), text);
+}
+
+void tellNotOpened(const Notice &notice, Dialogs &dialogs)
+{
+    const QString text =
+        QStringLiteral("Quillet could not open its dictation history %1: %2. The file is left as it is.")
+            .arg(quoted(notice.file), notice.why)
+        + whatToDo(notice, "");
+    dialogs.inform(QStringLiteral("The dictation history could not be opened"), text);
 }
 
 void tellHistoryMissing(const Notice &notice, Dialogs &dialogs)
@@ -123,6 +141,7 @@ void tellOnce(const std::optional<Notice> &notice, Dialogs &dialogs, Settings &s
     case Notice::Kind::keptDamaged: tellKeptDamaged(*notice, dialogs); break;
     case Notice::Kind::rowsLost: tellRowsLost(*notice, dialogs); break;
     case Notice::Kind::notMended: tellNotMended(*notice, dialogs); break;
+    case Notice::Kind::notOpened: tellNotOpened(*notice, dialogs); break;
     case Notice::Kind::historyMissing: tellHistoryMissing(*notice, dialogs); break;
     case Notice::Kind::newerVersion:
         if (settings.stringValue(Settings::newerDatabaseTold) == notice->identity)

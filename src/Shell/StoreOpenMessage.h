@@ -13,9 +13,10 @@ class Settings;
 namespace StoreOpenMessage {
 
 /// Shows the message for `notice` through `dialogs`. A damaged file kept aside, rows lost, a
-/// history missing are each met once (the next launch finds the history in order); a file that
-/// could not be mended is told about at each launch, as nothing is saved until it is; a newer
-/// version's file stays where it is, and `settings` remembers that the user was told about it.
+/// history missing are each met until the user has been told (HistoryOpen::told()); a file that
+/// could not be mended or opened is told about at each launch, as nothing is saved until it is; a
+/// newer version's file stays where it is, and `settings` remembers that the user was told about
+/// it.
 void tellOnce(const std::optional<HistoryOpen::Notice> &notice, Dialogs &dialogs, Settings &settings);
 
 } // namespace StoreOpenMessage

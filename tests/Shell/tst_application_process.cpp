@@ -904,7 +904,8 @@ private Q_SLOTS:
 
     // A quit while a backup is written finishes the backup first, in sight: the window goes, a
     // small one says what Quillet still does, and the process ends once the archive is whole. A
-    // copy started meanwhile leaves the backup's working folder alone.
+    // copy started meanwhile leaves the backup's working folder alone and opens the history once
+    // the going copy has ended.
     void aQuitFinishesTheBackupUnderWay_data()
     {
         QTest::addColumn<QString>("how");
@@ -936,16 +937,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(onScreen().notice, 5000);
         QCOMPARE(first->state(), QProcess::Running); // still writing
         QVERIFY(log().contains(QStringLiteral("app: quit waits, Finishing the backup\u2026")));
+        QProcess *second = nullptr;
         if (how == QLatin1String("again")) {
-            // The running copy is going and answers no more: this one becomes the running copy, and
-            // its launch clears what crashes left in the data folder.
-            QProcess *second = start(executable());
-            QTRY_VERIFY_WITH_TIMEOUT(onScreen().main, 15000);
+            // The running copy is going and answers no more: this one becomes the running copy. Its
+            // launch clears what crashes left in the data folder, then waits until the going copy
+            // has let go of the history, which is never open in two copies at once.
+            second = start(executable());
+            QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: another copy of Quillet has the history "
+                                                                   "open, waiting for it to close")),
+                                     15000);
             QCOMPARE(second->state(), QProcess::Running);
             QCOMPARE(first->state(), QProcess::Running);
+            QVERIFY(!onScreen().main);
             QVERIFY(onScreen().notice);
         }
         QVERIFY(first->waitForFinished(180000));
+        if (second) {
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen().main, 15000);
+            QCOMPARE(second->state(), QProcess::Running);
+        }
         qInfo("backup and quit took %lld ms", clock.elapsed());
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);

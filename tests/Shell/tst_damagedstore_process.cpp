@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 #include <utility>
@@ -87,8 +88,9 @@ QStringList stackedWindowNames()
     return names;
 }
 
-/// Whether a visible window named `name` is there that is far smaller than a main window.
-bool smallWindowNamed(const QString &name)
+/// Whether a visible window named `name` is there that is far smaller than a main window, or, with
+/// `small` false, one of a main window's size.
+bool smallWindowNamed(const QString &name, bool small = true)
 {
     int status = 0;
     const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -99,7 +101,7 @@ bool smallWindowNamed(const QString &name)
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         const QRegularExpressionMatch width = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(geometry);
-        if (width.hasMatch() && width.captured(1).toInt() < 800)
+        if (width.hasMatch() && (width.captured(1).toInt() < 800) == small)
             return true;
     }
     return false;
@@ -180,8 +182,8 @@ class TestDamagedStoreProcess : public QObject
         return m_processes.back().get();
     }
 
-    /// Starts quillet and returns at once.
-    QProcess *startWithoutWaiting()
+    /// Starts quillet with `arguments` and returns at once.
+    QProcess *startWithoutWaiting(const QStringList &arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -189,11 +191,26 @@ class TestDamagedStoreProcess : public QObject
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(QUILLET_EXECUTABLE));
+        process->start(QStringLiteral(QUILLET_EXECUTABLE), arguments);
         if (!process->waitForStarted(5000))
             return nullptr;
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
+    }
+
+    /// Sets the time of every recording and of every hold in the recordings folder, as a copy of
+    /// the folder or a restore does: holds `holdAge` seconds old, recordings `recordingAge`.
+    bool redate(qint64 holdAge, qint64 recordingAge) const
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QFileInfo &entry : QDir(recordings()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            QFile file(entry.filePath());
+            const qint64 age = entry.fileName().startsWith(QLatin1Char('.')) ? holdAge : recordingAge;
+            if (!file.open(QIODevice::ReadWrite)
+                || !file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime))
+                return false;
+        }
+        return true;
     }
 
     void stopAll()
@@ -329,6 +346,195 @@ private Q_SLOTS:
         const QStringList kept = QDir(folder()).entryList({QStringLiteral("quillet.sqlite.damaged-*Z")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(fingerprint(QDir(folder()).filePath(kept.constFirst())), damaged);
+
+        // The folder copied or restored, which keeps no file times: the hold now older than the
+        // recordings it holds. The lost dictation's recording stays all the same.
+        stopAll();
+        QVERIFY(redate(2 * 3600, 3600));
+        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
+                                                  "holds those of the history kept as ")));
+        QTest::qWait(1000);
+        QCOMPARE(recordingNames().size(), 300);
+        QVERIFY(!log().contains(QStringLiteral("archive: removed")));
+    }
+
+    // A launch that starts a new history removes none of the recordings already there, whatever
+    // it starts from: no file, a file of 0 bytes (a death between making it and holding them, or
+    // another tool), a file without the tables. A hold the recordings folder cannot take waits
+    // beside the history, keeps them all the same, and goes in at a later launch.
+    void aNewHistoryTakesNoRecordingForItsOwn_data()
+    {
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<bool>("folderRefusesTheHold");
+        QTest::newRow("a file of 0 bytes") << QStringLiteral("empty") << false;
+        QTest::newRow("a file without the tables") << QStringLiteral("no tables") << false;
+        QTest::newRow("no file, the folder refusing the hold") << QStringLiteral("none") << true;
+    }
+
+    void aNewHistoryTakesNoRecordingForItsOwn()
+    {
+        QFETCH(QString, history);
+        QFETCH(bool, folderRefusesTheHold);
+        QStringList ids;
+        for (int i = 0; i < 50; ++i)
+            ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        DamagedIndexes::writeRecordings(recordings(), ids, 3600);
+        if (history == QLatin1String("empty")) {
+            QVERIFY(QFile(database()).open(QIODevice::WriteOnly));
+        } else if (history == QLatin1String("no tables")) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(database()).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t (x); DROP TABLE t;", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        // Something in the hold's place for each second of the next minutes: the folder takes none.
+        QStringList blockers;
+        if (folderRefusesTheHold) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int second = 0; second < 180; ++second) {
+                blockers << QDir(recordings())
+                                .filePath(QStringLiteral(".recordings-of.an-earlier-history-")
+                                          + now.addSecs(second).toString(QStringLiteral("yyyy-MM-ddTHHmmss"))
+                                          + QLatin1Char('Z'));
+                QVERIFY(QDir().mkpath(blockers.constLast()));
+            }
+        }
+
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
+                                                  "holds those of an earlier history")));
+        QTest::qWait(1000);
+        QCOMPARE(recordingNames().size(), 50);
+        QVERIFY(!log().contains(QStringLiteral("archive: removed")));
+        const QStringList waiting =
+            QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files);
+        QCOMPARE(waiting.size(), folderRefusesTheHold ? 1 : 0);
+
+        stopAll();
+        for (const QString &blocker : std::as_const(blockers))
+            QVERIFY(QDir().rmdir(blocker));
+        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
+                                                  "holds those of an earlier history")));
+        QTest::qWait(1000);
+        QCOMPARE(recordingNames().size(), 50);
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files),
+                 QStringList());
+        QCOMPARE(QDir(recordings())
+                     .entryList({QStringLiteral(".recordings-of.an-earlier-history-*")}, QDir::Files | QDir::Hidden)
+                     .size(),
+                 1);
+    }
+
+    // Pages that no table uses survive the indexes made again: the launch after the whole check
+    // found them mends the history through a copy of its rows, and no launch after it mends again.
+    void aMendIsNotRepeated()
+    {
+        DamagedIndexes::writeHistory(database(), 300);
+        DamagedIndexes::writeRecordings(recordings(), DamagedIndexes::ids(database()), 3600);
+        DamagedIndexes::damage(database(), DamagedIndexes::Damage::pageNeverUsed);
+        for (int launch = 0; launch < 3; ++launch) {
+            QVERIFY(start());
+            QTest::qWait(1500); // the whole check and the clearing of recordings
+            stopAll();
+        }
+        const QString all = log();
+        QVERIFY2(QRegularExpression(QStringLiteral("store: damage met, the whole check found 1 problem: Page \\d+ is "
+                                                   "never used;"))
+                     .match(all)
+                     .hasMatch(),
+                 qPrintable(all));
+        QCOMPARE(all.count(QStringLiteral("store: damage was found in the history, mending it")), 1);
+        QCOMPARE(all.count(QStringLiteral("store: the rows that read copied into a new file")), 1);
+        QCOMPARE(all.count(QStringLiteral("did not check whole")), 1);
+        QCOMPARE(query(database(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("300"));
+        QCOMPARE(recordingNames().size(), 300);
+    }
+
+    // The message about a kept file shows two seconds into the launch. A quit before it (a logout,
+    // a kill) leaves it to the next launch, which finds a sound history; once shown, it is not
+    // shown again.
+    void aMessageOutlivesAQuitBeforeItShows()
+    {
+        DamagedIndexes::writeHistory(database(), 300);
+        DamagedIndexes::writeRecordings(recordings(), DamagedIndexes::ids(database()), 3600);
+        DamagedIndexes::damage(database(), DamagedIndexes::Damage::newestRowLost);
+        const QString told = QStringLiteral("^1 dictation could not be read$");
+
+        QProcess *quillet = startWithoutWaiting();
+        QVERIFY(quillet);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: the rows that read copied into a new file")),
+                                 20000);
+        quillet->terminate();
+        // The event loop runs meanwhile: the program asks this test's tray host whether it is there.
+        QTRY_COMPARE_WITH_TIMEOUT(quillet->state(), QProcess::NotRunning, 15000);
+        QVERIFY(!log().contains(QStringLiteral("app: told the user")));
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("299"));
+
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(told).size(), 1, 10000);
+        stopAll();
+        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        QVERIFY(start());
+        QTest::qWait(3000); // past the launch's message
+        QCOMPARE(windowNames(told), QStringList());
+        QVERIFY(!log().contains(QStringLiteral("app: told the user")));
+    }
+
+    // A second start while the first copy mends a long history, the first held up (a slow disk, a
+    // loaded machine) well past the usual wait for an answer: the same build hands its start to
+    // the first, which shows its window once up; a relaunch asks the first to quit and opens the
+    // history only once the first has let go of it. Either way one copy mends, once.
+    void aSecondStartDuringALongMendWaits_data()
+    {
+        QTest::addColumn<bool>("relaunch");
+        QTest::newRow("the same build started again") << false;
+        QTest::newRow("a relaunch") << true;
+    }
+
+    void aSecondStartDuringALongMendWaits()
+    {
+        QFETCH(bool, relaunch);
+        DamagedIndexes::writeHistory(database(), 100000);
+        DamagedIndexes::damage(database(), DamagedIndexes::Damage::searchRecords);
+        QSignalSpy registered(&m_watcher, &StatusNotifierWatcher::itemRegistered);
+        QProcess *first = startWithoutWaiting();
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: open failed, ")), 30000);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+        QProcess *second = startWithoutWaiting(relaunch ? QStringList{QStringLiteral("--relaunch")} : QStringList());
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("app: another Quillet is starting, waiting for it to "
+                                                               "answer")),
+                                 15000);
+        QTest::qWait(5000); // held up well past the usual answer
+        QCOMPARE(second->state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+
+        // The event loop runs while the copies finish: they ask this test's tray host whether it is
+        // there.
+        if (relaunch) {
+            QTRY_COMPARE_WITH_TIMEOUT(first->state(), QProcess::NotRunning, 60000);
+            QCOMPARE(first->exitCode(), 0);
+            QVERIFY(registered.wait(30000));
+            QCOMPARE(second->state(), QProcess::Running);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 60000);
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second->exitCode(), 0);
+            // The first shows its main window once up, as the second start asked.
+            QTRY_VERIFY_WITH_TIMEOUT(smallWindowNamed(QStringLiteral("Quillet"), false), 30000);
+            QCOMPARE(first->state(), QProcess::Running);
+        }
+        const QString all = log();
+        QCOMPARE(all.count(QStringLiteral("store: damaged indexes made again from the rows")), 1);
+        QVERIFY2(!all.contains(QStringLiteral("could not be mended")), qPrintable(all));
+        QCOMPARE(all.contains(QStringLiteral("store: another copy of Quillet has the history open")), relaunch);
+        QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("100000"));
     }
 
     // No history where one belongs. A complete mended copy beside it (a launch that swapped by two
@@ -396,12 +602,25 @@ private Q_SLOTS:
     }
 
     // A mend that a full disk stops leaves the history where it is, unchanged, and says so; with
-    // room again, the next launch mends it. The disk is a small file system of its own (tmpfs)
-    // mounted for the program alone, which needs the right to mount: root, or an ordinary user
-    // where the system lets one make a namespace of one's own. Where that cannot be done, the test
-    // says so and skips.
+    // room again, the next launch mends it. So does an open of an intact history on a disk so full
+    // that SQLite cannot make its shared memory (an I/O error, not "full"). The disk is a small
+    // file system of its own (tmpfs) mounted for the program alone, which needs the right to
+    // mount: root, or an ordinary user where the system lets one make a namespace of one's own.
+    // Where that cannot be done, the test says so and skips.
+    void aFullDiskLeavesTheHistoryWhereItIs_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("leftFree");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a mend") << true << 262144 << QStringLiteral("The dictation history could not be mended");
+        QTest::newRow("an open") << false << 0 << QStringLiteral("The dictation history could not be opened");
+    }
+
     void aFullDiskLeavesTheHistoryWhereItIs()
     {
+        QFETCH(bool, damaged);
+        QFETCH(int, leftFree);
+        QFETCH(QString, title);
         const QString mounted = QStringLiteral("small-disk-mounted");
         if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
             QSKIP("needs unshare(1) to mount a small disk for the program");
@@ -410,21 +629,24 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(disk));
         const QString staged = QDir(m_runtime).filePath(QStringLiteral("staged.sqlite"));
         QFile::remove(staged);
-        DamagedIndexes::writeHistory(staged, 20000);
-        DamagedIndexes::damage(staged, DamagedIndexes::Damage::searchRecords);
+        DamagedIndexes::writeHistory(staged, damaged ? 20000 : 300);
+        if (damaged)
+            DamagedIndexes::damage(staged, DamagedIndexes::Damage::searchRecords);
         const QString before = QString::fromLatin1(fingerprint(staged).toHex());
 
-        // Two launches over the history on the small disk, 256 KB left free for the first, which
-        // a mend of its search index needs far more than; what each left, and the log.
+        // Two launches over the history on the small disk, `leftFree` bytes left for the first:
+        // 256 KB, which a mend of its search index needs far more than, or none at all; what each
+        // left, and the log.
         const QString script =
             QStringLiteral(
                 "mount -t tmpfs -o size=64m tmpfs \"$1\" && echo %1 && mkdir \"$1/Quillet\" && "
                 "cp \"$2\" \"$1/Quillet/quillet.sqlite\" && "
-                "fallocate -l $(( $(df --output=avail -B1 \"$1\" | tail -n 1) - 262144 )) \"$1/filler\" && "
+                "fallocate -l $(( $(df --output=avail -B1 \"$1\" | tail -n 1) - %2 )) \"$1/filler\" && "
                 "for run in 1 2; do \"$3\" & echo started $!; wait $!; "
                 "sha256sum \"$1/Quillet/quillet.sqlite\" | cut -d ' ' -f 1; ls \"$1/Quillet\" | tr '\\n' ' '; echo; "
                 "rm -f \"$1/filler\"; done; cat \"$1/Quillet/debug.log\"")
-                .arg(mounted);
+                .arg(mounted)
+                .arg(leftFree);
         QStringList unshare;
         if (::geteuid() != 0) // root of a namespace of its own, which may mount there
             unshare << QStringLiteral("--user") << QStringLiteral("--map-root-user");
@@ -458,33 +680,42 @@ private Q_SLOTS:
 
         QString started = nextLine(60000);
         QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
-        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QStringLiteral("^The dictation history could not be mended$")).size(), 1,
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QLatin1Char('^') + title + QLatin1Char('$')).size(), 1, 20000);
+        QSignalSpy secondUp(&m_watcher, &StatusNotifierWatcher::itemRegistered); // the first's item is there
         QVERIFY(stop(started));
         QCOMPARE(nextLine(20000), before);
         // Nothing kept aside, nothing half-made beside it (the main window, where one opens, may
-        // have made the recordings folder).
+        // have made the recordings folder; an open whose shared memory could not be made may
+        // leave the empty files SQLite made for it).
         const QStringList left = nextLine(5000).split(QLatin1Char(' '));
-        QVERIFY2(left.contains(QStringLiteral("quillet.sqlite"))
-                     && left.filter(QRegularExpression(QStringLiteral("\\.damaged-|\\.mending|-wal|-shm"))).isEmpty(),
+        const QString halfMade =
+            damaged ? QStringLiteral("\\.damaged-|\\.mending|-wal|-shm") : QStringLiteral("\\.damaged-|\\.mending");
+        QVERIFY2(left.contains(QStringLiteral("quillet.sqlite")) && left.filter(QRegularExpression(halfMade)).isEmpty(),
                  qPrintable(left.join(QLatin1Char(' '))));
 
         started = nextLine(20000);
         QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
-        QTRY_VERIFY_WITH_TIMEOUT(!windowNames(QStringLiteral("^Quillet$")).isEmpty()
-                                     || !windowNames(QStringLiteral("could not be mended")).isEmpty(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            secondUp.count() > 0 || !windowNames(QStringLiteral("could not be mended|could not be opened")).isEmpty(),
+            30000);
         QTest::qWait(3000); // past the launch's message
-        QCOMPARE(windowNames(QStringLiteral("could not be mended")), QStringList());
+        QCOMPARE(windowNames(QStringLiteral("could not be mended|could not be opened")), QStringList());
         QVERIFY(stop(started));
-        QVERIFY(nextLine(20000) != before);
+        const QString after = nextLine(20000);
+        if (damaged)
+            QVERIFY(after != before);
         nextLine(5000);
         QVERIFY(child.waitForFinished(20000));
         const QString log = QString::fromUtf8(child.readAllStandardOutput());
-        QVERIFY2(log.contains(QStringLiteral("store: the damaged history could not be mended, it stays as it is: the "
-                                             "disk is full")),
-                 qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("store: damaged indexes made again from the rows")), qPrintable(log));
+        if (damaged) {
+            QVERIFY2(log.contains(QStringLiteral("store: the damaged history could not be mended, it stays as it is: "
+                                                 "the disk is full")),
+                     qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("store: damaged indexes made again from the rows")), qPrintable(log));
+        } else {
+            // The first launch could not write its log; the second opened the history as it was.
+            QVERIFY2(!log.contains(QStringLiteral("store: open failed")), qPrintable(log));
+        }
     }
 
     void aDamagedHistoryIsKeptAsideAndTheNextDictationIsStored()

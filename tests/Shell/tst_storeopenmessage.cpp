@@ -1,6 +1,6 @@
 // What the user is told when the launch could not use the history as it found it: the kept file
-// named in the message, what was lost and where its recordings are, why a mend could not be made
-// and what to do, and a newer version's file told about once, not at every launch.
+// named in the message, what was lost and where its recordings are, why a mend or an open could not
+// be made and what to do, and a newer version's file told about once, not at every launch.
 #include "App/Base/Settings.h"
 #include "Shell/StoreOpenMessage.h"
 #include "support/FakeDialogs.h"
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("dictations");
         QTest::addColumn<qint64>("entries");
         QTest::addColumn<bool>("held");
-        QTest::addColumn<QString>("why"); // notMended: "full", "lock" or an error
+        QTest::addColumn<QString>("why"); // notMended, notOpened: "full", "lock" or an error
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QStringList>("unsaid");
@@ -125,6 +125,22 @@ private Q_SLOTS:
                                 << QStringList{QStringLiteral("another program is using it"),
                                                QStringLiteral("Close the program that is using it")}
                                 << QStringList{QStringLiteral("MB")};
+        const int notOpened = int(Notice::Kind::notOpened);
+        const QString history = QStringLiteral("“") + data + QStringLiteral("quillet.sqlite”");
+        QTest::newRow("not opened, full disk")
+            << notOpened << qint64(0) << qint64(0) << false << QStringLiteral("full")
+            << QStringLiteral("The dictation history could not be opened")
+            << QStringList{QStringLiteral("could not open its dictation history ") + history
+                               + QStringLiteral(": the disk is full. The file is left as it is."),
+                           QStringLiteral("Free about 4 MB on the disk that holds it, then start Quillet again."),
+                           QStringLiteral("none is saved")}
+            << QStringList{QStringLiteral("damaged"), QStringLiteral("mend")};
+        QTest::newRow("not opened, an error")
+            << notOpened << qint64(0) << qint64(0) << false << QStringLiteral("SQLite error 8: attempt to write")
+            << QStringLiteral("The dictation history could not be opened")
+            << QStringList{QStringLiteral(": SQLite error 8: attempt to write. The file is left as it is."),
+                           QStringLiteral("Start Quillet again to try once more.")}
+            << QStringList{QStringLiteral("MB")};
         QTest::newRow("history missing, recordings held")
             << missing << qint64(0) << qint64(0) << true << QString() << QStringLiteral("Dictation history not found")
             << QStringList{QStringLiteral("only the damaged one it kept as ") + kept,
@@ -150,20 +166,22 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         const QString data = QStringLiteral("/home/u/.local/share/Quillet/");
         const Notice::Kind noticeKind = Notice::Kind(kind);
+        const bool ofTheHistory = noticeKind == Notice::Kind::notMended || noticeKind == Notice::Kind::notOpened;
         Notice notice(noticeKind, data
-                                      + (noticeKind == Notice::Kind::notMended
-                                             ? QStringLiteral("quillet.sqlite")
-                                             : QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z")));
+                                      + (ofTheHistory ? QStringLiteral("quillet.sqlite")
+                                                      : QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z")));
         notice.dictationsLost = dictations;
         notice.dictionaryEntriesLost = entries;
         notice.recordings = data + QStringLiteral("Recordings");
         notice.recordingsHeld = held;
         notice.diskFull = why == QLatin1String("full");
         notice.lockedByAnother = why == QLatin1String("lock");
-        notice.whyNotMended = notice.diskFull          ? QStringLiteral("the disk is full")
-                              : notice.lockedByAnother ? QStringLiteral("another program is using it")
-                                                       : why;
-        notice.roomNeeded = notice.diskFull ? qint64(119.2 * 1024 * 1024) : 0;
+        notice.why = notice.diskFull          ? QStringLiteral("the disk is full")
+                     : notice.lockedByAnother ? QStringLiteral("another program is using it")
+                                              : why;
+        notice.roomNeeded = !notice.diskFull                        ? 0
+                            : noticeKind == Notice::Kind::notMended ? qint64(119.2 * 1024 * 1024)
+                                                                    : qint64(4 << 20);
         StoreOpenMessage::tellOnce(notice, dialogs, settings);
         const auto told = dialogs.asked(FakeDialogs::Kind::inform);
         QCOMPARE(told.size(), 1);

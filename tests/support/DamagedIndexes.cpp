@@ -138,6 +138,14 @@ void damage(const QString &file, Damage damage)
                        "DELETE FROM sessions WHERE rowid = (SELECT max(rowid) / 2 FROM sessions)");
         break;
     case Damage::brokenIndexPage: overwriteIndexPage(file); break;
+    case Damage::pageNeverUsed: {
+        // A table of one page that the schema then forgets: its page stays, no longer any table's.
+        open(file).exec("CREATE TABLE scratch (x); INSERT INTO scratch VALUES (1)");
+        SQLite::Database db = open(file);
+        db.exec("PRAGMA writable_schema = ON");
+        db.exec("DELETE FROM sqlite_schema WHERE name = 'scratch'");
+        break;
+    }
     case Damage::duplicateRow: {
         // The id's own index forgotten, the table must not ask for it meanwhile.
         std::string table;
@@ -156,7 +164,8 @@ void damage(const QString &file, Damage damage)
 
 QStringList ids(const QString &file)
 {
-    SQLite::Database db(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+    // Read and write, so that closing it leaves no log beside the file, as a read-only one would.
+    SQLite::Database db = open(file);
     SQLite::Statement q(db, "SELECT id FROM sessions NOT INDEXED ORDER BY rowid");
     QStringList found;
     while (q.executeStep())

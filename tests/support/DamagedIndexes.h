@@ -15,6 +15,7 @@ enum class Damage {
     middleRowLost,   ///< the same for a row in the middle of the history, where no open looks
     brokenIndexPage, ///< a page of the date index overwritten, so SQLite cannot even clear it
     duplicateRow,    ///< a second row under the id of another, which a broken unique index let in
+    pageNeverUsed,   ///< a page that no table or index uses (the whole check: "Page N is never used")
 };
 
 /// A closed history of `count` dictations at `file`, each saying "harbour" and its number, one

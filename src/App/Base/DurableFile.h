@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 /// Files that must survive a power cut in the state a step left them: what a later step (or the
@@ -19,5 +20,11 @@ void syncFolder(const QString &folder);
 /// when anything is there already; otherwise a file there is emptied. False, with errno set, when
 /// it cannot.
 bool createEmpty(const QString &path, bool exclusive);
+
+/// Puts `content` under `path` whole: written beside it under a name of its own, on disk, then
+/// renamed over it, the name on disk too. A death leaves the old file or the new one there, and at
+/// most the half-written one beside it (`path` + ".writing"). False, with errno set and `path`
+/// as it was, when it cannot.
+bool write(const QString &path, const QByteArray &content);
 
 } // namespace DurableFile

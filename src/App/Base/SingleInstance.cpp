@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // Each message is one line of compact JSON. Anything longer than this is not ours.
@@ -25,14 +27,23 @@ QByteArray line(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-/// Reads one line within the time limit; an empty object when none came or it was not JSON.
-QJsonObject readLine(QLocalSocket &socket, int timeoutMs)
+/// Reads one line, however long the running copy takes to send it: it may be busy opening its
+/// history (a mend takes seconds, more on a slow disk or a loaded machine), and a copy that took it
+/// for gone would open that history beside it. Only a copy that went away ends the wait. `slow` is
+/// called once, when the line is later than usual. An empty object when none came or it was not
+/// JSON.
+QJsonObject readLine(QLocalSocket &socket, const std::function<void()> &slow)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer usual(answerWaitMs);
+    bool late = false;
     while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > maxLine || socket.state() != QLocalSocket::ConnectedState
-            || !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
+        if (socket.bytesAvailable() > maxLine || socket.state() != QLocalSocket::ConnectedState)
             break;
+        socket.waitForReadyRead(250);
+        if (!late && usual.hasExpired()) {
+            late = true;
+            slow();
+        }
     }
     if (!socket.canReadLine())
         return {};
@@ -73,8 +84,14 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (socket.waitForConnected(1000)) {
-        const QJsonObject hello = readLine(socket, answerWaitMs);
+        const QJsonObject hello = readLine(socket, [] {
+            Log::shared().append(QStringLiteral("app: another Quillet is starting, waiting for it to answer"));
+        });
         const qint64 otherPid = hello.value(QStringLiteral("pid")).toInteger();
+        const auto waiting = [otherPid] {
+            Log::shared().append(QStringLiteral("app: waiting for the running Quillet (pid ")
+                                 + QString::number(otherPid) + QStringLiteral(") to answer"));
+        };
         const bool sameBuild = hello.value(QStringLiteral("executable")).toString() == m_executable
                                && hello.value(QStringLiteral("version")).toString() == m_version;
         if (otherPid > 0) {
@@ -83,10 +100,10 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
                 request.insert(QStringLiteral("command"), QStringLiteral("reopen"));
                 socket.write(line(request));
                 socket.flush();
-                if (readLine(socket, answerWaitMs).value(QStringLiteral("ok")).toBool())
+                if (readLine(socket, waiting).value(QStringLiteral("ok")).toBool())
                     return Outcome::HandedOff;
                 Log::shared().append(QStringLiteral("app: the running Quillet (pid ") + QString::number(otherPid)
-                                     + QStringLiteral(") did not answer; starting anyway"));
+                                     + QStringLiteral(") went away without an answer; starting"));
             } else {
                 Log::shared().append(QStringLiteral("app: asking duplicate Quillet (pid ") + QString::number(otherPid)
                                      + QStringLiteral(") to quit"));
@@ -94,7 +111,7 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
                 socket.write(line(request));
                 socket.flush();
                 // The other copy lets go of the socket before it answers, so the name is free after this.
-                readLine(socket, answerWaitMs);
+                readLine(socket, waiting);
             }
         }
     }
@@ -127,8 +144,14 @@ void SingleInstance::onNewConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onRequest(socket); });
-        // A peer that says nothing is dropped after a while.
-        QTimer::singleShot(answerWaitMs * 2, socket, [socket] { socket->abort(); });
+        // A peer that says nothing is dropped after a while; one whose request waits (this copy was
+        // busy) is answered first.
+        QTimer::singleShot(answerWaitMs * 2, socket, [this, socket] {
+            if (socket->canReadLine())
+                onRequest(socket);
+            else
+                socket->abort();
+        });
         socket->write(line({{QStringLiteral("pid"), QCoreApplication::applicationPid()},
                             {QStringLiteral("executable"), m_executable},
                             {QStringLiteral("version"), m_version}}));

@@ -39,8 +39,9 @@ public:
     /// The default socket: "quillet-instance" in the user's runtime folder (XDG_RUNTIME_DIR).
     static QString defaultSocketPath();
 
-    /// Settles which process runs; blocks for at most a few seconds. `forceTakeOver` (a relaunch)
-    /// always asks a running copy to quit, even the same executable.
+    /// Settles which process runs. Blocks until the running copy answers, however long that takes
+    /// (it answers once its event loop runs, also while it opens its history), or goes away.
+    /// `forceTakeOver` (a relaunch) always asks a running copy to quit, even the same executable.
     Outcome claim(bool forceTakeOver);
 
     /// Stops answering: the socket file is removed so that a new copy can take the name.

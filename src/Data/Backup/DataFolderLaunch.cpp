@@ -5,11 +5,8 @@
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/RestoreSwap.h"
 #include "Data/Recordings/AudioArchive.h"
-#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
-
-#include <QDateTime>
 
 namespace DataFolderLaunch {
 
@@ -27,12 +24,6 @@ void afterStoreOpened(SessionStore *store)
 {
     if (!store)
         return;
-    // Recordings without a dictation in this history may be another's that could not be marked.
-    if (HistoryOpen::sharedKeepsEveryRecording()) {
-        Log::shared().append(
-            QStringLiteral("archive: recordings without a dictation left, some may be another history's"));
-        return;
-    }
     // A row the history lost would make its recording look orphaned: none goes before every row
     // is known to be there.
     if (!store->checkWhole()) {
@@ -40,14 +31,17 @@ void afterStoreOpened(SessionStore *store)
             QStringLiteral("archive: recordings without a dictation left, the history did not check whole"));
         return;
     }
-    QString whose;
-    const QDateTime heldBefore =
-        RecordingsHold::heldBefore(AppPaths::recordingsFolder(), store->databaseFile(), &whose);
-    if (heldBefore.isValid())
+    const RecordingsHold::Held held = RecordingsHold::held(AppPaths::recordingsFolder(), store->databaseFile());
+    if (held.unknown) {
+        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, a hold on some of them "
+                                            "cannot be read"));
+        return;
+    }
+    if (!held.whose.isEmpty())
         Log::shared().append(QStringLiteral("archive: recordings without a dictation left, the folder also holds "
-                                            "those of %1 (those last changed at or before %2)")
-                                 .arg(whose, heldBefore.toString(Qt::ISODate)));
-    AudioArchive::removeOrphans(*store, AudioArchive::kOrphanAgeSeconds, heldBefore);
+                                            "those of ")
+                             + held.whose.join(QStringLiteral(" and ")));
+    AudioArchive::removeOrphans(*store, AudioArchive::kOrphanAgeSeconds, held.names);
 }
 
 } // namespace DataFolderLaunch

@@ -16,7 +16,7 @@ void beforeStoreOpens();
 /// recording): when a whole check finds the history sound, removes the recordings whose dictation
 /// was never stored and the unfinished ones a crash left, older than a few minutes, so they neither
 /// fill the disk nor go into backups. Recordings another history holds stay (RecordingsHold), and
-/// all of them when the open could not mark such recordings. Does nothing without a store.
+/// all of them while a hold cannot be read. Does nothing without a store.
 void afterStoreOpened(SessionStore *store);
 
 } // namespace DataFolderLaunch

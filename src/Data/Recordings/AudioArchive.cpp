@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +113,7 @@ void AudioArchive::save(const Recording &recording, const QString &sessionId)
     }
 }
 
-int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds, const QDateTime &heldBefore)
+int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds, const QSet<QString> &held)
 {
     QSet<QString> ids;
     try {
@@ -140,7 +141,7 @@ int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds, c
                 ++torn;
             continue;
         }
-        if (heldBefore.isValid() && entry.lastModified().toUTC() <= heldBefore)
+        if (held.contains(name))
             continue;
         const QString id = name.chopped(4);
         if (name.endsWith(QStringLiteral(".caf")) && RecordId::isWellFormed(id) && !ids.contains(id)

@@ -2,7 +2,7 @@
 
 #include "Data/Records/Recording.h"
 
-#include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,11 +29,11 @@ public:
     /// a dictation being stored.
     static constexpr qint64 kOrphanAgeSeconds = 5 * 60;
     /// Removes the recordings whose dictation has no row and the unfinished ones a crash left,
-    /// when older than `minimumAgeSeconds`. Recordings last changed at or before `heldBefore`
-    /// (when valid) stay: they are another history's. Keeps everything when the dictations cannot
-    /// be read. Logs what it removed; gives the count.
+    /// when older than `minimumAgeSeconds`. Recordings named in `held` stay: they are another
+    /// history's. Keeps everything when the dictations cannot be read. Logs what it removed; gives
+    /// the count.
     static int removeOrphans(SessionStore &store, qint64 minimumAgeSeconds = kOrphanAgeSeconds,
-                             const QDateTime &heldBefore = {});
+                             const QSet<QString> &held = {});
     /// Removes that dictation's file; errors are ignored.
     static void remove(const QString &sessionId);
     /// Removes the whole folder with its content; errors are ignored.

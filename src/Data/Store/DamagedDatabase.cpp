@@ -204,6 +204,27 @@ Lost lostRows(SQLite::Database &db)
     return lost;
 }
 
+QStringList problems(SQLite::Database &db)
+{
+    QStringList found;
+    SQLite::Statement q(db, "PRAGMA integrity_check");
+    while (q.executeStep()) {
+        // The first row may carry the heading and the first problem on two lines of its own.
+        for (const QString &line : QString::fromUtf8(q.getColumn(0).getText()).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty() && line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database ")))
+                found << line;
+        }
+    }
+    return found;
+}
+
+QString describeProblems(const QStringList &problems)
+{
+    if (problems.size() == 1)
+        return QStringLiteral("1 problem: ") + problems.constFirst();
+    return QStringLiteral("%1 problems, the first: %2").arg(problems.size()).arg(problems.value(0));
+}
+
 QString mend(SQLite::Database &db, bool searchIndexed)
 {
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -216,6 +237,11 @@ QString mend(SQLite::Database &db, bool searchIndexed)
     probe(db, searchIndexed);
     db.exec("ROLLBACK TO mended");
     db.exec("RELEASE mended");
+    // Damage that no index holds (pages no table uses) outlives the indexes made again: then only
+    // a copy of the rows makes the history whole, and this file stays as it was.
+    if (const QStringList left = problems(db); !left.isEmpty())
+        throw SQLite::Exception(QStringLiteral("still not whole, %1").arg(describeProblems(left)).toStdString(),
+                                SQLITE_CORRUPT);
     transaction.commit();
     const QString others = QStringLiteral("%1 index%2").arg(indexes).arg(indexes == 1 ? "" : "es");
     return searchIndexed ? QStringLiteral("the search index and ") + others : others;

@@ -43,12 +43,22 @@ struct Lost
 };
 Lost lostRows(SQLite::Database &db);
 
+/// What SQLite's whole check of `db` finds wrong (every page of every table and index, each index
+/// against its table), one problem a line: none when it is whole. The lines that only head a
+/// database's problems are left out. Reads the whole file. Throws SQLite::Exception when the check
+/// itself cannot read it.
+QStringList problems(SQLite::Database &db);
+
+/// "1 problem: Page 7 is never used", "3 problems, the first: …", for the log.
+QString describeProblems(const QStringList &problems);
+
 /// Makes the indexes of `db` again from its rows in place: the search index is rebuilt and every
-/// other index made anew, then the file is checked as check() does, all in one transaction.
-/// Throws SQLite::Exception, leaving the file as it was, when that cannot be done (an index's
-/// pages too broken to be cleared, the search index's own records unreadable, two rows under one
-/// key that a broken unique index let in). Returns what was made again, for the log ("the search
-/// index and 5 indexes").
+/// other index made anew, then the file is checked as check() does and whole (problems()), all in
+/// one transaction. Throws SQLite::Exception, leaving the file as it was, when that cannot be done
+/// (an index's pages too broken to be cleared, the search index's own records unreadable, two rows
+/// under one key that a broken unique index let in) or leaves it still not whole (pages no table
+/// uses, which no index holds). Returns what was made again, for the log ("the search index and 5
+/// indexes").
 QString mend(SQLite::Database &db, bool searchIndexed);
 
 /// Copies every row of the history in `damagedFile` into `db`, a new database of the current

@@ -12,14 +12,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace HistoryOpen {
 
@@ -33,8 +43,13 @@ Notice::Notice(Kind kind, QString file)
 namespace {
 
 std::mutex hooksMutex;
-std::function<void()> mendStarting;
+std::function<void(Progress)> progressHook;
 std::function<void(const QString &)> swapStep;
+
+// Beside the database, what the user is still to be told about a kept file.
+const QString kToTell = QStringLiteral(".to-tell");
+// Room an open of an intact history needs: its shared memory, and its log's usual growth.
+constexpr qint64 kRoomToOpen = 4 << 20;
 
 void log(const QString &line)
 {
@@ -52,6 +67,17 @@ void step(const QString &name)
         hook(name);
 }
 
+void progress(Progress what)
+{
+    std::function<void(Progress)> hook;
+    {
+        std::lock_guard lock(hooksMutex);
+        hook = progressHook;
+    }
+    if (hook)
+        hook(what);
+}
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -60,7 +86,7 @@ QString systemError()
 /// A system call's failure as the store's errors read.
 StoreError systemFailure(const QString &what)
 {
-    const int code = errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR;
+    const int code = errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
     return StoreError(StoreError::Kind::database, what + QStringLiteral(": ") + systemError(), code);
 }
 
@@ -85,6 +111,16 @@ std::unique_ptr<SessionStore> openStore(const QString &databaseFile)
 qint64 fileSize(const QString &file)
 {
     return QFileInfo(file).size();
+}
+
+/// The room left to this process on the disk that holds `folder`.
+qint64 freeRoom(const QString &folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return std::numeric_limits<qint64>::max();
+    // The blocks kept for the system are root's to use.
+    return qint64(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 /// The log and shared memory that a connection makes beside a file that had none: removed again,
@@ -116,6 +152,78 @@ private:
     bool m_hadMemory;
 };
 
+/// Runs `fn` on a connection to `file` that changes nothing of it: no checkpoint when it closes,
+/// and the side files it made removed again. What `fn` threw, or nothing.
+std::optional<StoreError> readingOnly(const QString &file, int waitMs,
+                                      const std::function<void(SQLite::Database &)> &fn)
+{
+    const SidesAsFound sides(file);
+    const auto failure = failureOf([&] {
+        auto db = SessionStore::connectTo(file, 0, waitMs);
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        fn(*db);
+    });
+    sides.restore();
+    return failure;
+}
+
+const char *kindName(Notice::Kind kind)
+{
+    switch (kind) {
+    case Notice::Kind::keptDamaged: return "keptDamaged";
+    case Notice::Kind::newerVersion: return "newerVersion";
+    case Notice::Kind::rowsLost: return "rowsLost";
+    case Notice::Kind::notMended: return "notMended";
+    case Notice::Kind::historyMissing: return "historyMissing";
+    case Notice::Kind::notOpened: return "notOpened";
+    }
+    return "";
+}
+
+/// A notice about a kept file, as it is remembered until the user has been told.
+QJsonObject toJson(const Notice &notice)
+{
+    return {{QStringLiteral("kind"), QLatin1String(kindName(notice.kind))},
+            {QStringLiteral("file"), notice.file},
+            {QStringLiteral("identity"), notice.identity},
+            {QStringLiteral("recordings"), notice.recordings},
+            {QStringLiteral("recordingsMoved"), notice.recordingsMoved},
+            {QStringLiteral("recordingsHeld"), notice.recordingsHeld},
+            {QStringLiteral("dictationsLost"), notice.dictationsLost},
+            {QStringLiteral("dictionaryEntriesLost"), notice.dictionaryEntriesLost},
+            {QStringLiteral("appRulesLost"), notice.appRulesLost}};
+}
+
+std::optional<Notice> fromJson(const QJsonObject &o)
+{
+    const QString kind = o.value(QStringLiteral("kind")).toString();
+    std::optional<Notice> notice;
+    for (const Notice::Kind k : {Notice::Kind::keptDamaged, Notice::Kind::rowsLost, Notice::Kind::historyMissing}) {
+        if (kind == QLatin1String(kindName(k)))
+            notice.emplace(k, o.value(QStringLiteral("file")).toString());
+    }
+    if (!notice)
+        return notice;
+    // What was remembered of the file, not what is at its path now.
+    notice->identity = o.value(QStringLiteral("identity")).toString();
+    notice->recordings = o.value(QStringLiteral("recordings")).toString();
+    notice->recordingsMoved = o.value(QStringLiteral("recordingsMoved")).toBool();
+    notice->recordingsHeld = o.value(QStringLiteral("recordingsHeld")).toBool();
+    notice->dictationsLost = qMax<qint64>(0, o.value(QStringLiteral("dictationsLost")).toInteger());
+    notice->dictionaryEntriesLost = qMax<qint64>(0, o.value(QStringLiteral("dictionaryEntriesLost")).toInteger());
+    notice->appRulesLost = qMax<qint64>(0, o.value(QStringLiteral("appRulesLost")).toInteger());
+    return notice;
+}
+
+/// The notice remembered beside `databaseFile`, as it was written; nothing when there is none.
+std::optional<Notice> remembered(const QString &databaseFile)
+{
+    QFile note(databaseFile + kToTell);
+    if (!note.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return fromJson(QJsonDocument::fromJson(note.read(64 * 1024)).object());
+}
+
 /// The path. Each step below either opens the store, or hands on to the next, or says what it
 /// left and why.
 class Opening
@@ -123,6 +231,7 @@ class Opening
 public:
     Opening(const QString &databaseFile, const QString &recordingsFolder, const QDateTime &now)
         : m_file(databaseFile)
+        , m_folder(QFileInfo(databaseFile).absolutePath())
         , m_recordings(recordingsFolder)
         , m_now(now)
         , m_mending(databaseFile + QStringLiteral(".mending"))
@@ -132,54 +241,67 @@ public:
 
     Outcome run()
     {
-        if (!AppPaths::ensurePrivateFolder(QFileInfo(m_file).absolutePath())) {
-            log(QStringLiteral("open failed, cannot create the folder ") + QFileInfo(m_file).absolutePath());
-            return std::move(m_out);
+        if (!AppPaths::ensurePrivateFolder(m_folder)) {
+            notOpened(systemFailure(QStringLiteral("cannot create the folder ") + m_folder));
+            return outcome();
         }
-        finishCutSwap();
-        if (!DurableFile::present(m_file))
-            startNewHistory();
+        RecordingsHold::settle(m_recordings, m_file);
+        if (!finishCutSwap())
+            return outcome();
+        if (holdsNoHistory() && !startNewHistory())
+            return outcome();
         // Damage a read found, or a keep that a death cut short (the file has its kept name too):
         // an open would change the file before it finds the damage.
         if (DamagedDatabase::damageFound(m_file) || !DamagedDatabase::keptNameOf(m_file).isEmpty()) {
             log(QStringLiteral("damage was found in the history, mending it"));
             mend();
-            return std::move(m_out);
+            return outcome();
         }
         try {
             m_out.store = openStore(m_file);
-            return std::move(m_out);
+            return outcome();
         } catch (const StoreError &e) {
             log(QStringLiteral("open failed, ") + e.description());
             if (e.kind() == StoreError::Kind::newerVersion) {
                 // Not ours to change: the newer Quillet that wrote it still reads it.
                 m_out.notice = Notice(Notice::Kind::newerVersion, m_file);
-                return std::move(m_out);
+                return outcome();
             }
-            if (!DamagedDatabase::isDamage(e))
-                return std::move(m_out);
+            if (!DamagedDatabase::isDamage(e)) {
+                notOpened(e);
+                return outcome();
+            }
         }
         mend();
-        return std::move(m_out);
+        return outcome();
     }
 
 private:
+    /// What came of it: this open's notice, else the one an earlier launch could not show.
+    Outcome outcome()
+    {
+        if (!m_out.notice)
+            recall();
+        return std::move(m_out);
+    }
+
     /// A mended copy that a death kept from its place: the swap is finished, never started over
-    /// (the copy may hold the only readable form of the rows).
-    void finishCutSwap()
+    /// (the copy may hold the only readable form of the rows). False when it cannot be finished
+    /// for now: the launch then leaves everything as it is.
+    bool finishCutSwap()
     {
         DamagedDatabase::removeWithSides(m_partial); // never whole
         if (!DurableFile::present(m_mending))
-            return;
+            return true;
         if (!DurableFile::present(m_file)) {
             // Only a build that swapped by two renames leaves this: the copy is all there is.
             if (::rename(QFile::encodeName(m_mending).constData(), QFile::encodeName(m_file).constData()) == 0) {
-                DurableFile::syncFolder(QFileInfo(m_file).absolutePath());
+                DurableFile::syncFolder(m_folder);
                 log(QStringLiteral("put in its place the mended copy of a mend that was cut short"));
             } else {
                 log(QStringLiteral("could not put the mended copy of a mend cut short in its place, ") + systemError());
             }
-            return;
+            return true;
         }
         const QString kept = DamagedDatabase::keptNameOf(m_file);
         if (kept.isEmpty()) {
@@ -188,68 +310,94 @@ private:
             const QString aside = DamagedDatabase::keptName(m_mending, m_now);
             if (::rename(QFile::encodeName(m_mending).constData(), QFile::encodeName(aside).constData()) == 0)
                 log(QStringLiteral("a mended copy beside the history, of unknown age, kept as ") + aside);
-            return;
+            return true;
         }
         if (!DamagedDatabase::linkAside(m_file, kept)) {
             log(QStringLiteral("could not finish a mend cut short, ") + systemError());
-            return;
+            return true;
         }
         const DamagedDatabase::Lost lost = lostIn(kept);
-        if (lost.any())
-            holdRecordingsFor(kept);
+        std::optional<Notice> notice;
+        if (lost.any()) {
+            if (!holdRecordings(kept, m_mending)) {
+                leaveAsItIs(systemFailure(QStringLiteral("cannot hold the recordings in ") + m_recordings));
+                return false;
+            }
+            notice = lostNotice(kept, lost);
+            remember(*notice);
+        }
         if (!DamagedDatabase::replace(m_file, m_mending)) {
             log(QStringLiteral("could not finish a mend cut short, ") + systemError());
-            return;
+            return true;
         }
         log(QStringLiteral("finished a mend that was cut short; the damaged file kept as ") + kept);
-        if (lost.any())
-            tellLost(kept, lost);
+        m_out.notice = notice;
+        return true;
     }
 
-    /// No history where one belongs: a new one, which claims none of the recordings already there.
-    void startNewHistory()
+    /// Whether there is no history to open: no file, or one without the dictations' table (empty,
+    /// or a start that went no further). A file that cannot be read is not this: it is damaged.
+    bool holdsNoHistory() const
     {
-        if (!DurableFile::createEmpty(m_file, true))
-            return; // the store's open fails on its own and says so
-        const QStringList kept = DamagedDatabase::keptFiles(m_file);
-        log(kept.isEmpty() ? QStringLiteral("no history found, starting a new one")
-                           : QStringLiteral("no history found beside the damaged one kept as %1, starting a new one")
-                                 .arg(kept.constLast()));
-        bool held = false;
-        if (RecordingsHold::holdsAny(m_recordings)) {
-            held = RecordingsHold::holdForEarlierHistory(m_recordings, m_now);
-            if (held) {
-                log(QStringLiteral("the recordings in %1 are left as an earlier history's").arg(m_recordings));
-            } else {
-                m_out.keepEveryRecording = true;
-                log(QStringLiteral("could not mark the recordings in %1 as an earlier history's, %2; none is "
-                                   "removed this time")
-                        .arg(m_recordings, systemError()));
+        if (!DurableFile::present(m_file))
+            return true;
+        bool none = false;
+        // Not waited for: a lock means a history, which the open then waits for itself.
+        (void)readingOnly(m_file, 0, [&none](SQLite::Database &db) {
+            none =
+                db.execAndGet("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'sessions'").getInt()
+                == 0;
+        });
+        return none;
+    }
+
+    /// No history where one belongs: a new one, which must take none of the recordings already
+    /// there for its own orphans. They are held as an earlier history's before it starts; where no
+    /// hold can be written, no new history starts. False then: nothing is opened.
+    bool startNewHistory()
+    {
+        const bool absent = !DurableFile::present(m_file);
+        const QStringList kept = absent ? DamagedDatabase::keptFiles(m_file) : QStringList();
+        if (!absent)
+            log(QStringLiteral("the history file holds no history, starting a new one"));
+        else if (kept.isEmpty())
+            log(QStringLiteral("no history found, starting a new one"));
+        else
+            log(QStringLiteral("no history found beside the damaged one kept as %1, starting a new one")
+                    .arg(kept.constLast()));
+        const QStringList recordings = RecordingsHold::recordingsIn(m_recordings);
+        if (!recordings.isEmpty()) {
+            const RecordingsHold::Written written =
+                RecordingsHold::holdForEarlierHistory(m_recordings, m_file, m_now, recordings);
+            if (written == RecordingsHold::Written::nowhere) {
+                const StoreError failure = systemFailure(
+                    QStringLiteral("cannot hold the recordings in %1 as an earlier history's").arg(m_recordings));
+                log(failure.description() + QStringLiteral(", no new history is started"));
+                notOpened(failure);
+                return false;
             }
+            log(QStringLiteral("the recordings in %1 are left as an earlier history's%2")
+                    .arg(m_recordings, waitingNote(written)));
         }
+        if (absent && !DurableFile::createEmpty(m_file, true))
+            log(QStringLiteral("cannot create ") + m_file + QStringLiteral(", ") + systemError());
         if (kept.isEmpty())
-            return;
+            return true;
         Notice notice(Notice::Kind::historyMissing, kept.constLast());
-        if (held) {
+        if (!recordings.isEmpty()) {
             notice.recordings = m_recordings;
             notice.recordingsHeld = true;
         }
         m_out.notice = notice;
+        remember(notice);
+        return true;
     }
 
     /// The file is damaged, or a read found it so. Whatever still reads is mended into a history
     /// that works; what does not is kept where it can be recovered.
     void mend()
     {
-        {
-            std::function<void()> starting;
-            {
-                std::lock_guard lock(hooksMutex);
-                starting = mendStarting;
-            }
-            if (starting)
-                starting();
-        }
+        progress(Progress::mending);
         QElapsedTimer timer;
         timer.start();
         const SidesAsFound sides(m_file);
@@ -279,7 +427,7 @@ private:
         }
 
         // An index holds nothing of its own: with every row read and none missing, the indexes
-        // are made again from the rows, in place.
+        // are made again from the rows, in place, and kept only when that makes the file whole.
         if (!lost.any()) {
             QString mended;
             const auto inPlace = failureOf(
@@ -319,6 +467,12 @@ private:
                 auto copy = SessionStore::connectTo(m_partial, 0, SessionStore::busyTimeoutMs);
                 DatabaseMigrator::migrate(*copy);
                 leftOut = DamagedDatabase::copyRows(*copy, m_file);
+                // Whatever made the damaged file so may have reached the copy: it is used only whole.
+                if (const QStringList problems = DamagedDatabase::problems(*copy); !problems.isEmpty())
+                    throw StoreError(StoreError::Kind::database,
+                                     QStringLiteral("the copy of the rows is not whole either, ")
+                                         + DamagedDatabase::describeProblems(problems),
+                                     SQLITE_IOERR);
             }
             if (!DurableFile::sync(m_partial))
                 throw systemFailure(QStringLiteral("cannot write ") + m_partial);
@@ -342,6 +496,7 @@ private:
             const StoreError failure = systemFailure(what);
             DamagedDatabase::unlinkAside(m_file, kept);
             DamagedDatabase::removeWithSides(m_partial);
+            forget(kept);
             leaveAsItIs(failure);
         };
         step(QStringLiteral("link"));
@@ -349,17 +504,24 @@ private:
             undo(QStringLiteral("cannot keep the damaged file as ") + kept);
             return;
         }
-        // Marked before the rows go: from here on, a launch may find the mended history.
+        // Held, and the user's message remembered, before the rows go: from here on, a launch may
+        // find the mended history.
+        std::optional<Notice> notice;
         if (lost.any()) {
             step(QStringLiteral("hold"));
-            holdRecordingsFor(kept);
+            if (!holdRecordings(kept, m_partial)) {
+                undo(QStringLiteral("cannot hold the recordings in ") + m_recordings);
+                return;
+            }
+            notice = lostNotice(kept, lost);
+            remember(*notice);
         }
         step(QStringLiteral("mended"));
         if (::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_mending).constData()) != 0) {
             undo(QStringLiteral("cannot name the mended copy ") + m_mending);
             return;
         }
-        DurableFile::syncFolder(QFileInfo(m_file).absolutePath());
+        DurableFile::syncFolder(m_folder);
         step(QStringLiteral("replace"));
         if (!DamagedDatabase::replace(m_file, m_mending)) {
             // Its log may be gone from beside it, not from beside its kept name: the next launch
@@ -371,8 +533,8 @@ private:
                 .arg(timer.elapsed())
                 .arg(kept));
         openMended();
-        if (lost.any())
-            tellLost(kept, lost);
+        if (notice && !m_out.notice)
+            m_out.notice = notice;
     }
 
     void openMended()
@@ -384,6 +546,8 @@ private:
             log(QStringLiteral("open failed after mending, ") + e.description());
             if (DamagedDatabase::isDamage(e))
                 keepAside();
+            else
+                notOpened(e);
         }
     }
 
@@ -391,42 +555,96 @@ private:
     static DamagedDatabase::Lost lostIn(const QString &kept)
     {
         DamagedDatabase::Lost lost;
-        const SidesAsFound sides(kept);
-        (void)failureOf([&] {
-            auto db = SessionStore::connectTo(kept, 0, SessionStore::busyTimeoutMs);
-            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            lost = DamagedDatabase::lostRows(*db);
-        });
-        sides.restore();
+        (void)readingOnly(kept, SessionStore::busyTimeoutMs,
+                          [&lost](SQLite::Database &db) { lost = DamagedDatabase::lostRows(db); });
         return lost;
     }
 
-    void holdRecordingsFor(const QString &kept)
+    /// The recordings that no dictation of the history at `history` names: the lost dictations'
+    /// among them. All of them, when its dictations cannot be read.
+    QStringList withoutDictationIn(const QString &history) const
     {
-        if (!RecordingsHold::holdsAny(m_recordings))
-            return;
-        m_held = RecordingsHold::holdFor(m_recordings, kept);
-        if (m_held) {
-            log(QStringLiteral("the recordings in %1 are left while the history kept as %2 is there")
-                    .arg(m_recordings, kept));
-        } else {
-            m_out.keepEveryRecording = true;
-            log(QStringLiteral("could not mark the recordings in %1 as those of the history kept as %2, %3; none "
-                               "is removed this time")
-                    .arg(m_recordings, kept, systemError()));
+        QSet<QString> ids;
+        const auto failure = readingOnly(history, SessionStore::busyTimeoutMs, [&ids](SQLite::Database &db) {
+            SQLite::Statement q(db, "SELECT id FROM sessions");
+            while (q.executeStep())
+                ids.insert(QString::fromUtf8(q.getColumn(0).getText()));
+        });
+        QStringList names;
+        for (const QString &name : RecordingsHold::recordingsIn(m_recordings)) {
+            if (failure || !ids.contains(name.chopped(4)))
+                names << name;
         }
+        return names;
     }
 
-    void tellLost(const QString &kept, const DamagedDatabase::Lost &lost)
+    /// Holds the recordings that no dictation of `history`, the mended copy, names, as those of the
+    /// history kept as `kept`. False, with errno set, when no hold could be written.
+    bool holdRecordings(const QString &kept, const QString &history)
+    {
+        const QStringList names = withoutDictationIn(history);
+        if (names.isEmpty())
+            return true;
+        const RecordingsHold::Written written = RecordingsHold::holdFor(m_recordings, m_file, kept, names);
+        if (written == RecordingsHold::Written::nowhere) {
+            const int error = errno;
+            log(QStringLiteral("could not hold the recordings in %1 as those of the history kept as %2, %3")
+                    .arg(m_recordings, kept, systemError()));
+            errno = error;
+            return false;
+        }
+        log(QStringLiteral("the %1 recordings in %2 without a dictation in the mended history are left while the "
+                           "history kept as %3 is there%4")
+                .arg(names.size())
+                .arg(m_recordings, kept, waitingNote(written)));
+        return true;
+    }
+
+    static QString waitingNote(RecordingsHold::Written written)
+    {
+        return written == RecordingsHold::Written::besideHistory
+                   ? QStringLiteral("; the recordings folder cannot take the hold, it waits beside the history")
+                   : QString();
+    }
+
+    Notice lostNotice(const QString &kept, const DamagedDatabase::Lost &lost) const
     {
         Notice notice(Notice::Kind::rowsLost, kept);
         notice.dictationsLost = lost.dictations;
         notice.dictionaryEntriesLost = lost.dictionaryEntries;
         notice.appRulesLost = lost.appRules;
-        if (RecordingsHold::holdsAny(m_recordings)) {
+        if (!RecordingsHold::recordingsIn(m_recordings).isEmpty()) {
             notice.recordings = m_recordings;
-            notice.recordingsHeld = m_held;
+            notice.recordingsHeld = true;
         }
+        return notice;
+    }
+
+    /// Says why in `notice`: a full disk, whichever code SQLite gives it as (its own "full", an
+    /// I/O error making the shared memory or the log where no room is left), another program's
+    /// lock, or the error itself. `room`: what to free on a full disk.
+    void describe(const StoreError &failure, Notice &notice, qint64 room) const
+    {
+        const int primary = failure.resultCode() & 0xff;
+        notice.diskFull = primary == SQLITE_FULL
+                          || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && freeRoom(m_folder) < room);
+        notice.lockedByAnother = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+        if (notice.diskFull) {
+            notice.why = QStringLiteral("the disk is full");
+            notice.roomNeeded = room;
+        } else if (notice.lockedByAnother) {
+            notice.why = QStringLiteral("another program is using it");
+        } else {
+            notice.why = failure.description();
+        }
+    }
+
+    /// A history that cannot be opened for a reason other than damage: left as it is, and said.
+    void notOpened(const StoreError &failure)
+    {
+        Notice notice(Notice::Kind::notOpened, m_file);
+        describe(failure, notice, qMax(kRoomToOpen, fileSize(m_file + QStringLiteral("-wal"))));
+        log(QStringLiteral("the history could not be opened, it stays as it is: ") + notice.why);
         m_out.notice = notice;
     }
 
@@ -435,20 +653,10 @@ private:
     /// the next launch mends it.
     void leaveAsItIs(const StoreError &failure)
     {
-        const int primary = failure.resultCode() & 0xff;
         Notice notice(Notice::Kind::notMended, m_file);
-        notice.diskFull = primary == SQLITE_FULL;
-        notice.lockedByAnother = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-        if (notice.diskFull) {
-            notice.whyNotMended = QStringLiteral("the disk is full");
-            // A copy of the rows, the file's size at most, and its journal.
-            notice.roomNeeded = fileSize(m_file) + fileSize(m_file + QStringLiteral("-wal"));
-        } else if (notice.lockedByAnother) {
-            notice.whyNotMended = QStringLiteral("another program is using it");
-        } else {
-            notice.whyNotMended = failure.description();
-        }
-        log(QStringLiteral("the damaged history could not be mended, it stays as it is: ") + notice.whyNotMended);
+        // A copy of the rows, the file's size at most, and its journal.
+        describe(failure, notice, fileSize(m_file) + fileSize(m_file + QStringLiteral("-wal")));
+        log(QStringLiteral("the damaged history could not be mended, it stays as it is: ") + notice.why);
         m_out.notice = notice;
     }
 
@@ -458,24 +666,32 @@ private:
     {
         const QString kept = DamagedDatabase::keptName(m_file, m_now);
         if (!DamagedDatabase::linkAside(m_file, kept)) {
-            log(QStringLiteral("could not keep the damaged database aside, ") + systemError());
+            const StoreError failure =
+                systemFailure(QStringLiteral("cannot keep the damaged history aside as ") + kept);
+            log(failure.description());
+            leaveAsItIs(failure);
             return;
         }
         log(QStringLiteral("damaged database kept as ") + kept + QStringLiteral(", starting a new one"));
         Notice notice(Notice::Kind::keptDamaged, kept);
         // Before a new history takes the name: beside it, they would all look orphaned.
-        const RecordingsHold::Place recordings = RecordingsHold::keepWith(m_recordings, kept);
+        const RecordingsHold::Place recordings = RecordingsHold::keepWith(m_recordings, m_file, kept);
         notice.recordings = recordings.folder;
         notice.recordingsMoved = recordings.moved;
         notice.recordingsHeld = recordings.held;
-        if (recordings.moved)
+        if (recordings.moved) {
             log(QStringLiteral("recordings kept as ") + recordings.folder);
-        else if (recordings.held)
+        } else if (recordings.held) {
             log(QStringLiteral("could not move the recordings aside, they stay in ") + recordings.folder);
-        else if (!recordings.folder.isEmpty()) {
-            m_out.keepEveryRecording = true;
-            log(QStringLiteral("could not move the recordings aside nor mark them, %1; none is removed this time")
-                    .arg(systemError()));
+        } else if (!recordings.folder.isEmpty()) {
+            // Nothing would keep them from the new history's clearing: it waits for a launch that can.
+            const QString error = systemError();
+            log(QStringLiteral("could not move the recordings aside nor hold them, %1; no new history is started")
+                    .arg(error));
+            notice.newHistoryStarted = false;
+            notice.whyNoNewHistory = QStringLiteral("its recordings could not be held as the kept file's: ") + error;
+            m_out.notice = notice;
+            return;
         }
         const QString fresh = m_file + QStringLiteral(".new");
         DamagedDatabase::removeWithSides(fresh);
@@ -488,25 +704,94 @@ private:
             DamagedDatabase::removeWithSides(fresh);
             log(QStringLiteral("open failed, ") + started->description());
             notice.newHistoryStarted = false;
-            notice.whyNoNewHistory = (started->resultCode() & 0xff) == SQLITE_FULL ? QStringLiteral("the disk is full")
-                                                                                   : started->description();
+            Notice why(Notice::Kind::notOpened, m_file);
+            describe(*started, why, kRoomToOpen);
+            notice.whyNoNewHistory = why.why;
         }
         DamagedDatabase::clearDamageFound(m_file);
+        m_out.notice = notice;
+        if (notice.newHistoryStarted)
+            remember(notice);
+    }
+
+    /// Keeps `notice` on disk until the user has been told (told()): a launch that ends before its
+    /// message shows leaves it to the next.
+    void remember(const Notice &notice) const
+    {
+        if (!DurableFile::write(m_file + kToTell, QJsonDocument(toJson(notice)).toJson(QJsonDocument::Compact)))
+            log(QStringLiteral("could not remember to tell about ") + notice.file + QStringLiteral(", ")
+                + systemError());
+    }
+
+    /// Forgets what was remembered about `kept`, which went no further.
+    void forget(const QString &kept) const
+    {
+        const std::optional<Notice> notice = remembered(m_file);
+        if (notice && notice->file == kept)
+            QFile::remove(m_file + kToTell);
+    }
+
+    /// The notice an earlier launch remembered, while what it says is still true: its kept file
+    /// there, the same file, and its recordings beside the history. Anything else is forgotten.
+    void recall()
+    {
+        if (!DurableFile::present(m_file + kToTell))
+            return;
+        const std::optional<Notice> notice = remembered(m_file);
+        // The recordings where they were, or gone aside with the kept file.
+        const QString recordings = QDir::cleanPath(m_recordings);
+        const bool stillTrue =
+            notice && DamagedDatabase::keptFiles(m_file).contains(notice->file)
+            && DamagedDatabase::fileIdentity(notice->file) == notice->identity
+            && (notice->recordings.isEmpty() || QDir::cleanPath(notice->recordings) == recordings
+                || QDir::cleanPath(notice->recordings).startsWith(recordings + QStringLiteral(".damaged-")));
+        if (!stillTrue) {
+            QFile::remove(m_file + kToTell);
+            return;
+        }
+        log(QStringLiteral("the user is still to be told about ") + notice->file);
         m_out.notice = notice;
     }
 
     const QString m_file;
+    const QString m_folder;
     const QString m_recordings;
     const QDateTime m_now;
     const QString m_mending; ///< the whole mended copy, named so only once the damaged file is kept
     const QString m_partial; ///< the mended copy being written
-    bool m_held = false;
     Outcome m_out;
 };
 
 std::mutex sharedMutex;
 std::optional<Notice> sharedOutcomeNotice;
-bool sharedKeepsAll = false;
+
+/// Waits until no other copy of Quillet has the history in `folder` open, and keeps it this
+/// process's until it ends: a lock on the folder, which the system lets go however the process
+/// ends. Where locks cannot be taken (some network file systems), the open goes on without.
+void holdTheHistory(const QString &folder)
+{
+    AppPaths::ensurePrivateFolder(folder);
+    // Never closed: the lock lasts as long as the process. Not passed on to a relaunched copy,
+    // which would otherwise wait for itself.
+    static const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0)
+        return; // the open fails on its own and says so
+    if (::flock(held, LOCK_EX | LOCK_NB) == 0)
+        return;
+    if (errno != EWOULDBLOCK) {
+        log(QStringLiteral("cannot lock the history against another copy of Quillet, ") + systemError());
+        return;
+    }
+    log(QStringLiteral("another copy of Quillet has the history open, waiting for it to close"));
+    progress(Progress::waitingForAnotherCopy);
+    while (::flock(held, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            log(QStringLiteral("cannot lock the history against another copy of Quillet, ") + systemError());
+            return;
+        }
+    }
+    log(QStringLiteral("the other copy of Quillet has closed the history"));
+}
 
 } // namespace
 
@@ -515,12 +800,21 @@ Outcome open(const QString &databaseFile, const QString &recordingsFolder, const
     return Opening(databaseFile, recordingsFolder, now).run();
 }
 
+void told(const QString &databaseFile, const Notice &notice)
+{
+    const std::optional<Notice> kept = remembered(databaseFile);
+    if (!kept || kept->kind != notice.kind || kept->file != notice.file)
+        return;
+    QFile::remove(databaseFile + kToTell);
+    DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
+}
+
 SessionStore *openShared()
 {
+    holdTheHistory(AppPaths::dataFolder());
     Outcome outcome = open(AppPaths::databaseFile(), AppPaths::recordingsFolder());
     std::lock_guard lock(sharedMutex);
     sharedOutcomeNotice = outcome.notice;
-    sharedKeepsAll = outcome.keepEveryRecording;
     return outcome.store.release();
 }
 
@@ -531,17 +825,15 @@ std::optional<Notice> sharedNotice()
     return sharedOutcomeNotice;
 }
 
-bool sharedKeepsEveryRecording()
+void sharedTold(const Notice &notice)
 {
-    SessionStore::shared();
-    std::lock_guard lock(sharedMutex);
-    return sharedKeepsAll;
+    told(AppPaths::databaseFile(), notice);
 }
 
-void setMendStarting(std::function<void()> starting)
+void setProgress(std::function<void(Progress)> hook)
 {
     std::lock_guard lock(hooksMutex);
-    mendStarting = std::move(starting);
+    progressHook = std::move(hook);
 }
 
 void setSwapStep(std::function<void(const QString &step)> hook)

@@ -10,16 +10,20 @@
 #include <optional>
 
 /// How a launch comes to its dictation history, in one path: it finishes a mend a death cut short,
-/// starts a new history where there is none (claiming none of the recordings there), opens the
-/// file, and mends one that is damaged. Nothing is lost on the way:
-///  - a history whose rows all read is mended, in place or through a copy of its rows;
+/// starts a new history where there is none (holding the recordings already there as an earlier
+/// history's), opens the file, and mends one that is damaged. Nothing is lost on the way:
+///  - a history whose rows all read is mended, in place or through a copy of its rows, and checked
+///    whole before it is used;
 ///  - rows that an index still lists but the table no longer holds are told, and the damaged file
-///    is kept as it was, with the recordings of those rows;
-///  - a mend that fails for a reason other than damage (a full disk, a lock) leaves the file where
-///    it is, unchanged, and says why;
+///    is kept as it was, with the recordings that no row of the mended history names;
+///  - a mend or an open that fails for a reason other than damage (a full disk, a lock) leaves the
+///    file where it is, unchanged, and says why;
 ///  - only a file whose rows cannot be read goes aside, and a new history starts;
 ///  - at every instant, a death or a power cut leaves the damaged file or the mended one under the
-///    database's name.
+///    database's name, and the recordings a new history would take for orphans are held on disk
+///    before it can;
+///  - what the user is told about a kept file is told until it has been (told()), whatever ends
+///    the launch before the message shows.
 namespace HistoryOpen {
 
 /// What the open did about a history it could not use as it found it, for the user to be told.
@@ -31,6 +35,7 @@ struct Notice
         rowsLost,       ///< mended, but rows were gone: the damaged file kept, unchanged, as `file`
         notMended,      ///< `file` is damaged and could not be mended: left as it is, and nothing is stored
         historyMissing, ///< no history where one was kept aside from (`file`, the newest): a new one started
+        notOpened,      ///< `file` could not be opened: left as it is, and nothing is stored
     };
     Notice(Kind kind, QString file);
     Kind kind;
@@ -44,7 +49,7 @@ struct Notice
     /// keptDamaged, rowsLost, historyMissing: the folder that holds the recordings of the kept
     /// history, empty when it had none. `recordingsMoved`: it is a folder of their own beside the
     /// kept file; `recordingsHeld`: they stay in the recordings folder, where no launch removes
-    /// them. Neither: they are there, but nothing could mark them as the kept history's.
+    /// them. Neither: they are there, but nothing could hold them as the kept history's.
     QString recordings;
     bool recordingsMoved = false;
     bool recordingsHeld = false;
@@ -52,9 +57,9 @@ struct Notice
     qint64 dictationsLost = 0;
     qint64 dictionaryEntriesLost = 0;
     qint64 appRulesLost = 0;
-    /// notMended: why ("the disk is full", "another program is using it", or the error), and,
-    /// for a full disk, about how many bytes of free room the mend needs.
-    QString whyNotMended;
+    /// notMended, notOpened: why ("the disk is full", "another program is using it", or the
+    /// error), and, for a full disk, about how many bytes of free room are needed.
+    QString why;
     bool diskFull = false;
     bool lockedByAnother = false;
     qint64 roomNeeded = 0;
@@ -65,10 +70,8 @@ struct Outcome
 {
     /// nullptr when no history could be opened: nothing is stored this run.
     std::unique_ptr<SessionStore> store;
+    /// What to tell: this open's, else one an earlier launch could not show before it ended.
     std::optional<Notice> notice;
-    /// True when the recordings folder holds recordings of another history that could not be
-    /// marked as such: this run removes none of them.
-    bool keepEveryRecording = false;
 };
 
 /// Opens the history at `databaseFile`, whose recordings are in `recordingsFolder`, as a launch
@@ -77,19 +80,30 @@ struct Outcome
 Outcome open(const QString &databaseFile, const QString &recordingsFolder,
              const QDateTime &now = QDateTime::currentDateTimeUtc());
 
-/// The shared store's open, over the data folder: SessionStore::shared() makes it, once.
+/// The user has been shown `notice`, which an open of the history at `databaseFile` gave: no later
+/// open gives it again.
+void told(const QString &databaseFile, const Notice &notice);
+
+/// The shared store's open, over the data folder: SessionStore::shared() makes it, once. Another
+/// copy of Quillet that has that history open (one quitting, or still opening it) is waited for
+/// first: one process at a time has a history, for as long as it runs.
 SessionStore *openShared();
 /// What that open found (it opens first).
 std::optional<Notice> sharedNotice();
-/// Whether that open left recordings that this run must not remove (Outcome::keepEveryRecording).
-bool sharedKeepsEveryRecording();
+/// told() for the shared store's history.
+void sharedTold(const Notice &notice);
 
-/// Called on the opening thread as a mend begins, so the launch can show that it is under way.
-void setMendStarting(std::function<void()> starting);
+/// What the open is busy with, for the launch to show.
+enum class Progress {
+    waitingForAnotherCopy, ///< another copy of Quillet has the history open
+    mending,               ///< a mend has begun
+};
+/// Called on the opening thread as each begins.
+void setProgress(std::function<void(Progress)> progress);
 
 /// Called on the opening thread with the name of each step of putting a mended copy in the damaged
 /// file's place, before it is taken: "link" (the kept name given), "hold" (the recordings
-/// marked), "mended" (the copy named as whole), "replace" (the copy put in place).
+/// held), "mended" (the copy named as whole), "replace" (the copy put in place).
 void setSwapStep(std::function<void(const QString &step)> step);
 
 } // namespace HistoryOpen

@@ -1,43 +1,74 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 /// Recordings that belong to no dictation of the history the store has open, but to another one:
 /// a history kept aside as damaged, with rows a mend could not carry over, or a history that was
-/// not there when the launch started a new one (its file moved away). The launch's clearing of
-/// recordings without a dictation would take them all; a mark in the recordings folder keeps
-/// every recording older than itself, while the history it names is kept, or for good.
+/// not there when the launch started a new one. The launch's clearing of recordings without a
+/// dictation would take them all; a hold keeps them.
+///
+/// A hold is a small file that names the recordings it holds, one file name a line, under a name
+/// that says whose they are: ".recordings-of.damaged-<UTC time>" for the history kept under that
+/// mark (held while the kept file is there), ".recordings-of.an-earlier-history-<UTC time>" for
+/// one that is not there (held for good). It lives in the recordings folder, so it goes wherever
+/// the recordings go (a copy of the folder, a backup and its restore); where that folder cannot
+/// take it, it waits beside the database ("quillet.sqlite.recordings-of…") and every launch tries
+/// again to move it in. Either way it is whole on disk before the step that needs it: it never
+/// depends on file times, on what one process remembers, or on which files happen to be there.
 namespace RecordingsHold {
 
-/// Whether `folder` holds a recording.
-bool holdsAny(const QString &folder);
+/// The recordings in `folder`, by file name: what a hold names.
+QStringList recordingsIn(const QString &folder);
+
+/// Where a hold was written.
+enum class Written {
+    inFolder,      ///< in the recordings folder
+    besideHistory, ///< beside the database, until a launch can move it into the recordings folder
+    nowhere,       ///< neither could take it (errno says why): nothing holds the recordings
+};
+
+/// Holds `names`, recordings in `folder`, as those of the history kept as `kept` beside
+/// `databaseFile`: no launch removes them while that file is there. Names a hold of the same
+/// history already held stay held.
+Written holdFor(const QString &folder, const QString &databaseFile, const QString &kept, const QStringList &names);
+
+/// Holds `names`, recordings in `folder`, as an earlier history's, one that is not there: no
+/// launch removes them. Where an earlier history's hold already names them all, it is the hold.
+Written holdForEarlierHistory(const QString &folder, const QString &databaseFile, const QDateTime &at,
+                              const QStringList &names);
 
 /// Where the recordings of a history kept aside are.
 struct Place
 {
     QString folder;     ///< empty when there were none
     bool moved = false; ///< into a folder of their own beside the kept file
-    bool held = false;  ///< left in the recordings folder, marked as the kept history's
+    bool held = false;  ///< left in the recordings folder, held as the kept history's
 };
 
 /// Moves `folder` aside under the mark of the history kept as `kept` ("Recordings" +
 /// ".damaged-<UTC time>" beside it), so that all of it goes with that history. A folder that
-/// cannot move (a mount point, say) stays where it is, held for `kept` (holdFor).
-Place keepWith(const QString &folder, const QString &kept);
+/// cannot move (a mount point, say) stays where it is, its recordings held for `kept` (holdFor).
+Place keepWith(const QString &folder, const QString &databaseFile, const QString &kept);
 
-/// Marks the recordings now in `folder` as the history's kept as `kept`: no launch removes them
-/// while that file is there. False, with errno set, when the mark cannot be written: then nothing
-/// holds them.
-bool holdFor(const QString &folder, const QString &kept);
+/// Puts the holds that wait beside `databaseFile` into `folder`, where it takes them now, and
+/// makes a hold of an earlier build, which named no recordings but held those older than itself,
+/// name every recording in the folder. Run by a launch before anything reads the holds.
+void settle(const QString &folder, const QString &databaseFile);
 
-/// Marks the recordings now in `folder` as an earlier history's, one that is not there: no launch
-/// removes them. False, with errno set, when the mark cannot be written.
-bool holdForEarlierHistory(const QString &folder, const QDateTime &at);
-
-/// Recordings in `folder` last changed at or before the time returned are held; invalid when
-/// none is. `whose` gets whose they are held as ("the history kept as …", "an earlier
-/// history"). A mark whose kept file is gone (the user removed it) is removed too.
-QDateTime heldBefore(const QString &folder, const QString &databaseFile, QString *whose = nullptr);
+/// What the holds on `folder` keep.
+struct Held
+{
+    QSet<QString> names; ///< the file names of the held recordings
+    QStringList whose;   ///< "the history kept as …", "an earlier history", one per hold
+    /// A hold that cannot be read, or names nothing yet: whichever recordings it holds are not
+    /// known, so none may go.
+    bool unknown = false;
+};
+/// The recordings held in `folder`, by the holds there and those waiting beside `databaseFile`.
+/// A hold whose kept file is gone (the user removed it) is removed too.
+Held held(const QString &folder, const QString &databaseFile);
 
 } // namespace RecordingsHold

@@ -340,20 +340,15 @@ void SessionStore::damageMet(const StoreError &error)
 bool SessionStore::checkWhole()
 {
     QStringList problems;
-    const bool read = withReadConnection([&problems](SQLite::Database &db) {
-        // Every page of every table and index, and each index against its table.
-        SQLite::Statement q(db, "PRAGMA integrity_check");
-        while (q.executeStep())
-            problems << QString::fromUtf8(q.getColumn(0).getText());
-    });
+    const bool read =
+        withReadConnection([&problems](SQLite::Database &db) { problems = DamagedDatabase::problems(db); });
     if (!read)
         return false;
-    if (problems == QStringList{QStringLiteral("ok")})
+    if (problems.isEmpty())
         return true;
-    damageMet(StoreError(
-        StoreError::Kind::database,
-        QStringLiteral("the whole check found %1 problems, the first: %2").arg(problems.size()).arg(problems.value(0)),
-        SQLITE_CORRUPT));
+    damageMet(StoreError(StoreError::Kind::database,
+                         QStringLiteral("the whole check found ") + DamagedDatabase::describeProblems(problems),
+                         SQLITE_CORRUPT));
     return false;
 }
 

@@ -167,8 +167,11 @@ int main(int argc, char **argv)
         SessionStore *store = SessionStore::shared();
         DataFolderLaunch::afterStoreOpened(store);
         out << (store ? store->count() : -1) << Qt::endl;
-        if (const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice())
+        // Told, as the application tells it.
+        if (const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice()) {
             out << "notice " << int(notice->kind) << Qt::endl;
+            HistoryOpen::sharedTold(*notice);
+        }
         Log::shared().append(QStringLiteral("test: launched"));
         Log::shared().waitForIdle();
         return 0;

@@ -314,8 +314,9 @@ private Q_SLOTS:
 
     // Recordings of a history kept aside as damaged that could not go with it (their folder a
     // mount point, say) have no dictation in the new history: no launch removes them while the
-    // kept file is there, while one the new history's crash left after them goes. Once the user
-    // removes the kept file, they are orphans like any other.
+    // kept file is there, whatever their times say (a copy or a restore of the folder keeps none),
+    // while one the new history's crash left after them goes. Once the user removes the kept file,
+    // they are orphans like any other.
     void aKeptHistorysRecordingsOutliveTheLaunchSweep()
     {
         freshDataFolder(QStringLiteral("kept-recordings"));
@@ -328,23 +329,23 @@ private Q_SLOTS:
         const QString orphan = RecordId::make() + QStringLiteral(".caf");
         const auto write = [&folder](const QString &name, qint64 age) {
             QFile file(folder.filePath(name));
-            return file.open(QIODevice::WriteOnly) && file.write("a recording") > 0 && file.flush()
+            return file.open(name.startsWith(QLatin1Char('.')) ? QIODevice::ReadWrite : QIODevice::WriteOnly)
+                   && (name.startsWith(QLatin1Char('.')) || (file.write("a recording") > 0 && file.flush()))
                    && file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age),
                                        QFileDevice::FileModificationTime);
         };
         QVERIFY(write(recording, 3 * 3600));
-        // Where the folder would have gone, something is: it stays, marked as the kept history's.
+        // Where the folder would have gone, something is: it stays, held as the kept history's.
         QVERIFY(QDir().mkpath(AppPaths::recordingsFolder() + QStringLiteral(".damaged-2026-12-13T201500Z")));
-        const RecordingsHold::Place place = RecordingsHold::keepWith(AppPaths::recordingsFolder(), kept);
+        const RecordingsHold::Place place =
+            RecordingsHold::keepWith(AppPaths::recordingsFolder(), AppPaths::databaseFile(), kept);
         QCOMPARE(place.folder, QDir::cleanPath(AppPaths::recordingsFolder()));
         QVERIFY(!place.moved);
         QVERIFY(place.held);
-        // The mark made two hours ago, the new history's orphan an hour ago.
-        QFile mark(folder.filePath(QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z")));
-        QVERIFY(mark.open(QIODevice::ReadWrite));
-        QVERIFY(
-            mark.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
-        mark.close();
+        // Re-dated, as a copy makes it: the hold two hours old, the held recording and the new
+        // history's orphan one hour.
+        QVERIFY(write(QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z"), 2 * 3600));
+        QVERIFY(write(recording, 3600));
         QVERIFY(write(orphan, 3600));
 
         for (int launch = 0; launch < 2; ++launch) {

@@ -6,6 +6,7 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
+#include "Data/Records/RecordId.h"
 #include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/HistoryOpen.h"
 #include "Data/Store/RecordingsHold.h"
@@ -16,7 +17,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,7 +106,7 @@ void writeDamaged(const QString &kind, const QString &file)
 
 QStringList keptFiles(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("quillet.sqlite.damaged-*")}, QDir::Files, QDir::Name);
 }
 
 /// The launch's open of the history in `dir`, its recordings in the folder "Recordings" there.
@@ -197,12 +200,21 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
         store.reset();
-        // Opened again, it is simply the new history: nothing more is moved and nothing said.
+        // Opened again before the user was told (the launch ended first), the same is said again;
+        // once told, it is simply the new history: nothing more is moved and nothing said.
+        const Notice notice = *opened.notice;
         opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::keptDamaged);
+        QCOMPARE(opened.notice->file, kept);
+        QCOMPARE(opened.notice->recordings, notice.recordings);
+        HistoryOpen::told(file, *opened.notice);
+        opened = openIn(dir, kNow.addSecs(120));
         QVERIFY(opened.store);
         QVERIFY(!opened.notice);
         QCOMPARE(opened.store->count(), 1);
-        QCOMPARE(keptFiles(dir.path()).filter(QStringLiteral("T201600Z")), QStringList());
+        QCOMPARE(keptFiles(dir.path()).filter(QStringLiteral("T2016")), QStringList());
     }
 
     // An index holds nothing of its own: with every row still read and none missing, the history
@@ -265,21 +277,26 @@ private Q_SLOTS:
 
     // A table that lost rows its indexes still list, or let in a second row under one key: the
     // rows that read go into a new history, the damaged file is kept as it was, a loss is told,
-    // and the recordings that may be the lost dictations' stay. Damage where no open looks is
-    // found by the whole check and mended at the next open.
+    // and the recordings that no dictation of the new history names are held, by name. Damage
+    // where no open looks is found by the whole check and mended at the next open. A hold the
+    // recordings folder cannot take waits beside the history and goes in at the next open; where
+    // neither can take it, nothing is swapped.
     void damageInTheRowsIsMendedAndKept_data()
     {
         QTest::addColumn<DamagedIndexes::Damage>("damage");
         QTest::addColumn<bool>("foundByTheOpen");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("lost");
-        QTest::addColumn<bool>("markable");
-        QTest::newRow("newest row lost") << DamagedIndexes::Damage::newestRowLost << true << 299 << 1 << true;
-        QTest::newRow("newest row lost, no mark can be written")
-            << DamagedIndexes::Damage::newestRowLost << true << 299 << 1 << false;
-        QTest::newRow("row lost in the middle") << DamagedIndexes::Damage::middleRowLost << false << 299 << 1 << true;
+        QTest::addColumn<QString>("holdGoes");
+        const auto newest = DamagedIndexes::Damage::newestRowLost;
+        QTest::newRow("newest row lost") << newest << true << 299 << 1 << "in the folder";
+        QTest::newRow("newest row lost, the folder cannot take the hold") << newest << true << 299 << 1 << "beside";
+        QTest::newRow("newest row lost, nothing can take the hold") << newest << true << 299 << 1 << "nowhere";
+        QTest::newRow("row lost in the middle")
+            << DamagedIndexes::Damage::middleRowLost << false << 299 << 1 << "in the folder";
         // The second row is left out: the history holds each dictation once, as before.
-        QTest::newRow("a second row under one id") << DamagedIndexes::Damage::duplicateRow << false << 300 << 0 << true;
+        QTest::newRow("a second row under one id")
+            << DamagedIndexes::Damage::duplicateRow << false << 300 << 0 << "in the folder";
     }
 
     void damageInTheRowsIsMendedAndKept()
@@ -288,7 +305,7 @@ private Q_SLOTS:
         QFETCH(bool, foundByTheOpen);
         QFETCH(int, rows);
         QFETCH(int, lost);
-        QFETCH(bool, markable);
+        QFETCH(QString, holdGoes);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
         const QString recordings = dir.filePath(QStringLiteral("Recordings"));
@@ -296,9 +313,21 @@ private Q_SLOTS:
         const QStringList ids = DamagedIndexes::ids(file);
         DamagedIndexes::writeRecordings(recordings, ids, 3600);
         DamagedIndexes::damage(file, damage);
+        QSet<QString> lostRecordings;
+        for (const QString &id : ids)
+            lostRecordings.insert(id + QStringLiteral(".caf"));
+        for (const QString &id : DamagedIndexes::ids(file))
+            lostRecordings.remove(id + QStringLiteral(".caf"));
+        QCOMPARE(lostRecordings.size(), lost);
         const QByteArray damaged = fingerprint(file);
-        if (!markable) // something in the mark's place: it cannot be written
-            QVERIFY(QDir().mkpath(recordings + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z")));
+        // Something in a hold's place: it cannot be written there.
+        const QString tag = QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z");
+        const QString inFolder = recordings + QLatin1Char('/') + tag;
+        const QString beside = file + tag;
+        if (holdGoes != QLatin1String("in the folder"))
+            QVERIFY(QDir().mkpath(inFolder));
+        if (holdGoes == QLatin1String("nowhere"))
+            QVERIFY(QDir().mkpath(beside));
 
         HistoryOpen::Outcome opened = openIn(dir);
         if (!foundByTheOpen) {
@@ -310,16 +339,30 @@ private Q_SLOTS:
             QCOMPARE(fingerprint(file), damaged); // found, not yet changed
             opened = openIn(dir);
         }
+        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        if (holdGoes == QLatin1String("nowhere")) {
+            // Nothing could keep the lost dictation's recording from the new history's clearing.
+            QVERIFY(!opened.store);
+            QVERIFY(opened.notice);
+            QCOMPARE(opened.notice->kind, Notice::Kind::notMended);
+            QVERIFY2(opened.notice->why.contains(QStringLiteral("cannot hold the recordings")),
+                     qPrintable(opened.notice->why));
+            QCOMPARE(fingerprint(file), damaged);
+            QCOMPARE(keptFiles(dir.path()), QStringList());
+            QCOMPARE(mendingFiles(dir), QStringList());
+            QVERIFY(QDir().rmdir(beside));
+            opened = openIn(dir);
+        }
         QVERIFY(opened.store);
         QCOMPARE(opened.store->count(), rows);
         QVERIFY(opened.store->checkWhole());
         QCOMPARE(opened.store->fetchSessions(QStringLiteral("harbour"), std::nullopt, false, HistorySort::newest, 1000)
                      .size(),
                  rows);
-        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
         QCOMPARE(keptFiles(dir.path()), QStringList{QFileInfo(kept).fileName()});
         QCOMPARE(fingerprint(kept), damaged);
         QCOMPARE(mendingFiles(dir), QStringList());
+        QCOMPARE(QDir(recordings).entryList({QStringLiteral("*.caf")}, QDir::Files).size(), ids.size());
         if (lost == 0) {
             QVERIFY(!opened.notice);
             QVERIFY(logText().contains(QStringLiteral("store: 1 rows left out of the copy")));
@@ -329,22 +372,61 @@ private Q_SLOTS:
             QCOMPARE(opened.notice->file, kept);
             QCOMPARE(opened.notice->dictationsLost, lost);
             QCOMPARE(opened.notice->recordings, recordings);
-            QCOMPARE(opened.notice->recordingsHeld, markable);
-            QCOMPARE(opened.keepEveryRecording, !markable);
-            // Every recording, the lost dictation's among them, is older than what holds them.
-            const QDateTime heldBefore = RecordingsHold::heldBefore(recordings, file);
-            QCOMPARE(heldBefore.isValid(), markable);
-            for (const QFileInfo &recording : QDir(recordings).entryInfoList({QStringLiteral("*.caf")}, QDir::Files))
-                QVERIFY(!markable || recording.lastModified().toUTC() <= heldBefore);
+            QVERIFY(opened.notice->recordingsHeld);
+            // The lost dictation's recording is held by name, whatever its time says.
+            QCOMPARE(RecordingsHold::held(recordings, file).names, lostRecordings);
+            QCOMPARE(QFileInfo(beside).isFile(), holdGoes != QLatin1String("in the folder"));
+            HistoryOpen::told(file, *opened.notice);
         }
-        QCOMPARE(QDir(recordings).entryList({QStringLiteral("*.caf")}, QDir::Files).size(), ids.size());
 
-        // The next dictation is stored, and the next open finds the history in order.
+        // The next dictation is stored, and the next open finds the history in order, the hold in
+        // the recordings folder once it takes it.
         opened.store->save(session(QStringLiteral("NEXT"), QStringLiteral("the next dictation")));
+        if (QFileInfo(inFolder).isDir())
+            QVERIFY(QDir().rmdir(inFolder));
         opened = openIn(dir, kNow.addSecs(60));
         QVERIFY(opened.store);
         QVERIFY(!opened.notice);
         QCOMPARE(opened.store->count(), rows + 1);
+        QVERIFY(!QFile::exists(beside));
+        QCOMPARE(RecordingsHold::held(recordings, file).names, lostRecordings);
+    }
+
+    // Pages that no table uses survive the indexes made again: the history is not whole after a
+    // mend in place, so it goes through a copy of its rows, which is, and the next open has
+    // nothing left to mend.
+    void aMendThatLeavesTheFileNotWholeGoesThroughACopy()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        DamagedIndexes::writeHistory(file, 300);
+        DamagedIndexes::damage(file, DamagedIndexes::Damage::pageNeverUsed);
+        const QByteArray damaged = fingerprint(file);
+        {
+            HistoryOpen::Outcome opened = openIn(dir); // the open itself reads nothing there
+            QVERIFY(opened.store);
+            QVERIFY(!opened.store->checkWhole());
+        }
+        const QString log = logText();
+        QVERIFY2(QRegularExpression(QStringLiteral("store: damage met, the whole check found 1 problem: Page \\d+ is "
+                                                   "never used; the history is mended at the next launch"))
+                     .match(log)
+                     .hasMatch(),
+                 qPrintable(log));
+
+        HistoryOpen::Outcome opened = openIn(dir);
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice); // nothing was lost
+        QVERIFY(opened.store->checkWhole());
+        QCOMPARE(opened.store->count(), 300);
+        QVERIFY(logText().contains(QStringLiteral("store: the rows that read copied into a new file")));
+        QCOMPARE(fingerprint(file + QStringLiteral(".damaged-2026-12-13T201500Z")), damaged);
+        opened = {};
+        const qsizetype mends = logText().count(QStringLiteral("mending it"));
+        opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(opened.store->checkWhole());
+        QCOMPARE(logText().count(QStringLiteral("mending it")), mends);
     }
 
     // A mend that fails for a reason other than damage leaves the file where it is, unchanged,
@@ -383,10 +465,9 @@ private Q_SLOTS:
         QCOMPARE(opened.notice->file, file);
         if (obstacle == QLatin1String("lock")) {
             QVERIFY(opened.notice->lockedByAnother);
-            QCOMPARE(opened.notice->whyNotMended, QStringLiteral("another program is using it"));
+            QCOMPARE(opened.notice->why, QStringLiteral("another program is using it"));
         } else {
-            QVERIFY2(opened.notice->whyNotMended.contains(QStringLiteral("I/O error")),
-                     qPrintable(opened.notice->whyNotMended));
+            QVERIFY2(opened.notice->why.contains(QStringLiteral("I/O error")), qPrintable(opened.notice->why));
         }
         QCOMPARE(fingerprint(file), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -445,46 +526,65 @@ private Q_SLOTS:
     }
 
     // The recordings of a kept history go aside with it; a folder that cannot move (a mount point,
-    // or here a name already taken) stays, marked as theirs for as long as the kept file is there:
-    // those older than the mark, not those a new history makes after it.
-    void theRecordingsGoWithTheKeptHistoryOrAreMarkedAsItsOwn()
+    // or here a name already taken) stays, its recordings held by name as the kept history's for
+    // as long as the kept file is there: not those a new history makes after it. A hold an earlier
+    // build left, which named nothing, holds every recording there once the next open settles it.
+    void theRecordingsGoWithTheKeptHistoryOrAreHeldAsItsOwn()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
         const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
         const QString folder = dir.filePath(QStringLiteral("Recordings"));
         const QString target = folder + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const auto recording = [&folder] {
+            const QString name = RecordId::make() + QStringLiteral(".caf");
+            QFile f(folder + QLatin1Char('/') + name);
+            return f.open(QIODevice::WriteOnly) ? name : QString();
+        };
         QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
 
         // No recordings: nothing to keep.
-        QCOMPARE(RecordingsHold::keepWith(folder, kept).folder, QString());
+        QCOMPARE(RecordingsHold::keepWith(folder, file, kept).folder, QString());
 
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile(folder + QStringLiteral("/A.caf")).open(QIODevice::WriteOnly));
-        RecordingsHold::Place place = RecordingsHold::keepWith(folder, kept);
+        const QString a = recording();
+        RecordingsHold::Place place = RecordingsHold::keepWith(folder, file, kept);
         QCOMPARE(place.folder, target);
         QVERIFY(place.moved);
-        QVERIFY(QFile::exists(target + QStringLiteral("/A.caf")));
+        QVERIFY(QFile::exists(target + QLatin1Char('/') + a));
         QVERIFY(!QFile::exists(folder));
 
-        // Its place taken, the folder stays, marked as the kept history's.
+        // Its place taken, the folder stays, held as the kept history's.
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile(folder + QStringLiteral("/B.caf")).open(QIODevice::WriteOnly));
-        QVERIFY(!RecordingsHold::heldBefore(folder, file).isValid());
-        place = RecordingsHold::keepWith(folder, kept);
+        const QString b = recording();
+        QCOMPARE(RecordingsHold::held(folder, file).names, QSet<QString>());
+        place = RecordingsHold::keepWith(folder, file, kept);
         QCOMPARE(place.folder, folder);
         QVERIFY(!place.moved);
         QVERIFY(place.held);
-        QVERIFY(QFile::exists(folder + QStringLiteral("/B.caf")));
-        QString whose;
-        const QDateTime heldBefore = RecordingsHold::heldBefore(folder, file, &whose);
-        QVERIFY(heldBefore >= QFileInfo(folder + QStringLiteral("/B.caf")).lastModified().toUTC());
-        QCOMPARE(whose, QStringLiteral("the history kept as ") + kept);
+        const QString later = recording();
+        RecordingsHold::Held held = RecordingsHold::held(folder, file);
+        QCOMPARE(held.names, QSet<QString>{b});
+        QCOMPARE(held.whose, QStringList{QStringLiteral("the history kept as ") + kept});
+        QVERIFY(!held.unknown);
 
         // The kept file removed by the user, the recordings are only what they look like again.
         QVERIFY(QFile::remove(kept));
-        QVERIFY(!RecordingsHold::heldBefore(folder, file).isValid());
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("B.caf")});
+        QCOMPARE(RecordingsHold::held(folder, file).names, QSet<QString>());
+        QStringList left{b, later};
+        left.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+
+        // An earlier build's hold: not known until settled, then every recording there.
+        QFile old(folder + QStringLiteral("/.recordings-of.an-earlier-history-2026-12-01T080000Z"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(RecordingsHold::held(folder, file).unknown);
+        RecordingsHold::settle(folder, file);
+        held = RecordingsHold::held(folder, file);
+        QVERIFY(!held.unknown);
+        QCOMPARE(held.names, QSet<QString>({b, later}));
+        QCOMPARE(held.whose, QStringList{QStringLiteral("an earlier history")});
     }
 
     void aNewerVersionsFileIsLeftAsItIsAndNoticed()
