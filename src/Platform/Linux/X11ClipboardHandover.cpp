@@ -41,7 +41,7 @@ struct Transfer
 class Handover
 {
 public:
-    Handover(Display *display, const ClipboardItem &contents);
+    Handover(Display *display, const ClipboardItem &contents, X11ClipboardHandover::Limits limits);
     ~Handover();
     Handover(const Handover &) = delete;
     Handover &operator=(const Handover &) = delete;
@@ -62,6 +62,7 @@ private:
     bool continueTransfer(Window requestor, Atom property);
 
     Display *m_display;
+    const X11ClipboardHandover::Limits m_limits;
     Window m_window = None;
     Time m_time = CurrentTime;
     bool m_owner = false;
@@ -81,8 +82,9 @@ private:
     const Atom m_property;
 };
 
-Handover::Handover(Display *display, const ClipboardItem &contents)
+Handover::Handover(Display *display, const ClipboardItem &contents, X11ClipboardHandover::Limits limits)
     : m_display(display)
+    , m_limits(limits)
     , m_clipboard(atom("CLIPBOARD"))
     , m_manager(atom("CLIPBOARD_MANAGER"))
     , m_saveTargets(atom("SAVE_TARGETS"))
@@ -174,8 +176,7 @@ bool Handover::waitForEvent(const QElapsedTimer &whole, const QElapsedTimer &qui
     for (;;) {
         if (XPending(m_display) > 0)
             return true;
-        const qint64 left = std::min(X11ClipboardHandover::silenceLimitMs - quiet.elapsed(),
-                                     X11ClipboardHandover::wholeLimitMs - whole.elapsed());
+        const qint64 left = std::min(m_limits.silenceMs - quiet.elapsed(), m_limits.wholeMs - whole.elapsed());
         if (left <= 0)
             return false;
         pollfd socket{ConnectionNumber(m_display), POLLIN, 0};
@@ -334,6 +335,16 @@ bool Handover::continueTransfer(Window requestor, Atom property)
 
 } // namespace
 
+X11ClipboardHandover::X11ClipboardHandover()
+    : X11ClipboardHandover(Limits{silenceLimitMs, wholeLimitMs})
+{
+}
+
+X11ClipboardHandover::X11ClipboardHandover(Limits limits)
+    : m_limits(limits)
+{
+}
+
 ClipboardHandover::Outcome X11ClipboardHandover::handOver(const ClipboardItem &contents)
 {
     if (contents.isEmpty())
@@ -347,7 +358,7 @@ ClipboardHandover::Outcome X11ClipboardHandover::handOver(const ClipboardItem &c
     {
         // The manager's windows can go while we write to them; that ends their transfer, not us.
         X11ErrorTrap trap(display);
-        Handover handover(display, contents);
+        Handover handover(display, contents, m_limits);
         outcome = handover.run();
     }
     XCloseDisplay(display);

@@ -17,5 +17,21 @@ public:
     static constexpr int silenceLimitMs = 1000;
     static constexpr int wholeLimitMs = 3000;
 
+    /// How long the wait for the manager may last: silent, and in all.
+    struct Limits
+    {
+        int silenceMs;
+        int wholeMs;
+    };
+
+    /// With the limits above, which a quit can afford.
+    X11ClipboardHandover();
+    /// With other limits: a test picks limits that only the case it checks can reach, so that a
+    /// busy machine, slow to answer, changes no outcome.
+    explicit X11ClipboardHandover(Limits limits);
+
     Outcome handOver(const ClipboardItem &contents) override;
+
+private:
+    Limits m_limits;
 };

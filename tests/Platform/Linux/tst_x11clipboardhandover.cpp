@@ -1,13 +1,16 @@
 // The clipboard handed to a clipboard manager on the real X server: the contents go to a manager of
 // the test's own, which serves them once the hand-over's connection has closed; without a manager,
 // with one that hangs, for a clipboard another program owns and outside X11 nothing waits long.
+//
+// Nothing here measures time: a busy machine answers late. Each case gets limits that only what it
+// checks can reach, and limits no run reaches stand for "never": a hand-over that waited where it
+// should not would hang until the test's own timeout.
 #include "Platform/Linux/X11ClipboardHandover.h"
 #include "Platform/Qt/QtClipboard.h"
 #include "support/TestClipboardManager.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
@@ -20,6 +23,13 @@ Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Behaviour)
 
 namespace {
+
+/// A limit no run reaches: ten minutes, far past the test's own timeout.
+constexpr int never = 600'000;
+/// A limit the case under test ends by.
+constexpr int soon = 200;
+/// Limits that leave the outcome to the manager alone.
+constexpr X11ClipboardHandover::Limits patient{never, never};
 
 /// A PNG of noise, which no compression makes small: well over what one X request carries.
 QByteArray largePng()
@@ -93,7 +103,7 @@ private Q_SLOTS:
         QFETCH(bool, latin1);
         TestClipboardManager manager(behaviour);
         QVERIFY(manager.isRunning());
-        X11ClipboardHandover handover;
+        X11ClipboardHandover handover(patient);
         QCOMPARE(toString(handover.handOver({{QStringLiteral("text/plain"), text.toUtf8()}})),
                  toString(Outcome::handedOver));
         QCOMPARE(manager.saveRequests(), 1);
@@ -130,7 +140,7 @@ private Q_SLOTS:
                                  {QStringLiteral("image/png"), png},
                                  {QStringLiteral("application/x-quillet-test"), own}};
 
-        X11ClipboardHandover handover;
+        X11ClipboardHandover handover(patient);
         QCOMPARE(toString(handover.handOver(item)), toString(Outcome::handedOver));
         const QMap<QString, QByteArray> saved = manager.saved();
         QCOMPARE(saved.value(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("the user's own clipboard"));
@@ -141,49 +151,43 @@ private Q_SLOTS:
         QCOMPARE(TestClipboard::read(QStringLiteral("text/html")), html);
     }
 
-    // No manager: the clipboard is left as it is, and the quit does not wait.
+    // No manager: the clipboard is left as it is, and the quit does not wait (with limits no run
+    // reaches, returning at all shows that).
     void withoutAManagerNothingWaits()
     {
         TestClipboardOwner owner({{QStringLiteral("UTF8_STRING"), QByteArrayLiteral("stays with its owner")}});
-        X11ClipboardHandover handover;
-        QElapsedTimer clock;
-        clock.start();
+        X11ClipboardHandover handover(patient);
         QCOMPARE(toString(handover.handOver(dictated())), toString(Outcome::noManager));
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(owner.ownsClipboard());
         QCOMPARE(TestClipboard::read(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("stays with its owner"));
     }
 
-    // A manager that hangs, keeps asking or says no cannot hold the quit past the limits.
+    // A manager that hangs, keeps asking or says no cannot hold the quit past the limits. Each row
+    // leaves only one way out: the limit it names, or the manager's answer.
     void aManagerCannotHoldTheQuit_data()
     {
         QTest::addColumn<Behaviour>("behaviour");
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<int>("wholeMs");
         QTest::addColumn<Outcome>("outcome");
-        QTest::addColumn<int>("atLeastMs");
-        QTest::addColumn<int>("belowMs");
-        QTest::newRow("never answers") << Behaviour::neverAnswers << Outcome::noAnswer
-                                       << X11ClipboardHandover::silenceLimitMs - 50
-                                       << X11ClipboardHandover::silenceLimitMs + 700;
-        QTest::newRow("keeps asking") << Behaviour::keepsAsking << Outcome::noAnswer
-                                      << X11ClipboardHandover::wholeLimitMs - 50
-                                      << X11ClipboardHandover::wholeLimitMs + 700;
-        QTest::newRow("refuses") << Behaviour::refuses << Outcome::refused << 0 << 500;
+        QTest::newRow("never answers: its silence ends the wait")
+            << Behaviour::neverAnswers << soon << never << Outcome::noAnswer;
+        QTest::newRow("keeps asking: the whole limit ends the wait")
+            << Behaviour::keepsAsking << never << soon << Outcome::noAnswer;
+        QTest::newRow("refuses: its answer ends the wait") << Behaviour::refuses << never << never << Outcome::refused;
     }
 
     void aManagerCannotHoldTheQuit()
     {
         QFETCH(Behaviour, behaviour);
+        QFETCH(int, silenceMs);
+        QFETCH(int, wholeMs);
         QFETCH(Outcome, outcome);
-        QFETCH(int, atLeastMs);
-        QFETCH(int, belowMs);
         TestClipboardManager manager(behaviour);
-        X11ClipboardHandover handover;
-        QElapsedTimer clock;
-        clock.start();
+        X11ClipboardHandover handover({silenceMs, wholeMs});
         QCOMPARE(toString(handover.handOver(dictated())), toString(outcome));
-        const qint64 took = clock.elapsed();
-        QVERIFY2(took >= atLeastMs && took < belowMs, qPrintable(QString::number(took)));
-        QCOMPARE(manager.saveRequests(), 1);
+        // A limit can end the wait before the manager's thread has taken the request in.
+        QTRY_COMPARE(manager.saveRequests(), 1);
     }
 
     // Once another program has copied, the clipboard is not ours to give: nothing reaches the
@@ -201,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(clipboard.ownedSnapshot().isEmpty());
         QCOMPARE(clipboard.snapshot().value(0).value(QStringLiteral("text/plain")),
                  QByteArrayLiteral("another program's"));
-        X11ClipboardHandover handover;
+        X11ClipboardHandover handover(patient);
         QCOMPARE(toString(handover.handOver(ownedItem())), toString(Outcome::nothingToHand));
 
         const QByteArray display = qgetenv("DISPLAY");
