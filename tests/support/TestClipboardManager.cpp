@@ -20,7 +20,9 @@ namespace TestClipboard {
 
 namespace {
 
-constexpr int answerLimitMs = 2000;
+// How long an answer may take. An answer that comes ends the wait at once; only a peer that never
+// answers reaches this, and a busy machine can take seconds to answer.
+constexpr int answerLimitMs = 30'000;
 
 struct Atoms
 {
@@ -68,8 +70,9 @@ Bool matches(Display *, XEvent *event, XPointer match)
     return (*reinterpret_cast<const std::function<bool(const XEvent &)> *>(match))(*event) ? True : False;
 }
 
-/// Takes the first event `match` picks, leaving the others queued; false after `ms`.
-bool waitFor(Display *display, XEvent *event, const std::function<bool(const XEvent &)> &match, int ms)
+/// Takes the first event `match` picks, leaving the others queued; false after `ms`, or once
+/// `stop` (a pipe's reading end, -1 for none) can be read: a peer going gives up its waits.
+bool waitFor(Display *display, XEvent *event, const std::function<bool(const XEvent &)> &match, int ms, int stop)
 {
     QElapsedTimer clock;
     clock.start();
@@ -80,8 +83,10 @@ bool waitFor(Display *display, XEvent *event, const std::function<bool(const XEv
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return false;
-        pollfd socket{ConnectionNumber(display), POLLIN, 0};
-        poll(&socket, 1, int(std::min<qint64>(left, 50)));
+        pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {stop, POLLIN, 0}};
+        poll(watched, stop >= 0 ? 2 : 1, int(std::min<qint64>(left, 50)));
+        if (watched[1].revents & POLLIN)
+            return false;
     }
 }
 
@@ -105,7 +110,7 @@ Property takeProperty(Display *display, Window window, Atom property)
 }
 
 /// Reads a converted property whole, following INCR; the window must report property changes.
-std::optional<Property> readReply(Display *display, Window window, Atom property, const Atoms &atoms)
+std::optional<Property> readReply(Display *display, Window window, Atom property, const Atoms &atoms, int stop)
 {
     Property first = takeProperty(display, window, property);
     if (first.type != atoms.incr)
@@ -119,7 +124,7 @@ std::optional<Property> readReply(Display *display, Window window, Atom property
                 return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == property
                        && e.xproperty.state == PropertyNewValue;
             },
-            answerLimitMs);
+            answerLimitMs, stop);
         if (!more)
             return std::nullopt;
         const Property piece = takeProperty(display, window, property);
@@ -135,7 +140,7 @@ std::optional<Property> readReply(Display *display, Window window, Atom property
 
 /// Asks the owner of `selection` for `target` into `property` of `window` and reads the answer.
 std::optional<Property> convert(Display *display, Window window, const Atoms &atoms, Atom selection, Atom target,
-                                Atom property)
+                                Atom property, int stop)
 {
     XConvertSelection(display, selection, target, property, window, CurrentTime);
     XFlush(display);
@@ -146,10 +151,10 @@ std::optional<Property> convert(Display *display, Window window, const Atoms &at
             return e.type == SelectionNotify && e.xselection.requestor == window && e.xselection.selection == selection
                    && e.xselection.target == target;
         },
-        answerLimitMs);
+        answerLimitMs, stop);
     if (!answered || event.xselection.property == None)
         return std::nullopt;
-    return readReply(display, window, event.xselection.property, atoms);
+    return readReply(display, window, event.xselection.property, atoms, stop);
 }
 
 void reply(Display *display, const XSelectionRequestEvent &request, Atom property)
@@ -291,7 +296,7 @@ private:
         case Behaviour::neverAnswers: return;
         case Behaviour::keepsAsking:
             while (!m_stopping) {
-                convert(m_display, m_window, *m_atoms, m_atoms->clipboard, m_atoms->targets, m_atoms->data);
+                convert(m_display, m_window, *m_atoms, m_atoms->clipboard, m_atoms->targets, m_atoms->data, m_wake[0]);
                 usleep(20000);
             }
             return;
@@ -299,7 +304,7 @@ private:
         case Behaviour::savesThroughMultiple: break;
         }
         const std::optional<Property> targets =
-            convert(m_display, m_window, *m_atoms, m_atoms->clipboard, m_atoms->targets, m_atoms->data);
+            convert(m_display, m_window, *m_atoms, m_atoms->clipboard, m_atoms->targets, m_atoms->data, m_wake[0]);
         if (!targets || targets->type != XA_ATOM)
             return reply(m_display, request, None);
         QStringList offered;
@@ -333,7 +338,7 @@ private:
         QMap<Atom, Served> fetched;
         for (Atom target : wanted) {
             if (const std::optional<Property> data =
-                    convert(m_display, m_window, *m_atoms, m_atoms->clipboard, target, m_atoms->data))
+                    convert(m_display, m_window, *m_atoms, m_atoms->clipboard, target, m_atoms->data, m_wake[0]))
                 fetched.insert(target, {data->type, data->bytes});
         }
         return fetched;
@@ -358,7 +363,7 @@ private:
                 return e.type == SelectionNotify && e.xselection.requestor == m_window
                        && e.xselection.target == m_atoms->multiple;
             },
-            answerLimitMs);
+            answerLimitMs, m_wake[0]);
         QMap<Atom, Served> fetched;
         if (!answered || event.xselection.property == None)
             return fetched;
@@ -368,7 +373,7 @@ private:
             const Atom into = Atom(answeredPairs[i + 1]);
             if (target == None || into == None)
                 continue;
-            if (const std::optional<Property> data = readReply(m_display, m_window, into, *m_atoms))
+            if (const std::optional<Property> data = readReply(m_display, m_window, into, *m_atoms, m_wake[0]))
                 fetched.insert(target, {data->type, data->bytes});
         }
         return fetched;
@@ -398,8 +403,9 @@ QByteArray read(const QString &target)
     const Atoms atoms(display);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(display, window, PropertyChangeMask);
-    const std::optional<Property> data = convert(display, window, atoms, atoms.clipboard,
-                                                 XInternAtom(display, target.toUtf8().constData(), False), atoms.data);
+    const std::optional<Property> data =
+        convert(display, window, atoms, atoms.clipboard, XInternAtom(display, target.toUtf8().constData(), False),
+                atoms.data, -1);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
     return data ? data->bytes : QByteArray();

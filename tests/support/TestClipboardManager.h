@@ -68,7 +68,8 @@ private:
 namespace TestClipboard {
 
 /// What CLIPBOARD gives for `target`, read over a connection of its own the way a program pastes
-/// (INCR pieces included); null when nobody owns it, the owner refuses, or no answer comes in 2 s.
+/// (INCR pieces included); null when nobody owns it or the owner refuses. Waits as long as the
+/// owner takes to answer, up to half a minute for an owner that never does.
 QByteArray read(const QString &target);
 /// Whether any program owns CLIPBOARD.
 bool hasOwner();
