@@ -210,6 +210,208 @@ SessionFigures referenceFigures(const DictationSession &s)
     return f;
 }
 
+// What a failed comparison says: the first row and field, or part, that differ, the actual value
+// first. "Compared lists differ at index 1" leaves the next engineer to guess.
+
+QString shown(const QDateTime &date)
+{
+    return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("invalid");
+}
+
+QString shown(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString shown(int n)
+{
+    return QString::number(n);
+}
+
+QString shown(double x)
+{
+    return QString::number(x, 'g', 17);
+}
+
+QString shown(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+QString shown(const std::optional<QString> &text)
+{
+    return text ? shown(*text) : QStringLiteral("absent");
+}
+
+QString shown(const PatternCount &count)
+{
+    return shown(count.text) + QStringLiteral(" ×%1 in %2").arg(count.count).arg(count.sessions);
+}
+
+QString shown(const QList<PatternCount> &counts)
+{
+    QStringList items;
+    for (const PatternCount &count : counts)
+        items.append(shown(count));
+    return u'[' + items.join(QStringLiteral(", ")) + u']';
+}
+
+QString shown(const std::optional<SignatureExample> &example)
+{
+    if (!example)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 → %2 (%3 → %4 words)")
+        .arg(shown(example->raw), shown(example->cleaned))
+        .arg(example->rawWords)
+        .arg(example->cleanedWords);
+}
+
+QString shown(const std::optional<SpeechPatterns::Sentence> &sentence)
+{
+    return sentence ? QStringLiteral("%1 (%2 words)").arg(shown(sentence->text)).arg(sentence->words)
+                    : QStringLiteral("none");
+}
+
+/// "name actual ≠ expected" for the member both values hold, or nothing when it is the same.
+template <typename Value, typename Member>
+QString memberDifference(const char *name, const Value &actual, const Value &expected, Member member)
+{
+    if (actual.*member == expected.*member)
+        return {};
+    return QLatin1String(name) + u' ' + shown(actual.*member) + QStringLiteral(" ≠ ") + shown(expected.*member);
+}
+
+/// The first of `differences` that says something.
+QString firstOf(std::initializer_list<QString> differences)
+{
+    for (const QString &difference : differences) {
+        if (!difference.isEmpty())
+            return difference;
+    }
+    return {};
+}
+
+/// The first row and field in which two lists of figures differ, as
+/// "row 1 (createdAt 2026-03-01T08:01:37.000Z): wordCount 12 ≠ 11"; empty when they are equal.
+QString figuresDifference(const QList<SessionFigures> &actual, const QList<SessionFigures> &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("%1 rows ≠ %2").arg(actual.size()).arg(expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        const SessionFigures &a = actual[i];
+        const SessionFigures &e = expected[i];
+        if (a == e)
+            continue;
+        const auto field = [&](const char *name, auto member) { return memberDifference(name, a, e, member); };
+        const QString what = firstOf({
+            field("createdAt", &SessionFigures::createdAt),
+            field("wordCount", &SessionFigures::wordCount),
+            field("durationMs", &SessionFigures::durationMs),
+            field("wordsPerMinute", &SessionFigures::wordsPerMinute),
+            field("changeRatio", &SessionFigures::changeRatio),
+            field("appBundleId", &SessionFigures::appBundleId),
+            field("appName", &SessionFigures::appName),
+            field("topic", &SessionFigures::topic),
+            field("rawWords", &SessionFigures::rawWords),
+            field("fillers", &SessionFigures::fillers),
+            field("repeats", &SessionFigures::repeats),
+            field("hedges", &SessionFigures::hedges),
+            field("habitHedges", &SessionFigures::habitHedges),
+            field("windUps", &SessionFigures::windUps),
+            field("rawLongSentences", &SessionFigures::rawLongSentences),
+            field("sentences", &SessionFigures::sentences),
+            field("sentenceWords", &SessionFigures::sentenceWords),
+            field("longSentences", &SessionFigures::longSentences),
+            field("letterWords", &SessionFigures::letterWords),
+            field("distinctLetterWords", &SessionFigures::distinctLetterWords),
+        });
+        return QStringLiteral("row %1 (createdAt %2): ").arg(i).arg(shown(e.createdAt))
+               + (what.isEmpty() ? QStringLiteral("a field this comparison does not name") : what);
+    }
+    return {};
+}
+
+/// The first part in which two sets of speech patterns differ; empty when they are equal.
+QString patternsDifference(const SpeechPatterns &actual, const SpeechPatterns &expected)
+{
+    if (actual == expected)
+        return {};
+    const auto part = [&](const char *name, auto member) { return memberDifference(name, actual, expected, member); };
+    const QString what = firstOf({
+        part("totalWords", &SpeechPatterns::totalWords),
+        part("totalSessions", &SpeechPatterns::totalSessions),
+        part("crutchWords", &SpeechPatterns::crutchWords),
+        part("vocabulary", &SpeechPatterns::vocabulary),
+        part("signature", &SpeechPatterns::signature),
+        part("longestSentence", &SpeechPatterns::longestSentence),
+    });
+    return what.isEmpty() ? QStringLiteral("a part this comparison does not name") : what;
+}
+
+/// Where two lists first differ: " at entry 3", or their sizes.
+template <typename List>
+QString entryDifference(const List &actual, const List &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral(": %1 entries ≠ %2").arg(actual.size()).arg(expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (!(actual[i] == expected[i]))
+            return QStringLiteral(" at entry %1").arg(i);
+    }
+    return {};
+}
+
+QString periodDifference(const PeriodStats &actual, const PeriodStats &expected)
+{
+    const auto field = [&](const char *name, auto member) { return memberDifference(name, actual, expected, member); };
+    return firstOf({
+        field("words", &PeriodStats::words),
+        field("sessions", &PeriodStats::sessions),
+        field("durationMs", &PeriodStats::durationMs),
+        field("averageWPM", &PeriodStats::averageWPM),
+        field("wpmSpread", &PeriodStats::wpmSpread),
+        field("fillerPer100", &PeriodStats::fillerPer100),
+        field("averageSentenceLength", &PeriodStats::averageSentenceLength),
+    });
+}
+
+/// The first part in which two dashboards differ; empty when they are equal. Every part is worked
+/// out from the figures of the windows read, which the test compares first, row by row.
+QString dashboardDifference(const DashboardData &actual, const DashboardData &expected)
+{
+    if (actual == expected)
+        return {};
+    if (actual.current != expected.current)
+        return QStringLiteral("current: ") + periodDifference(actual.current, expected.current);
+    if (actual.previous != expected.previous) {
+        if (!actual.previous || !expected.previous)
+            return QStringLiteral("previous: present in only one");
+        return QStringLiteral("previous: ") + periodDifference(*actual.previous, *expected.previous);
+    }
+    const auto list = [](const char *name, const auto &a, const auto &e) {
+        return a == e ? QString() : QLatin1String(name) + entryDifference(a, e);
+    };
+    QString what = firstOf({
+        list("buckets", actual.buckets, expected.buckets),
+        list("topApps", actual.topApps, expected.topApps),
+        list("topics", actual.topics, expected.topics),
+        list("habits", actual.habits, expected.habits),
+        list("habitsPrevious", actual.habitsPrevious, expected.habitsPrevious),
+        list("hourHistogram", actual.hourHistogram, expected.hourHistogram),
+        list("scoreSeries", actual.scoreSeries, expected.scoreSeries),
+        list("heatmap", actual.heatmap.values(), expected.heatmap.values()),
+        list("heatmap days", actual.heatmap.keys(), expected.heatmap.keys()),
+        memberDifference("streakDays", actual, expected, &DashboardData::streakDays),
+    });
+    if (what.isEmpty() && !(actual.commScore == expected.commScore)) {
+        what = QStringLiteral("commScore: overall %1 ≠ %2, dimensions")
+                   .arg(actual.commScore.overall)
+                   .arg(expected.commScore.overall)
+               + entryDifference(actual.commScore.dimensions, expected.commScore.dimensions);
+    }
+    return what.isEmpty() ? QStringLiteral("a part this comparison does not name") : what;
+}
+
 } // namespace
 
 class FigureReadsTest : public QObject
@@ -233,9 +435,9 @@ private Q_SLOTS:
                  {none, none}, {middle, none}, {none, middle}, {kStart.addSecs(97), middle}}) {
             const QList<SessionFigures> read = store.fetchFigures(from, to);
             const QList<SessionFigures> measured = SessionFigures::measure(store.fetchSessions(from, to));
-            QCOMPARE(read.size(), measured.size());
-            QVERIFY(!read.isEmpty());
-            QCOMPARE(read, measured);
+            QVERIFY(!measured.isEmpty());
+            const QString difference = figuresDifference(read, measured);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
 
@@ -260,12 +462,15 @@ private Q_SLOTS:
             const QList<DictationSession> sessions = store.fetchSessions(from, to);
             QVERIFY(sessions.size() > 1000);
             const CoachRows::Rows read = CoachRows::read(store, from, to);
-            QCOMPARE(read.figures, SessionFigures::measure(sessions));
+            const QString figures = figuresDifference(read.figures, SessionFigures::measure(sessions));
+            QVERIFY2(figures.isEmpty(), qPrintable(figures));
             const SpeechPatterns expected = referencePatterns(sessions);
             QVERIFY(expected.signature && expected.longestSentence && expected.vocabulary.size() == 10);
-            QCOMPARE(read.patterns, expected);
+            const QString patterns = patternsDifference(read.patterns, expected);
+            QVERIFY2(patterns.isEmpty(), qPrintable(patterns));
         }
-        QCOMPARE(CoachRows::read(store, late, early).patterns, SpeechPatterns());
+        const QString empty = patternsDifference(CoachRows::read(store, late, early).patterns, SpeechPatterns());
+        QVERIFY2(empty.isEmpty(), qPrintable(empty));
     }
 
     void theDashboardIsWhatThePlainCountGives_data()
@@ -301,16 +506,32 @@ private Q_SLOTS:
         QFETCH(int, period);
         const Calendar calendar(QTimeZone(QByteArrayLiteral("Europe/Berlin")));
         const QDateTime now = kStart.addDays(100);
+        // Each window the dashboard reads, with its figures measured the plain way.
+        QList<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>> windows;
+        QList<QList<SessionFigures>> plain;
         const DashboardData expected = DashboardAggregation::compute(
             DashboardPeriod(period), calendar, now,
-            [&store](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
+            [&](const std::optional<QDateTime> &from, const std::optional<QDateTime> &to) {
                 QList<SessionFigures> figures;
                 for (const DictationSession &s : store.fetchSessions(from, to))
                     figures.append(referenceFigures(s));
+                windows.append({from, to});
+                plain.append(figures);
                 return figures;
             });
         QVERIFY(expected.current.sessions > 0 && !expected.topApps.isEmpty() && !expected.habits.isEmpty());
-        QCOMPARE(store.dashboardData(DashboardPeriod(period), calendar, now), expected);
+        // The rows first, so that a wrong dashboard names the row and figure it came from.
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            const auto &[from, to] = windows[i];
+            const QString difference = figuresDifference(store.fetchFigures(from, to), plain[i]);
+            const QString window =
+                QStringLiteral("window [%1, %2): ")
+                    .arg(from ? shown(*from) : QStringLiteral("open"), to ? shown(*to) : QStringLiteral("open"));
+            QVERIFY2(difference.isEmpty(), qPrintable(window + difference));
+        }
+        const QString difference =
+            dashboardDifference(store.dashboardData(DashboardPeriod(period), calendar, now), expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void anUnreadableRowEmptiesTheReadAsItDoesTheRecords()
@@ -359,8 +580,10 @@ private Q_SLOTS:
             row.wordsPerMinute = s.wordsPerMinute;
             pipeline.add(row, s.cleanupApplied);
         }
-        QCOMPARE(pipeline.finish(), SessionFigures::measure(rows));
-        QCOMPARE(pipeline.patterns(), SpeechPatterns::build(rows));
+        const QString figures = figuresDifference(pipeline.finish(), SessionFigures::measure(rows));
+        QVERIFY2(figures.isEmpty(), qPrintable(figures));
+        const QString patterns = patternsDifference(pipeline.patterns(), SpeechPatterns::build(rows));
+        QVERIFY2(patterns.isEmpty(), qPrintable(patterns));
     }
 };
 
