@@ -54,9 +54,10 @@ void measureOne(SessionFigureCounter &counter, QByteArrayView raw, QByteArrayVie
 
 } // namespace
 
-FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
+FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting, QThreadPool *pool)
     : m_expected(std::max<qsizetype>(0, expectedRows))
     , m_counting(counting)
+    , m_pool(pool ? *pool : measuringPool())
 {
     // The rows are made on the pool while the first chunks are read: writing some hundred
     // thousand of them is a few tens of milliseconds that the reading thread would otherwise wait
@@ -65,7 +66,7 @@ FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
     // once it is freed, and there are several such heaps.
     m_figures.reserve(m_expected);
     m_overflow.firstRow = m_expected;
-    m_room = QtConcurrent::run(&measuringPool(), [this] {
+    m_room = QtConcurrent::run(&m_pool, [this] {
         FreedMemory::populate(m_figures.constData(), m_expected * qsizetype(sizeof(SessionFigures)));
         m_figures.resize(m_expected); // within the room reserved: the list does not move
         return m_figures.data();      // never detaches: the list is not shared
@@ -73,10 +74,10 @@ FigurePipeline::FigurePipeline(qsizetype expectedRows, Counting counting)
     startChunk();
 }
 
-int FigurePipeline::mostWaiting()
+int FigurePipeline::mostWaiting() const
 {
     // Enough to keep every pool thread busy while the reader fills the next chunk.
-    return 2 * measuringPool().maxThreadCount() + 2;
+    return 2 * m_pool.maxThreadCount() + 2;
 }
 
 FigurePipeline::~FigurePipeline()
@@ -162,7 +163,7 @@ void FigurePipeline::submit()
     }
     ++m_waiting;
     // The pipeline outlives its tasks: finish() and the destructor wait for every one.
-    m_measured.append(QtConcurrent::run(&measuringPool(), [this, chunk = std::move(m_chunk)]() mutable {
+    m_measured.append(QtConcurrent::run(&m_pool, [this, chunk = std::move(m_chunk)]() mutable {
         measure(chunk, m_room.result() + chunk.firstRow);
         --m_waiting;
         std::lock_guard lock(m_mutex);

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+class QThreadPool;
+
 /// Measures rows while they are still being read: the reading thread hands each row over and goes
 /// on stepping, and the pool makes and measures the rows a chunk at a time. Reading a whole
 /// history and measuring it take about as long as each other, so doing them side by side halves
@@ -41,7 +43,9 @@ public:
     enum class Counting { figures, figuresAndPatterns };
 
     /// `expectedRows`: how many rows the read will most likely hand over; more or fewer still work.
-    explicit FigurePipeline(qsizetype expectedRows, Counting counting = Counting::figures);
+    /// `pool`: where the chunks are measured, by default a pool the pipelines keep for it (a test
+    /// hands in one whose threads are busy, so that the reading thread measures every chunk).
+    explicit FigurePipeline(qsizetype expectedRows, Counting counting = Counting::figures, QThreadPool *pool = nullptr);
     ~FigurePipeline();
 
     FigurePipeline(const FigurePipeline &) = delete;
@@ -94,10 +98,11 @@ private:
     /// Makes and measures the chunk's rows into `figures` onwards.
     void measure(const Chunk &chunk, SessionFigures *figures);
     /// The chunks handed to the pool and not measured yet, beyond which the reader measures itself.
-    static int mostWaiting();
+    int mostWaiting() const;
 
     const qsizetype m_expected;
     const Counting m_counting;
+    QThreadPool &m_pool;
     QList<SessionFigures> m_figures;  ///< the expected rows, made on the pool; see m_room
     QFuture<SessionFigures *> m_room; ///< m_figures' first row, once they are all made
     qsizetype m_added = 0;            ///< rows handed to chunks

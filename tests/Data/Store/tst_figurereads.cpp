@@ -14,9 +14,12 @@
 #include "support/Dictations.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -550,17 +553,40 @@ private Q_SLOTS:
     void thePipelineCopesWithAWrongRowCount_data()
     {
         QTest::addColumn<int>("expected");
-        QTest::newRow("none expected") << 0;
-        QTest::newRow("fewer") << 300;
-        QTest::newRow("exact") << 1100;
-        QTest::newRow("more") << 5000;
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("poolBusy");
+        QTest::newRow("none expected") << 0 << 1100 << false;
+        QTest::newRow("fewer") << 300 << 1100 << false;
+        QTest::newRow("exact") << 1100 << 1100 << false;
+        QTest::newRow("more") << 5000 << 1100 << false;
+        // The pool's one thread is busy all along, as on a loaded machine: once a few chunks wait,
+        // the reading thread measures the next ones itself, and it takes the waiting ones at the
+        // end. Every chunk is then measured on the reading thread, in an order of its own.
+        QTest::newRow("pool busy, exact") << 3000 << 3000 << true;
+        QTest::newRow("pool busy, fewer") << 2800 << 3000 << true;
+        QTest::newRow("pool busy, more") << 3500 << 3000 << true;
     }
 
     void thePipelineCopesWithAWrongRowCount()
     {
         QFETCH(int, expected);
-        const QList<DictationSession> rows = mixedRows(1100);
-        FigurePipeline pipeline(expected, FigurePipeline::Counting::figuresAndPatterns);
+        QFETCH(int, count);
+        QFETCH(bool, poolBusy);
+        QSemaphore busy;
+        QSemaphore done;
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        if (poolBusy) {
+            pool.start([&] {
+                busy.release();
+                done.acquire();
+            });
+            busy.acquire();
+        }
+        const auto freePool = qScopeGuard([&] { done.release(); });
+
+        const QList<DictationSession> rows = mixedRows(count);
+        FigurePipeline pipeline(expected, FigurePipeline::Counting::figuresAndPatterns, poolBusy ? &pool : nullptr);
         for (const DictationSession &s : rows) {
             const QByteArray raw = s.rawText.toUtf8();
             const QByteArray cleaned = s.cleanedText.toUtf8();
