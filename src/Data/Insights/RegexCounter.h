@@ -34,6 +34,9 @@ public:
     int count(QStringView text, const AsciiWords &words);
 
 private:
+    /// The matches of the matcher over `input`; `status` says whether it went through.
+    int countIn(const icu::UnicodeString &input, UErrorCode &status);
+
     std::unique_ptr<IcuRegex> m_regex;
     std::unique_ptr<icu::RegexMatcher> m_matcher;
     std::optional<AsciiMatcher> m_ascii;
