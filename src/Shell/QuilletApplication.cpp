@@ -116,6 +116,7 @@ bool QuilletApplication::launch()
         m_instance, &SingleInstance::quitRequested, this,
         [this](qint64) {
             m_quitAsked = true;
+            HistoryOpen::stopWaiting();
             QCoreApplication::quit();
         },
         Qt::QueuedConnection);
@@ -129,6 +130,7 @@ bool QuilletApplication::launch()
     connect(new QuitSignals(this), &QuitSignals::received, this, [this](const QString &name) {
         Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
         m_quitAsked = true; // the event loop may not run yet: quit() would then do nothing
+        HistoryOpen::stopWaiting();
         QCoreApplication::quit();
     });
 
@@ -152,17 +154,18 @@ bool QuilletApplication::launch()
     openHistory(progress != nullptr, opening);
     appearance.reset(); // the services' own takes over before the notices are drawn again
     m_services = AppServices::desktop();
-    const std::optional<HistoryOpen::Notice> storeNotice = HistoryOpen::sharedNotice();
+    const std::vector<HistoryOpen::Notice> storeNotices = HistoryOpen::sharedNotices();
     QThreadPool::globalInstance()->start([] { DataFolderLaunch::afterStoreOpened(SessionStore::shared()); }, -1);
 
     // Launch steps, in this order.
     OnboardingWindowController::shared().showIfNeeded();
-    QTimer::singleShot(2000, m_services->lifetime(), [this, storeNotice] {
+    QTimer::singleShot(2000, m_services->lifetime(), [this, storeNotices] {
         OnboardingWindowController::shared().showIfNeeded();
         // Told after the last window of the launch has opened, so that none of them lies over it.
-        StoreOpenMessage::tellOnce(storeNotice, m_services->dialogs(), Settings::shared());
-        if (storeNotice)
-            HistoryOpen::sharedTold(*storeNotice);
+        for (const HistoryOpen::Notice &notice : storeNotices) {
+            StoreOpenMessage::tellOnce(notice, m_services->dialogs(), Settings::shared());
+            HistoryOpen::sharedTold(notice);
+        }
     });
     DictationController::shared().activate();
     // The update check was built with the services; it only checks when asked.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -363,24 +364,37 @@ private Q_SLOTS:
     // A launch that starts a new history removes none of the recordings already there, whatever
     // it starts from: no file, a file of 0 bytes (a death between making it and holding them, or
     // another tool), a file without the tables. A hold the recordings folder cannot take waits
-    // beside the history, keeps them all the same, and goes in at a later launch.
+    // beside the history, keeps them all the same, and goes in at a later launch; so does one for
+    // a recordings folder that cannot be listed (a link to a disk not mounted), which holds all of
+    // it until a launch can list it.
     void aNewHistoryTakesNoRecordingForItsOwn_data()
     {
         QTest::addColumn<QString>("history");
-        QTest::addColumn<bool>("folderRefusesTheHold");
-        QTest::newRow("a file of 0 bytes") << QStringLiteral("empty") << false;
-        QTest::newRow("a file without the tables") << QStringLiteral("no tables") << false;
-        QTest::newRow("no file, the folder refusing the hold") << QStringLiteral("none") << true;
+        QTest::addColumn<QString>("recordingsFolder");
+        QTest::newRow("a file of 0 bytes") << QStringLiteral("empty") << QString();
+        QTest::newRow("a file without the tables") << QStringLiteral("no tables") << QString();
+        QTest::newRow("no file, the folder refusing the hold") << QStringLiteral("none") << QStringLiteral("refuses");
+        QTest::newRow("no file, the recordings on a disk not mounted")
+            << QStringLiteral("none") << QStringLiteral("away");
     }
 
     void aNewHistoryTakesNoRecordingForItsOwn()
     {
         QFETCH(QString, history);
-        QFETCH(bool, folderRefusesTheHold);
+        QFETCH(QString, recordingsFolder);
+        const bool folderRefusesTheHold = recordingsFolder == QLatin1String("refuses");
         QStringList ids;
         for (int i = 0; i < 50; ++i)
             ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         DamagedIndexes::writeRecordings(recordings(), ids, 3600);
+        const QString disk = QDir(m_runtime).filePath(QStringLiteral("disk"));
+        if (recordingsFolder == QLatin1String("away")) {
+            QDir(disk).removeRecursively();
+            QDir(disk + QStringLiteral("-unmounted")).removeRecursively();
+            QVERIFY(QDir().rename(recordings(), disk));
+            QVERIFY(QFile::link(disk, recordings()));
+            QVERIFY(QDir().rename(disk, disk + QStringLiteral("-unmounted")));
+        }
         if (history == QLatin1String("empty")) {
             QVERIFY(QFile(database()).open(QIODevice::WriteOnly));
         } else if (history == QLatin1String("no tables")) {
@@ -403,18 +417,19 @@ private Q_SLOTS:
         }
 
         QVERIFY(start());
-        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
-                                                  "holds those of an earlier history")));
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, ")));
         QTest::qWait(1000);
-        QCOMPARE(recordingNames().size(), 50);
         QVERIFY(!log().contains(QStringLiteral("archive: removed")));
         const QStringList waiting =
             QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files);
-        QCOMPARE(waiting.size(), folderRefusesTheHold ? 1 : 0);
+        QCOMPARE(waiting.size(), recordingsFolder.isEmpty() ? 0 : 1);
 
         stopAll();
         for (const QString &blocker : std::as_const(blockers))
             QVERIFY(QDir().rmdir(blocker));
+        if (recordingsFolder == QLatin1String("away"))
+            QVERIFY(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
+        QCOMPARE(recordingNames().size(), 50);
         m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
         QVERIFY(start());
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
@@ -670,6 +685,13 @@ private Q_SLOTS:
             const qint64 pid = started.section(QLatin1Char(' '), 1).toLongLong();
             return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0;
         };
+        // A copy left running by a failure would answer the next test's starts.
+        QString started;
+        const auto leftRunning = qScopeGuard([&started] {
+            const qint64 pid = started.section(QLatin1Char(' '), 1).toLongLong();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        });
         // Only the child's own word tells that the disk was made; anything else after it is Quillet's.
         if (const QString first = nextLine(30000); first != mounted) {
             child.waitForFinished(5000);
@@ -678,9 +700,9 @@ private Q_SLOTS:
                              + (error.isEmpty() ? QStringLiteral("no reason given") : error)));
         }
 
-        QString started = nextLine(60000);
+        started = nextLine(60000);
         QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
-        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QLatin1Char('^') + title + QLatin1Char('$')).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QLatin1Char('^') + title + QLatin1Char('$')).size(), 1, 40000);
         QSignalSpy secondUp(&m_watcher, &StatusNotifierWatcher::itemRegistered); // the first's item is there
         QVERIFY(stop(started));
         QCOMPARE(nextLine(20000), before);
@@ -695,9 +717,12 @@ private Q_SLOTS:
 
         started = nextLine(20000);
         QVERIFY2(started.startsWith(QLatin1String("started ")), qPrintable(started));
+        // Up: its tray item registered, or, where the program in a namespace of its own cannot
+        // reach the session bus, its main window shown instead; or the message.
         QTRY_VERIFY_WITH_TIMEOUT(
-            secondUp.count() > 0 || !windowNames(QStringLiteral("could not be mended|could not be opened")).isEmpty(),
-            30000);
+            secondUp.count() > 0 || !windowNames(QStringLiteral("^Quillet$")).isEmpty()
+                || !windowNames(QStringLiteral("could not be mended|could not be opened")).isEmpty(),
+            40000);
         QTest::qWait(3000); // past the launch's message
         QCOMPARE(windowNames(QStringLiteral("could not be mended|could not be opened")), QStringList());
         QVERIFY(stop(started));

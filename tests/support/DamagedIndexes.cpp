@@ -179,9 +179,12 @@ void writeRecordings(const QString &folder, const QStringList &ids, qint64 age)
     const QDateTime then = QDateTime::currentDateTimeUtc().addSecs(-age);
     for (const QString &id : ids) {
         QFile file(QDir(folder).filePath(id + QStringLiteral(".caf")));
-        if (!file.open(QIODevice::WriteOnly) || file.write("recording of " + id.toUtf8()) < 0
-            || !file.setFileTime(then, QFileDevice::FileModificationTime))
+        if (!file.open(QIODevice::WriteOnly) || file.write("recording of " + id.toUtf8()) < 0)
             throw std::runtime_error("cannot write a recording");
+        // Dated once written: the write still buffered would date it now.
+        file.close();
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(then, QFileDevice::FileModificationTime))
+            throw std::runtime_error("cannot date a recording");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -21,10 +22,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -215,13 +219,38 @@ std::optional<Notice> fromJson(const QJsonObject &o)
     return notice;
 }
 
-/// The notice remembered beside `databaseFile`, as it was written; nothing when there is none.
-std::optional<Notice> remembered(const QString &databaseFile)
+bool sameNotice(const Notice &a, const Notice &b)
 {
+    return a.kind == b.kind && a.file == b.file;
+}
+
+/// The notices remembered beside `databaseFile`, as they were written, oldest first.
+std::vector<Notice> remembered(const QString &databaseFile)
+{
+    std::vector<Notice> notices;
     QFile note(databaseFile + kToTell);
     if (!note.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return fromJson(QJsonDocument::fromJson(note.read(64 * 1024)).object());
+        return notices;
+    for (const QJsonValue &value : QJsonDocument::fromJson(note.read(256 * 1024)).array()) {
+        if (const std::optional<Notice> notice = fromJson(value.toObject()))
+            notices.push_back(*notice);
+    }
+    return notices;
+}
+
+/// Keeps `notices` beside `databaseFile`, whole; none: nothing there. False when it cannot.
+bool rememberOnly(const QString &databaseFile, const std::vector<Notice> &notices)
+{
+    if (notices.empty()) {
+        if (!QFile::remove(databaseFile + kToTell))
+            return !DurableFile::present(databaseFile + kToTell);
+        DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
+        return true;
+    }
+    QJsonArray array;
+    for (const Notice &notice : notices)
+        array.append(toJson(notice));
+    return DurableFile::write(databaseFile + kToTell, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 /// The path. Each step below either opens the store, or hands on to the next, or says what it
@@ -277,11 +306,10 @@ public:
     }
 
 private:
-    /// What came of it: this open's notice, else the one an earlier launch could not show.
+    /// What came of it: this open's notice, and those earlier launches could not show.
     Outcome outcome()
     {
-        if (!m_out.notice)
-            recall();
+        recall();
         return std::move(m_out);
     }
 
@@ -365,7 +393,7 @@ private:
         else
             log(QStringLiteral("no history found beside the damaged one kept as %1, starting a new one")
                     .arg(kept.constLast()));
-        const QStringList recordings = RecordingsHold::recordingsIn(m_recordings);
+        const QStringList recordings = RecordingsHold::everythingIn(m_recordings);
         if (!recordings.isEmpty()) {
             const RecordingsHold::Written written =
                 RecordingsHold::holdForEarlierHistory(m_recordings, m_file, m_now, recordings);
@@ -379,17 +407,18 @@ private:
             log(QStringLiteral("the recordings in %1 are left as an earlier history's%2")
                     .arg(m_recordings, waitingNote(written)));
         }
+        // Remembered before the new history is there: a death then leaves it to be told.
+        if (!kept.isEmpty()) {
+            Notice notice(Notice::Kind::historyMissing, kept.constLast());
+            if (!recordings.isEmpty()) {
+                notice.recordings = m_recordings;
+                notice.recordingsHeld = true;
+            }
+            m_out.notice = notice;
+            remember(notice);
+        }
         if (absent && !DurableFile::createEmpty(m_file, true))
             log(QStringLiteral("cannot create ") + m_file + QStringLiteral(", ") + systemError());
-        if (kept.isEmpty())
-            return true;
-        Notice notice(Notice::Kind::historyMissing, kept.constLast());
-        if (!recordings.isEmpty()) {
-            notice.recordings = m_recordings;
-            notice.recordingsHeld = true;
-        }
-        m_out.notice = notice;
-        remember(notice);
         return true;
     }
 
@@ -561,7 +590,7 @@ private:
     }
 
     /// The recordings that no dictation of the history at `history` names: the lost dictations'
-    /// among them. All of them, when its dictations cannot be read.
+    /// among them. All of them, when its dictations or the recordings folder cannot be read.
     QStringList withoutDictationIn(const QString &history) const
     {
         QSet<QString> ids;
@@ -570,9 +599,13 @@ private:
             while (q.executeStep())
                 ids.insert(QString::fromUtf8(q.getColumn(0).getText()));
         });
+        bool readable = true;
+        const QStringList all = RecordingsHold::recordingsIn(m_recordings, &readable);
+        if (failure || !readable)
+            return RecordingsHold::everythingIn(m_recordings);
         QStringList names;
-        for (const QString &name : RecordingsHold::recordingsIn(m_recordings)) {
-            if (failure || !ids.contains(name.chopped(4)))
+        for (const QString &name : all) {
+            if (!ids.contains(name.chopped(4)))
                 names << name;
         }
         return names;
@@ -613,21 +646,22 @@ private:
         notice.dictationsLost = lost.dictations;
         notice.dictionaryEntriesLost = lost.dictionaryEntries;
         notice.appRulesLost = lost.appRules;
-        if (!RecordingsHold::recordingsIn(m_recordings).isEmpty()) {
+        if (!RecordingsHold::everythingIn(m_recordings).isEmpty()) {
             notice.recordings = m_recordings;
             notice.recordingsHeld = true;
         }
         return notice;
     }
 
-    /// Says why in `notice`: a full disk, whichever code SQLite gives it as (its own "full", an
-    /// I/O error making the shared memory or the log where no room is left), another program's
-    /// lock, or the error itself. `room`: what to free on a full disk.
+    /// Says why in `notice`: a full disk, whichever code SQLite gives it as (its own "full", or an
+    /// I/O error making the shared memory or the log where next to no room is left), another
+    /// program's lock, or the error itself. `room`: what to free on a full disk.
     void describe(const StoreError &failure, Notice &notice, qint64 room) const
     {
         const int primary = failure.resultCode() & 0xff;
-        notice.diskFull = primary == SQLITE_FULL
-                          || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && freeRoom(m_folder) < room);
+        notice.diskFull =
+            primary == SQLITE_FULL
+            || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && freeRoom(m_folder) < kRoomToOpen);
         notice.lockedByAnother = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         if (notice.diskFull) {
             notice.why = QStringLiteral("the disk is full");
@@ -693,6 +727,8 @@ private:
             m_out.notice = notice;
             return;
         }
+        // Remembered before the new history takes the name: a death then leaves it to be told.
+        remember(notice);
         const QString fresh = m_file + QStringLiteral(".new");
         DamagedDatabase::removeWithSides(fresh);
         const auto started = failureOf([&] {
@@ -707,18 +743,20 @@ private:
             Notice why(Notice::Kind::notOpened, m_file);
             describe(*started, why, kRoomToOpen);
             notice.whyNoNewHistory = why.why;
+            forget(kept); // the next launch keeps it aside again, and says so then
         }
         DamagedDatabase::clearDamageFound(m_file);
         m_out.notice = notice;
-        if (notice.newHistoryStarted)
-            remember(notice);
     }
 
-    /// Keeps `notice` on disk until the user has been told (told()): a launch that ends before its
-    /// message shows leaves it to the next.
+    /// Keeps `notice` on disk, beside any other still to be told, until the user has been told
+    /// (told()): a launch that ends before its message shows leaves it to the next.
     void remember(const Notice &notice) const
     {
-        if (!DurableFile::write(m_file + kToTell, QJsonDocument(toJson(notice)).toJson(QJsonDocument::Compact)))
+        std::vector<Notice> notices = remembered(m_file);
+        std::erase_if(notices, [&notice](const Notice &n) { return sameNotice(n, notice); });
+        notices.push_back(notice);
+        if (!rememberOnly(m_file, notices))
             log(QStringLiteral("could not remember to tell about ") + notice.file + QStringLiteral(", ")
                 + systemError());
     }
@@ -726,31 +764,33 @@ private:
     /// Forgets what was remembered about `kept`, which went no further.
     void forget(const QString &kept) const
     {
-        const std::optional<Notice> notice = remembered(m_file);
-        if (notice && notice->file == kept)
-            QFile::remove(m_file + kToTell);
+        std::vector<Notice> notices = remembered(m_file);
+        if (std::erase_if(notices, [&kept](const Notice &n) { return n.file == kept; }) > 0)
+            rememberOnly(m_file, notices);
     }
 
-    /// The notice an earlier launch remembered, while what it says is still true: its kept file
-    /// there, the same file, and its recordings beside the history. Anything else is forgotten.
+    /// The notices earlier launches remembered, while what they say is still true: the kept file
+    /// there, the same file, and its recordings beside the history. The rest are forgotten.
     void recall()
     {
-        if (!DurableFile::present(m_file + kToTell))
-            return;
-        const std::optional<Notice> notice = remembered(m_file);
+        QFile::remove(m_file + kToTell + QStringLiteral(".writing")); // never whole
+        std::vector<Notice> notices = remembered(m_file);
+        const QStringList kept = DamagedDatabase::keptFiles(m_file);
         // The recordings where they were, or gone aside with the kept file.
         const QString recordings = QDir::cleanPath(m_recordings);
-        const bool stillTrue =
-            notice && DamagedDatabase::keptFiles(m_file).contains(notice->file)
-            && DamagedDatabase::fileIdentity(notice->file) == notice->identity
-            && (notice->recordings.isEmpty() || QDir::cleanPath(notice->recordings) == recordings
-                || QDir::cleanPath(notice->recordings).startsWith(recordings + QStringLiteral(".damaged-")));
-        if (!stillTrue) {
-            QFile::remove(m_file + kToTell);
-            return;
+        const auto untrue = [&](const Notice &notice) {
+            return !kept.contains(notice.file) || DamagedDatabase::fileIdentity(notice.file) != notice.identity
+                   || !(notice.recordings.isEmpty() || QDir::cleanPath(notice.recordings) == recordings
+                        || QDir::cleanPath(notice.recordings).startsWith(recordings + QStringLiteral(".damaged-")));
+        };
+        if (std::erase_if(notices, untrue) > 0)
+            rememberOnly(m_file, notices);
+        for (const Notice &notice : notices) {
+            if (m_out.notice && sameNotice(*m_out.notice, notice))
+                continue;
+            log(QStringLiteral("the user is still to be told about ") + notice.file);
+            m_out.untold.push_back(notice);
         }
-        log(QStringLiteral("the user is still to be told about ") + notice->file);
-        m_out.notice = notice;
     }
 
     const QString m_file;
@@ -763,34 +803,44 @@ private:
 };
 
 std::mutex sharedMutex;
-std::optional<Notice> sharedOutcomeNotice;
+std::vector<Notice> sharedOutcomeNotices;
+std::atomic<bool> stopWaitingForTheHistory = false;
 
 /// Waits until no other copy of Quillet has the history in `folder` open, and keeps it this
 /// process's until it ends: a lock on the folder, which the system lets go however the process
-/// ends. Where locks cannot be taken (some network file systems), the open goes on without.
-void holdTheHistory(const QString &folder)
+/// ends. False when the wait was stopped (stopWaiting()): nothing may be opened then. Where locks
+/// cannot be taken (some network file systems), the open goes on without.
+bool holdTheHistory(const QString &folder)
 {
     AppPaths::ensurePrivateFolder(folder);
     // Never closed: the lock lasts as long as the process. Not passed on to a relaunched copy,
     // which would otherwise wait for itself.
     static const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
-        return; // the open fails on its own and says so
-    if (::flock(held, LOCK_EX | LOCK_NB) == 0)
-        return;
-    if (errno != EWOULDBLOCK) {
-        log(QStringLiteral("cannot lock the history against another copy of Quillet, ") + systemError());
-        return;
-    }
-    log(QStringLiteral("another copy of Quillet has the history open, waiting for it to close"));
-    progress(Progress::waitingForAnotherCopy);
-    while (::flock(held, LOCK_EX) != 0) {
-        if (errno != EINTR) {
+        return true; // the open fails on its own and says so
+    bool waiting = false;
+    // Asked again and again rather than waited for in one call, so that a quit can end the wait.
+    while (::flock(held, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
             log(QStringLiteral("cannot lock the history against another copy of Quillet, ") + systemError());
-            return;
+            return true;
         }
+        if (!waiting) {
+            waiting = true;
+            log(QStringLiteral("another copy of Quillet has the history open, waiting for it to close"));
+            progress(Progress::waitingForAnotherCopy);
+        }
+        if (stopWaitingForTheHistory) {
+            log(QStringLiteral("stopped waiting for the other copy of Quillet; the history is not opened"));
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    log(QStringLiteral("the other copy of Quillet has closed the history"));
+    if (waiting)
+        log(QStringLiteral("the other copy of Quillet has closed the history"));
+    return true;
 }
 
 } // namespace
@@ -800,34 +850,47 @@ Outcome open(const QString &databaseFile, const QString &recordingsFolder, const
     return Opening(databaseFile, recordingsFolder, now).run();
 }
 
+std::vector<Notice> Outcome::toTell() const
+{
+    std::vector<Notice> all;
+    if (notice)
+        all.push_back(*notice);
+    all.insert(all.end(), untold.cbegin(), untold.cend());
+    return all;
+}
+
 void told(const QString &databaseFile, const Notice &notice)
 {
-    const std::optional<Notice> kept = remembered(databaseFile);
-    if (!kept || kept->kind != notice.kind || kept->file != notice.file)
-        return;
-    QFile::remove(databaseFile + kToTell);
-    DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
+    std::vector<Notice> notices = remembered(databaseFile);
+    if (std::erase_if(notices, [&notice](const Notice &n) { return sameNotice(n, notice); }) > 0)
+        rememberOnly(databaseFile, notices);
 }
 
 SessionStore *openShared()
 {
-    holdTheHistory(AppPaths::dataFolder());
+    if (!holdTheHistory(AppPaths::dataFolder()))
+        return nullptr;
     Outcome outcome = open(AppPaths::databaseFile(), AppPaths::recordingsFolder());
     std::lock_guard lock(sharedMutex);
-    sharedOutcomeNotice = outcome.notice;
+    sharedOutcomeNotices = outcome.toTell();
     return outcome.store.release();
 }
 
-std::optional<Notice> sharedNotice()
+std::vector<Notice> sharedNotices()
 {
     SessionStore::shared();
     std::lock_guard lock(sharedMutex);
-    return sharedOutcomeNotice;
+    return sharedOutcomeNotices;
 }
 
 void sharedTold(const Notice &notice)
 {
     told(AppPaths::databaseFile(), notice);
+}
+
+void stopWaiting()
+{
+    stopWaitingForTheHistory = true;
 }
 
 void setProgress(std::function<void(Progress)> hook)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /// How a launch comes to its dictation history, in one path: it finishes a mend a death cut short,
 /// starts a new history where there is none (holding the recordings already there as an earlier
@@ -70,8 +71,13 @@ struct Outcome
 {
     /// nullptr when no history could be opened: nothing is stored this run.
     std::unique_ptr<SessionStore> store;
-    /// What to tell: this open's, else one an earlier launch could not show before it ended.
+    /// What this open has to tell.
     std::optional<Notice> notice;
+    /// What earlier opens had to tell about kept files, and the user has not been told yet (the
+    /// launch ended before the message showed), while it is still true.
+    std::vector<Notice> untold;
+    /// `notice`, then `untold`: everything to tell, in that order.
+    std::vector<Notice> toTell() const;
 };
 
 /// Opens the history at `databaseFile`, whose recordings are in `recordingsFolder`, as a launch
@@ -88,10 +94,13 @@ void told(const QString &databaseFile, const Notice &notice);
 /// copy of Quillet that has that history open (one quitting, or still opening it) is waited for
 /// first: one process at a time has a history, for as long as it runs.
 SessionStore *openShared();
-/// What that open found (it opens first).
-std::optional<Notice> sharedNotice();
+/// What that open has to tell (Outcome::toTell()); it opens first.
+std::vector<Notice> sharedNotices();
 /// told() for the shared store's history.
 void sharedTold(const Notice &notice);
+/// Ends a wait for another copy that has the history (a quit came meanwhile): openShared() then
+/// opens nothing. Callable from any thread.
+void stopWaiting();
 
 /// What the open is busy with, for the launch to show.
 enum class Progress {

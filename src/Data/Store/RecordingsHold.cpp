@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <optional>
 
+#include <dirent.h>
+
 namespace RecordingsHold {
 
 namespace {
@@ -24,6 +26,8 @@ const QString kEarlier = QStringLiteral(".an-earlier-history-");
 const QByteArray kHeading = QByteArrayLiteral("quillet recordings hold");
 const QString kWriting = QStringLiteral(".writing");
 const QString kRecording = QStringLiteral(".caf");
+// The name a hold gives every recording of a folder that could not be listed; no file has it.
+const QString kEverything = QStringLiteral("*");
 
 /// What `kept`'s name adds to the database's.
 QString keptTag(const QString &kept)
@@ -116,16 +120,42 @@ QList<std::pair<QString, QString>> holds(const QString &folder, const QString &d
 
 } // namespace
 
-QStringList recordingsIn(const QString &folder)
+QStringList recordingsIn(const QString &folder, bool *readable)
 {
+    if (readable)
+        *readable = true;
     QStringList names;
     if (folder.isEmpty())
         return names;
-    for (const QString &name : QDir(folder).entryList({QLatin1Char('*') + kRecording}, QDir::Files)) {
-        if (RecordId::isWellFormed(name.chopped(kRecording.size())))
+    // Listed by hand: a listing that fails must not read as an empty folder.
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        if (readable)
+            *readable = errno == ENOENT && !DurableFile::present(folder);
+        return names;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0 && readable)
+                *readable = false;
+            break;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.endsWith(kRecording) && RecordId::isWellFormed(name.chopped(kRecording.size())))
             names << name;
     }
+    ::closedir(dir);
+    names.sort();
     return names;
+}
+
+QStringList everythingIn(const QString &folder)
+{
+    bool readable = true;
+    const QStringList names = recordingsIn(folder, &readable);
+    return readable ? names : QStringList{kEverything};
 }
 
 Written holdFor(const QString &folder, const QString &databaseFile, const QString &kept, const QStringList &names)
@@ -154,17 +184,27 @@ Written holdForEarlierHistory(const QString &folder, const QString &databaseFile
 Place keepWith(const QString &folder, const QString &databaseFile, const QString &kept)
 {
     Place place;
-    const QString clean = QDir::cleanPath(folder);
-    if (folder.isEmpty() || !QFileInfo(clean).isDir())
+    if (folder.isEmpty())
         return place;
+    const QString clean = QDir::cleanPath(folder);
     const QString target = clean + keptTag(kept);
-    place.moved = !DurableFile::present(target) && QDir().rename(clean, target);
-    if (place.moved) {
-        DurableFile::syncFolder(QFileInfo(clean).absolutePath());
-        place.folder = target;
+    const QFileInfo info(clean);
+    if (!DurableFile::present(clean)) {
+        // Moved already by a keep that a death cut short.
+        if (QFileInfo(target).isDir()) {
+            place.folder = target;
+            place.moved = true;
+        }
         return place;
     }
-    const QStringList names = recordingsIn(clean);
+    // A link stays: the recordings live where the user put them, and new ones go there too.
+    if (info.isDir() && !info.isSymLink() && !DurableFile::present(target) && QDir().rename(clean, target)) {
+        DurableFile::syncFolder(info.absolutePath());
+        place.folder = target;
+        place.moved = true;
+        return place;
+    }
+    const QStringList names = everythingIn(clean);
     if (names.isEmpty())
         return place;
     place.folder = clean;
@@ -177,24 +217,41 @@ void settle(const QString &folder, const QString &databaseFile)
     if (folder.isEmpty())
         return;
     const QFileInfo database(databaseFile);
+    // Never whole, so never in effect: the step that needed it did not go on.
+    for (const QString &leftover :
+         QDir(folder).entryList({kMark + QLatin1Char('*') + kWriting}, QDir::Files | QDir::Hidden))
+        QFile::remove(QDir(folder).filePath(leftover));
+    for (const QString &leftover :
+         database.dir().entryList({database.fileName() + kMark + QLatin1Char('*') + kWriting}, QDir::Files))
+        database.dir().remove(leftover);
+
+    bool readable = true;
+    const QStringList present = recordingsIn(folder, &readable);
     for (const auto &[path, tag] : holds(folder, databaseFile)) {
         const bool waiting = QFileInfo(path).absolutePath() == database.absolutePath();
         QSet<QString> names;
-        if (readHold(path, names)) {
-            if (waiting && QFileInfo(folder).isDir() && readHold(inFolder(folder, tag), names)
-                && writeHold(inFolder(folder, tag), names)) {
-                QFile::remove(path);
-                DurableFile::syncFolder(database.absolutePath());
+        if (!readHold(path, names)) {
+            // An earlier build's hold kept every recording older than itself, as far as file times
+            // tell: every recording there now is held instead, which keeps at least as much.
+            QFile old(path);
+            if (readable && old.open(QIODevice::ReadOnly) && old.size() == 0) {
+                old.close();
+                writeHold(path, QSet<QString>(present.cbegin(), present.cend()));
             }
             continue;
         }
-        // An earlier build's hold kept every recording older than itself, as far as file times
-        // tell: every recording there now is held instead, which keeps at least as much.
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly) && old.size() == 0) {
-            old.close();
-            const QStringList all = recordingsIn(folder);
-            writeHold(path, QSet<QString>(all.cbegin(), all.cend()));
+        const bool everything = names.remove(kEverything);
+        if (everything) {
+            if (!readable)
+                continue;
+            names.unite(QSet<QString>(present.cbegin(), present.cend()));
+            if (!writeHold(path, names))
+                continue;
+        }
+        if (waiting && QFileInfo(folder).isDir() && readHold(inFolder(folder, tag), names)
+            && writeHold(inFolder(folder, tag), names)) {
+            QFile::remove(path);
+            DurableFile::syncFolder(database.absolutePath());
         }
     }
 }
@@ -216,7 +273,7 @@ Held held(const QString &folder, const QString &databaseFile)
         } else {
             continue;
         }
-        if (!readHold(path, result.names))
+        if (!readHold(path, result.names) || result.names.remove(kEverything))
             result.unknown = true;
         if (!result.whose.contains(history))
             result.whose << history;

@@ -20,8 +20,14 @@
 /// depends on file times, on what one process remembers, or on which files happen to be there.
 namespace RecordingsHold {
 
-/// The recordings in `folder`, by file name: what a hold names.
-QStringList recordingsIn(const QString &folder);
+/// The recordings in `folder`, by file name: what a hold names. None where there is no folder.
+/// `readable` is set false when something is there that cannot be listed (a link to a disk that is
+/// not mounted, a folder that cannot be read): then which recordings it holds is not known.
+QStringList recordingsIn(const QString &folder, bool *readable = nullptr);
+
+/// What a hold of every recording in `folder` names now: recordingsIn(), or, where the folder
+/// cannot be listed, a name that stands for all of them until a launch can list it (settle()).
+QStringList everythingIn(const QString &folder);
 
 /// Where a hold was written.
 enum class Written {
@@ -50,12 +56,16 @@ struct Place
 
 /// Moves `folder` aside under the mark of the history kept as `kept` ("Recordings" +
 /// ".damaged-<UTC time>" beside it), so that all of it goes with that history. A folder that
-/// cannot move (a mount point, say) stays where it is, its recordings held for `kept` (holdFor).
+/// cannot move (a mount point, say), or that is a link to where the user keeps the recordings,
+/// stays where it is, its recordings held for `kept` (holdFor). One a keep cut short already moved
+/// is found there.
 Place keepWith(const QString &folder, const QString &databaseFile, const QString &kept);
 
-/// Puts the holds that wait beside `databaseFile` into `folder`, where it takes them now, and
-/// makes a hold of an earlier build, which named no recordings but held those older than itself,
-/// name every recording in the folder. Run by a launch before anything reads the holds.
+/// Puts the holds that wait beside `databaseFile` into `folder`, where it takes them now; makes a
+/// hold that stands for every recording name them, once the folder can be listed; makes a hold
+/// of an earlier build, which named no recordings but held those older than itself, name every
+/// recording in the folder; and removes what a death left of a hold being written. Run by a
+/// launch before anything reads the holds.
 void settle(const QString &folder, const QString &databaseFile);
 
 /// What the holds on `folder` keep.
@@ -63,8 +73,8 @@ struct Held
 {
     QSet<QString> names; ///< the file names of the held recordings
     QStringList whose;   ///< "the history kept as …", "an earlier history", one per hold
-    /// A hold that cannot be read, or names nothing yet: whichever recordings it holds are not
-    /// known, so none may go.
+    /// A hold that cannot be read, or that stands for every recording of a folder not yet
+    /// listed: whichever recordings it holds are not known, so none may go.
     bool unknown = false;
 };
 /// The recordings held in `folder`, by the holds there and those waiting beside `databaseFile`.

@@ -3,7 +3,7 @@
 //   data_child restore <archive> <step>   restore, killing itself just before the named swap step
 //   data_child save <frames>              store dictations with recordings until killed; one id per line
 //   data_child launch                     the launch steps; prints the number of stored dictations,
-//                                         then "notice <kind>" when the open has something to tell
+//                                         then "notice <kind>" for each thing the open has to tell
 //   data_child launch-killed <step>       the launch steps, killing itself just before the named
 //                                         step of a mend's swap
 //   data_child restore-limited <archive> <bytes>
@@ -167,10 +167,10 @@ int main(int argc, char **argv)
         SessionStore *store = SessionStore::shared();
         DataFolderLaunch::afterStoreOpened(store);
         out << (store ? store->count() : -1) << Qt::endl;
-        // Told, as the application tells it.
-        if (const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice()) {
-            out << "notice " << int(notice->kind) << Qt::endl;
-            HistoryOpen::sharedTold(*notice);
+        // Told, as the application tells them.
+        for (const HistoryOpen::Notice &notice : HistoryOpen::sharedNotices()) {
+            out << "notice " << int(notice.kind) << Qt::endl;
+            HistoryOpen::sharedTold(notice);
         }
         Log::shared().append(QStringLiteral("test: launched"));
         Log::shared().waitForIdle();

@@ -205,14 +205,15 @@ private Q_SLOTS:
         const Notice notice = *opened.notice;
         opened = openIn(dir, kNow.addSecs(60));
         QVERIFY(opened.store);
-        QVERIFY(opened.notice);
-        QCOMPARE(opened.notice->kind, Notice::Kind::keptDamaged);
-        QCOMPARE(opened.notice->file, kept);
-        QCOMPARE(opened.notice->recordings, notice.recordings);
-        HistoryOpen::told(file, *opened.notice);
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.untold.size(), size_t(1));
+        QCOMPARE(opened.untold[0].kind, Notice::Kind::keptDamaged);
+        QCOMPARE(opened.untold[0].file, kept);
+        QCOMPARE(opened.untold[0].recordings, notice.recordings);
+        HistoryOpen::told(file, opened.untold[0]);
         opened = openIn(dir, kNow.addSecs(120));
         QVERIFY(opened.store);
-        QVERIFY(!opened.notice);
+        QVERIFY(opened.toTell().empty());
         QCOMPARE(opened.store->count(), 1);
         QCOMPARE(keptFiles(dir.path()).filter(QStringLiteral("T2016")), QStringList());
     }
@@ -482,6 +483,40 @@ private Q_SLOTS:
         QVERIFY(!DamagedDatabase::damageFound(file));
     }
 
+    // A launch that ended before its message showed, then another damage: both are told, each
+    // until the user has been.
+    void everyMessageAboutAKeptFileWaitsUntilTold()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        writeDamaged(QStringLiteral("garbage"), file);
+        HistoryOpen::Outcome opened = openIn(dir);
+        QVERIFY(opened.notice);
+        const Notice keptAside = *opened.notice;
+        opened = {}; // the launch ends here
+
+        // The new history, with a row lost behind an index in its turn.
+        DamagedDatabase::removeWithSides(file);
+        DamagedIndexes::writeHistory(file, 300);
+        DamagedIndexes::damage(file, DamagedIndexes::Damage::newestRowLost);
+        opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::rowsLost);
+        QCOMPARE(opened.untold.size(), size_t(1));
+        QCOMPARE(opened.untold[0].kind, Notice::Kind::keptDamaged);
+        QCOMPARE(opened.untold[0].file, keptAside.file);
+        HistoryOpen::told(file, *opened.notice);
+
+        opened = openIn(dir, kNow.addSecs(120));
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.untold.size(), size_t(1));
+        QCOMPARE(opened.untold[0].file, keptAside.file);
+        HistoryOpen::told(file, opened.untold[0]);
+        QVERIFY(openIn(dir, kNow.addSecs(180)).toTell().empty());
+        QCOMPARE(keptFiles(dir.path()).size(), 2);
+    }
+
     void aSecondDamageKeepsBothFiles()
     {
         QTemporaryDir dir;
@@ -575,6 +610,31 @@ private Q_SLOTS:
         left.sort();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
 
+        // A folder that cannot be listed (a link to a disk not mounted): nothing moves, and every
+        // recording in it is held, named once a launch can list it.
+        QVERIFY(QDir(folder).removeRecursively());
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QFile::link(disk, folder));
+        const QString onDisk = RecordId::make() + QStringLiteral(".caf");
+        QVERIFY(QFile(disk + QLatin1Char('/') + onDisk).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::rename(disk, disk + QStringLiteral("-away")));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        place = RecordingsHold::keepWith(folder, file, kept);
+        QVERIFY(!place.moved);
+        QVERIFY(place.held);
+        QVERIFY(QFileInfo(folder).isSymLink());
+        QVERIFY(RecordingsHold::held(folder, file).unknown);
+        QVERIFY(QFile::rename(disk + QStringLiteral("-away"), disk));
+        RecordingsHold::settle(folder, file);
+        held = RecordingsHold::held(folder, file);
+        QVERIFY(!held.unknown);
+        QCOMPARE(held.names, QSet<QString>{onDisk});
+        QVERIFY(QFile::remove(kept));
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(disk, folder));
+        QCOMPARE(RecordingsHold::held(folder, file).names, QSet<QString>());
+
         // An earlier build's hold: not known until settled, then every recording there.
         QFile old(folder + QStringLiteral("/.recordings-of.an-earlier-history-2026-12-01T080000Z"));
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -583,7 +643,7 @@ private Q_SLOTS:
         RecordingsHold::settle(folder, file);
         held = RecordingsHold::held(folder, file);
         QVERIFY(!held.unknown);
-        QCOMPARE(held.names, QSet<QString>({b, later}));
+        QCOMPARE(held.names, QSet<QString>({onDisk}));
         QCOMPARE(held.whose, QStringList{QStringLiteral("an earlier history")});
     }
 

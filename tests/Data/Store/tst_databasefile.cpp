@@ -371,8 +371,9 @@ private Q_SLOTS:
         SessionStore *store = SessionStore::shared();
         QVERIFY(store);
         QCOMPARE(SessionStore::shared(), store); // opened once
-        const std::optional<HistoryOpen::Notice> notice = HistoryOpen::sharedNotice();
-        QVERIFY(notice);
+        const std::vector<HistoryOpen::Notice> notices = HistoryOpen::sharedNotices();
+        QCOMPARE(notices.size(), size_t(1));
+        const std::optional<HistoryOpen::Notice> notice = notices.front();
         QCOMPARE(notice->kind, HistoryOpen::Notice::Kind::keptDamaged);
         QCOMPARE(QFileInfo(notice->file).path(), QFileInfo(file).path());
         QVERIFY2(QFileInfo(notice->file).fileName().startsWith(QLatin1String("quillet.sqlite.damaged-")),
