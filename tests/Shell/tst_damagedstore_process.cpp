@@ -500,6 +500,36 @@ private Q_SLOTS:
         QVERIFY(!log().contains(QStringLiteral("app: told the user")));
     }
 
+    // Another copy has the history (here a program that holds its lock): a launch waits for it,
+    // and says so, however long that takes, until the user quits it, which ends the wait at the
+    // first asking and opens nothing.
+    void aWaitForAnotherCopyEndsAtAQuit()
+    {
+        QProcess holder;
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("--exclusive"), folder(), QStringLiteral("sleep"), QStringLiteral("120")});
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY(
+            QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), folder(), QStringLiteral("true")})
+            != 0);
+        QProcess *quillet = startWithoutWaiting();
+        QVERIFY(quillet);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: another copy of Quillet has the history "
+                                                               "open, waiting for it to close")),
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(smallWindowNamed(QStringLiteral("Quillet")), 10000);
+        QTest::qWait(1000);
+        QCOMPARE(quillet->state(), QProcess::Running);
+        quillet->terminate();
+        // The event loop runs meanwhile: the program asks this test's tray host whether it is there.
+        QTRY_COMPARE_WITH_TIMEOUT(quillet->state(), QProcess::NotRunning, 15000);
+        QCOMPARE(quillet->exitStatus(), QProcess::NormalExit);
+        QVERIFY(log().contains(QStringLiteral("store: stopped waiting for the other copy of Quillet")));
+        QVERIFY(!QFile::exists(database()));
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
+
     // A second start while the first copy mends a long history, the first held up (a slow disk, a
     // loaded machine) well past the usual wait for an answer: the same build hands its start to
     // the first, which shows its window once up; a relaunch asks the first to quit and opens the

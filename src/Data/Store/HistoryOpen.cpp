@@ -419,6 +419,7 @@ private:
         }
         if (absent && !DurableFile::createEmpty(m_file, true))
             log(QStringLiteral("cannot create ") + m_file + QStringLiteral(", ") + systemError());
+        step(QStringLiteral("open"));
         return true;
     }
 
@@ -734,6 +735,7 @@ private:
         const auto started = failureOf([&] {
             if (!DurableFile::createEmpty(fresh, false) || !DamagedDatabase::replace(m_file, fresh))
                 throw systemFailure(QStringLiteral("cannot start a new history"));
+            step(QStringLiteral("open"));
             m_out.store = openStore(m_file);
         });
         if (started) {

@@ -112,7 +112,8 @@ void setProgress(std::function<void(Progress)> progress);
 
 /// Called on the opening thread with the name of each step of putting a mended copy in the damaged
 /// file's place, before it is taken: "link" (the kept name given), "hold" (the recordings
-/// held), "mended" (the copy named as whole), "replace" (the copy put in place).
+/// held), "mended" (the copy named as whole), "replace" (the copy put in place); and "open", as a
+/// new empty history has just taken the place of one kept aside or missing.
 void setSwapStep(std::function<void(const QString &step)> step);
 
 } // namespace HistoryOpen

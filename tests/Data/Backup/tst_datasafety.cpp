@@ -438,6 +438,33 @@ private Q_SLOTS:
         QCOMPARE(recordingNames().size(), 300);
     }
 
+    // The launch dies as soon as a new history has taken the place of one it kept aside, or of one
+    // that is missing: what it had to tell is told at the next launch, once.
+    void aNewHistoryCutShortStillTellsWhy_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a history kept aside") << false << int(HistoryOpen::Notice::Kind::keptDamaged);
+        QTest::newRow("a history missing") << true << int(HistoryOpen::Notice::Kind::historyMissing);
+    }
+
+    void aNewHistoryCutShortStillTellsWhy()
+    {
+        QFETCH(bool, missing);
+        QFETCH(int, kind);
+        freshDataFolder(QStringLiteral("new-history-cut-") + QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(AppPaths::ensureDataFolder());
+        QFile file(AppPaths::databaseFile() + (missing ? QStringLiteral(".damaged-2026-12-13T201500Z") : QString()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("These are my notes, not a database.\n").repeated(200));
+        file.close();
+
+        runChild({QStringLiteral("launch-killed"), QStringLiteral("open")}, QProcess::CrashExit);
+        QCOMPARE(runChild({QStringLiteral("launch")}).split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("0"), QStringLiteral("notice %1").arg(kind)}));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
+    }
+
     // A disk that fills up, really: a small file system of its own (tmpfs) mounted, for one child
     // process, where the data folder or the chosen archive lives. Needs the right to mount: root,
     // or an ordinary user where the system lets one make a namespace of one's own. A chroot or a
