@@ -147,9 +147,6 @@ bool QuilletApplication::launch()
         progress->showDrawn();
     }
 
-    // Only the running copy may touch the data folder, and before the store opens it: a restore cut
-    // short by a crash is finished or undone here, so the store never starts on an empty file.
-    DataFolderLaunch::beforeStoreOpens();
     ProgressNotice *opening = nullptr;
     openHistory(progress != nullptr, opening);
     appearance.reset(); // the services' own takes over before the notices are drawn again
@@ -223,6 +220,10 @@ void QuilletApplication::openHistory(bool restoring, ProgressNotice *&notice)
     std::atomic<bool> opened = false;
     QEventLoop loop;
     std::thread opener([&loop, &opened] {
+        // Only the running copy may touch the data folder, and before the store opens it: a restore
+        // cut short by a crash is finished or undone here, so the store never starts on an empty
+        // file; one that another copy is finishing is waited for.
+        DataFolderLaunch::beforeStoreOpens();
         SessionStore::shared();
         opened = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

@@ -47,10 +47,10 @@ public:
     AppServices *services() const { return m_services.get(); }
 
 private:
-    /// Opens the dictation history (SessionStore::shared()) on a thread of its own, the event loop
-    /// running meanwhile: waiting for another copy that has the history, or a mend of a damaged
-    /// one, may take seconds, and shows `notice`'s window from its start, drawn and redrawn,
-    /// unless `restoring` already says Quillet starts.
+    /// Runs the data folder's launch checks and opens the dictation history (SessionStore::shared())
+    /// on a thread of its own, the event loop running meanwhile: waiting for another copy that has
+    /// the history, or a mend of a damaged one, may take seconds, and shows `notice`'s window from
+    /// its start, drawn and redrawn, unless `restoring` already says Quillet starts.
     void openHistory(bool restoring, ProgressNotice *&notice);
     void reopen();
     /// Runs the event loop until the durable work the user started (a backup) has ended.

@@ -500,31 +500,52 @@ private Q_SLOTS:
         QVERIFY(!log().contains(QStringLiteral("app: told the user")));
     }
 
-    // Another copy has the history (here a program that holds its lock): a launch waits for it,
-    // and says so, however long that takes, until the user quits it, which ends the wait at the
-    // first asking and opens nothing.
+    // Another copy has the history, or is finishing a restore (here a program that holds its
+    // lock): a launch waits for it, however long that takes, answering other starts meanwhile, until
+    // the user quits it, which ends the wait at the first asking and opens nothing.
+    void aWaitForAnotherCopyEndsAtAQuit_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("the history") << QString()
+                                     << QStringLiteral("store: another copy of Quillet has the history open, waiting "
+                                                       "for it to close");
+        QTest::newRow("a restore") << QStringLiteral(".quillet-restore-staged-r1")
+                                   << QStringLiteral("app: waiting for a restore that another copy of Quillet is "
+                                                     "finishing");
+    }
+
     void aWaitForAnotherCopyEndsAtAQuit()
     {
+        QFETCH(QString, held);
+        QFETCH(QString, waiting);
+        QString lock = folder();
+        if (!held.isEmpty()) {
+            lock = QDir(folder()).filePath(held + QStringLiteral("/.held"));
+            QVERIFY(QDir(folder()).mkpath(held));
+            QVERIFY(QFile(lock).open(QIODevice::WriteOnly));
+        }
         QProcess holder;
         holder.start(QStringLiteral("flock"),
-                     {QStringLiteral("--exclusive"), folder(), QStringLiteral("sleep"), QStringLiteral("120")});
+                     {QStringLiteral("--exclusive"), lock, QStringLiteral("sleep"), QStringLiteral("120")});
         QVERIFY(holder.waitForStarted(5000));
         QTRY_VERIFY(
-            QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), folder(), QStringLiteral("true")})
+            QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), lock, QStringLiteral("true")})
             != 0);
         QProcess *quillet = startWithoutWaiting();
         QVERIFY(quillet);
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QStringLiteral("store: another copy of Quillet has the history "
-                                                               "open, waiting for it to close")),
-                                 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(smallWindowNamed(QStringLiteral("Quillet")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(waiting), 15000);
         QTest::qWait(1000);
+        // Another start is answered meanwhile: handed to the waiting copy, it ends.
+        QProcess *again = startWithoutWaiting();
+        QVERIFY(again);
+        QTRY_COMPARE_WITH_TIMEOUT(again->state(), QProcess::NotRunning, 15000);
+        QCOMPARE(again->exitCode(), 0);
         QCOMPARE(quillet->state(), QProcess::Running);
         quillet->terminate();
         // The event loop runs meanwhile: the program asks this test's tray host whether it is there.
         QTRY_COMPARE_WITH_TIMEOUT(quillet->state(), QProcess::NotRunning, 15000);
         QCOMPARE(quillet->exitStatus(), QProcess::NormalExit);
-        QVERIFY(log().contains(QStringLiteral("store: stopped waiting for the other copy of Quillet")));
         QVERIFY(!QFile::exists(database()));
         holder.kill();
         holder.waitForFinished(5000);

@@ -5,6 +5,7 @@
 #include "Data/Backup/BackupManager.h"
 #include "Data/Backup/RestoreSwap.h"
 #include "Data/Recordings/AudioArchive.h"
+#include "Data/Store/HistoryOpen.h"
 #include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 
@@ -16,7 +17,9 @@ void beforeStoreOpens()
     if (!AppPaths::ensureDataFolder())
         return; // the store's open fails on its own and says so
     AppPaths::tightenDataFolder();
-    RestoreSwap::recover(data);
+    // A quit while another copy finishes a restore ends the wait; the history is not opened then.
+    if (!RestoreSwap::recover(data, [] { return HistoryOpen::waitingStopped(); }))
+        return;
     BackupManager::clearCutShort(data);
 }
 
@@ -33,8 +36,8 @@ void afterStoreOpened(SessionStore *store)
     }
     const RecordingsHold::Held held = RecordingsHold::held(AppPaths::recordingsFolder(), store->databaseFile());
     if (held.unknown) {
-        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, a hold on some of them "
-                                            "cannot be read"));
+        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, which of them another "
+                                            "history holds is not known yet"));
         return;
     }
     if (!held.whose.isEmpty())

@@ -9,7 +9,8 @@ namespace DataFolderLaunch {
 /// Before the store opens: makes the data folder and what it holds the user's alone (an earlier
 /// build left them readable by everyone), finishes or undoes a restore that was cut short
 /// (RestoreSwap::recover), and removes what a backup cut short left behind (leaving alone what
-/// another copy, still quitting, is working in). Logs what it mended.
+/// another copy, still quitting, is working in). Logs what it mended. A quit while it waits for
+/// another copy's restore (HistoryOpen::stopWaiting()) ends the wait; nothing is opened then.
 void beforeStoreOpens();
 
 /// Once the store is open, on the thread pool (it reads the whole history and lists every

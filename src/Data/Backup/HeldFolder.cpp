@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -89,15 +92,25 @@ bool HeldFolder::unlessHeld(const QString &path, const std::function<void()> &cl
     return true;
 }
 
-void HeldFolder::onceFree(const QString &path, const std::function<void()> &waiting, const std::function<void()> &clear)
+bool HeldFolder::onceFree(const QString &path, const std::function<void()> &waiting, const std::function<void()> &clear,
+                          const std::function<bool()> &stopped)
 {
     const int fd = ::open(lockFile(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        waiting();
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    bool told = false;
+    // Asked again and again rather than waited for in one call, so that a quit can end the wait.
+    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        if (errno == EINTR)
+            continue;
+        if (!std::exchange(told, true))
+            waiting();
+        if (stopped && stopped()) {
+            ::close(fd);
+            return false;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     clear();
     if (fd >= 0)
         ::close(fd);
+    return true;
 }

@@ -29,8 +29,10 @@ public:
     /// live process holds it. False when it was held and `clear` did not run.
     static bool unlessHeld(const QString &path, const std::function<void()> &clear);
     /// Like unlessHeld(), but a folder a live process holds is waited for: `waiting` is told, and
-    /// `clear` runs once that process let go of it (it ended, or finished its work there).
-    static void onceFree(const QString &path, const std::function<void()> &waiting, const std::function<void()> &clear);
+    /// `clear` runs once that process let go of it (it ended, or finished its work there). A wait
+    /// that `stopped` ends (asked again and again meanwhile) leaves the folder as it is: false.
+    static bool onceFree(const QString &path, const std::function<void()> &waiting, const std::function<void()> &clear,
+                         const std::function<bool()> &stopped = {});
 
     /// The name of the lock file inside a held folder.
     static QString lockName();

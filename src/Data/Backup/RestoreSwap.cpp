@@ -202,7 +202,7 @@ void RestoreSwap::removeWork(const QString &previous, const QString &staged)
     QDir(staged).removeRecursively();
 }
 
-void RestoreSwap::recover(const QString &dataFolder)
+bool RestoreSwap::recover(const QString &dataFolder, const std::function<bool()> &stopped)
 {
     // Each restore's working folders, by the id they share. A live restore (one that another copy,
     // still quitting, is finishing) holds its staging: it is swapping the very files this copy is
@@ -223,29 +223,34 @@ void RestoreSwap::recover(const QString &dataFolder)
             Log::shared().append(
                 QStringLiteral("app: waiting for a restore that another copy of Quillet is finishing"));
         };
-        HeldFolder::onceFree(staged, waiting, [&] {
-            const QString previous = in(dataFolder, previousPrefix + id);
-            if (QFileInfo(previous).isDir()) {
-                // Finished only when the restored database is really there to finish with.
-                const bool forward = exists(in(previous, completeMark))
-                                     && (exists(in(staged, databaseName)) || exists(in(dataFolder, databaseName)));
-                if (forward) {
-                    finish(dataFolder, previous, staged);
-                    Log::shared().append(QStringLiteral("app: finished a restore that was cut short"));
-                } else {
-                    rollBack(dataFolder, previous, staged);
-                    Log::shared().append(
-                        QStringLiteral("app: undid a restore that was cut short, the previous data is back"));
+        const bool cleared = HeldFolder::onceFree(
+            staged, waiting,
+            [&] {
+                const QString previous = in(dataFolder, previousPrefix + id);
+                if (QFileInfo(previous).isDir()) {
+                    // Finished only when the restored database is really there to finish with.
+                    const bool forward = exists(in(previous, completeMark))
+                                         && (exists(in(staged, databaseName)) || exists(in(dataFolder, databaseName)));
+                    if (forward) {
+                        finish(dataFolder, previous, staged);
+                        Log::shared().append(QStringLiteral("app: finished a restore that was cut short"));
+                    } else {
+                        rollBack(dataFolder, previous, staged);
+                        Log::shared().append(
+                            QStringLiteral("app: undid a restore that was cut short, the previous data is back"));
+                    }
                 }
-            }
-            // What is left has no data aside: staging of a restore that never swapped, or removals
-            // cut short.
-            if (exists(staged)) {
-                removeItem(staged);
-                Log::shared().append(QStringLiteral("app: removed the staging of a restore that was cut short"));
-            }
-            removeItem(in(dataFolder, discardPrefix + id));
-        });
+                // What is left has no data aside: staging of a restore that never swapped, or removals
+                // cut short.
+                if (exists(staged)) {
+                    removeItem(staged);
+                    Log::shared().append(QStringLiteral("app: removed the staging of a restore that was cut short"));
+                }
+                removeItem(in(dataFolder, discardPrefix + id));
+            },
+            stopped);
+        if (!cleared)
+            return false;
     }
     // Anything else of that prefix is of no restore at all.
     for (const QString &name : names) {
@@ -254,4 +259,5 @@ void RestoreSwap::recover(const QString &dataFolder)
         if (!ofARestore)
             removeItem(in(dataFolder, name));
     }
+    return true;
 }

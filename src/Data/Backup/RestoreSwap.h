@@ -41,8 +41,9 @@ public:
     /// At launch, before the store opens: finishes or undoes every restore that was cut short and
     /// removes the working folders left behind, logging what it did. A restore still running in
     /// another process (one that is quitting, finishing it first) holds its staging folder
-    /// (HeldFolder): this waits until it is done instead, and logs that it waits.
-    static void recover(const QString &dataFolder);
+    /// (HeldFolder): this waits until it is done instead, and logs that it waits. A wait that
+    /// `stopped` ends leaves that restore as it is: false.
+    static bool recover(const QString &dataFolder, const std::function<bool()> &stopped = {});
 
     /// True for the names of the working folders above, which are never part of a backup.
     static bool isWorkName(const QString &name);

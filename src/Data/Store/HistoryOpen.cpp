@@ -745,7 +745,10 @@ private:
             Notice why(Notice::Kind::notOpened, m_file);
             describe(*started, why, kRoomToOpen);
             notice.whyNoNewHistory = why.why;
-            forget(kept); // the next launch keeps it aside again, and says so then
+            // Where the damaged file still has the name, the next launch keeps it aside again and
+            // says so then; where a new history took it, what was said stays to be said.
+            if (DamagedDatabase::keptNameOf(m_file) == kept)
+                forget(kept);
         }
         DamagedDatabase::clearDamageFound(m_file);
         m_out.notice = notice;
@@ -870,6 +873,12 @@ void told(const QString &databaseFile, const Notice &notice)
 
 SessionStore *openShared()
 {
+    // A quit before the open (while the launch waited for another copy's restore, say): the
+    // folder may still be that copy's to change.
+    if (stopWaitingForTheHistory) {
+        log(QStringLiteral("the launch was asked to quit; the history is not opened"));
+        return nullptr;
+    }
     if (!holdTheHistory(AppPaths::dataFolder()))
         return nullptr;
     Outcome outcome = open(AppPaths::databaseFile(), AppPaths::recordingsFolder());
@@ -893,6 +902,11 @@ void sharedTold(const Notice &notice)
 void stopWaiting()
 {
     stopWaitingForTheHistory = true;
+}
+
+bool waitingStopped()
+{
+    return stopWaitingForTheHistory;
 }
 
 void setProgress(std::function<void(Progress)> hook)

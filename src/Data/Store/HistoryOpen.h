@@ -101,6 +101,8 @@ void sharedTold(const Notice &notice);
 /// Ends a wait for another copy that has the history (a quit came meanwhile): openShared() then
 /// opens nothing. Callable from any thread.
 void stopWaiting();
+/// Whether stopWaiting() was called: the launch's other waits for another copy end too.
+bool waitingStopped();
 
 /// What the open is busy with, for the launch to show.
 enum class Progress {

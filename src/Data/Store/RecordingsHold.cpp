@@ -12,6 +12,8 @@
 #include <optional>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace RecordingsHold {
 
@@ -26,7 +28,8 @@ const QString kEarlier = QStringLiteral(".an-earlier-history-");
 const QByteArray kHeading = QByteArrayLiteral("quillet recordings hold");
 const QString kWriting = QStringLiteral(".writing");
 const QString kRecording = QStringLiteral(".caf");
-// The name a hold gives every recording of a folder that could not be listed; no file has it.
+// What a hold names for every recording of a folder that could not be listed, followed by what
+// that folder was (folderIdentity()); no recording's name starts so.
 const QString kEverything = QStringLiteral("*");
 
 /// What `kept`'s name adds to the database's.
@@ -34,6 +37,38 @@ QString keptTag(const QString &kept)
 {
     const QString name = QFileInfo(kept).fileName();
     return name.mid(name.lastIndexOf(kKept));
+}
+
+/// What is at `folder`: where a link leads (a disk that is not mounted leaves it leading nowhere),
+/// else the device and inode of what is there. The recordings of a folder that could not be listed
+/// are that folder's: not those of another folder put in its place, nor of none.
+QString folderIdentity(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+        return QStringLiteral("link:") + (length > 0 ? QFile::decodeName(QByteArray(target, length)) : QString());
+    }
+    return QStringLiteral("%1:%2").arg(qulonglong(info.st_dev)).arg(qulonglong(info.st_ino));
+}
+
+/// Takes the "every recording of a folder" names out of `names`; gives what each folder was.
+QStringList takeEverything(QSet<QString> &names)
+{
+    QStringList folders;
+    for (auto it = names.begin(); it != names.end();) {
+        if (it->startsWith(kEverything)) {
+            folders << it->mid(kEverything.size());
+            it = names.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return folders;
 }
 
 QString stamp(const QDateTime &at)
@@ -155,7 +190,7 @@ QStringList everythingIn(const QString &folder)
 {
     bool readable = true;
     const QStringList names = recordingsIn(folder, &readable);
-    return readable ? names : QStringList{kEverything};
+    return readable ? names : QStringList{kEverything + folderIdentity(folder)};
 }
 
 Written holdFor(const QString &folder, const QString &databaseFile, const QString &kept, const QStringList &names)
@@ -240,9 +275,14 @@ void settle(const QString &folder, const QString &databaseFile)
             }
             continue;
         }
-        const bool everything = names.remove(kEverything);
-        if (everything) {
-            if (!readable)
+        const QStringList everything = takeEverything(names);
+        if (!everything.isEmpty()) {
+            // Named only from the very folder that could not be listed, once it can: another put in
+            // its place, or none, would name none of its recordings, and they would go.
+            const QString now = folderIdentity(folder);
+            if (!readable || std::any_of(everything.cbegin(), everything.cend(), [&now](const QString &was) {
+                    return was != now;
+                }))
                 continue;
             names.unite(QSet<QString>(present.cbegin(), present.cend()));
             if (!writeHold(path, names))
@@ -273,7 +313,7 @@ Held held(const QString &folder, const QString &databaseFile)
         } else {
             continue;
         }
-        if (!readHold(path, result.names) || result.names.remove(kEverything))
+        if (!readHold(path, result.names) || !takeEverything(result.names).isEmpty())
             result.unknown = true;
         if (!result.whose.contains(history))
             result.whose << history;

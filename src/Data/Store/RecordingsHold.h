@@ -26,7 +26,8 @@ namespace RecordingsHold {
 QStringList recordingsIn(const QString &folder, bool *readable = nullptr);
 
 /// What a hold of every recording in `folder` names now: recordingsIn(), or, where the folder
-/// cannot be listed, a name that stands for all of them until a launch can list it (settle()).
+/// cannot be listed, a name that stands for all of them until a launch can list that very folder
+/// (settle()): not another folder or link put in its place.
 QStringList everythingIn(const QString &folder);
 
 /// Where a hold was written.

@@ -560,6 +560,36 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(opened.notice->file), damaged);
     }
 
+    // A new history that took the damaged file's place but cannot open (something in its journal's
+    // place): what was kept aside stays to be told, at the launch that opens it.
+    void aNewHistoryThatCannotOpenStillTellsOfTheKeptFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quillet.sqlite"));
+        writeDamaged(QStringLiteral("garbage"), file);
+        const QString journal = file + QStringLiteral("-journal");
+        HistoryOpen::setSwapStep([&journal](const QString &step) {
+            if (step == QLatin1String("open"))
+                QDir().mkpath(journal);
+        });
+        const auto hook = qScopeGuard([] { HistoryOpen::setSwapStep({}); });
+        HistoryOpen::Outcome opened = openIn(dir);
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, Notice::Kind::keptDamaged);
+        QVERIFY(!opened.notice->newHistoryStarted);
+        const QString kept = opened.notice->file;
+
+        HistoryOpen::setSwapStep({});
+        QVERIFY(QDir().rmdir(journal));
+        opened = openIn(dir, kNow.addSecs(60));
+        QVERIFY(opened.store);
+        QVERIFY(!opened.notice);
+        QCOMPARE(opened.untold.size(), size_t(1));
+        QCOMPARE(opened.untold[0].kind, Notice::Kind::keptDamaged);
+        QCOMPARE(opened.untold[0].file, kept);
+    }
+
     // The recordings of a kept history go aside with it; a folder that cannot move (a mount point,
     // or here a name already taken) stays, its recordings held by name as the kept history's for
     // as long as the kept file is there: not those a new history makes after it. A hold an earlier
@@ -625,6 +655,13 @@ private Q_SLOTS:
         QVERIFY(place.held);
         QVERIFY(QFileInfo(folder).isSymLink());
         QVERIFY(RecordingsHold::held(folder, file).unknown);
+        // The user puts another folder in the link's place meanwhile: it names none of them.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        RecordingsHold::settle(folder, file);
+        QVERIFY(RecordingsHold::held(folder, file).unknown);
+        QVERIFY(QDir().rmdir(folder));
+        QVERIFY(QFile::link(disk, folder));
         QVERIFY(QFile::rename(disk + QStringLiteral("-away"), disk));
         RecordingsHold::settle(folder, file);
         held = RecordingsHold::held(folder, file);
