@@ -136,14 +136,18 @@ Written hold(const QString &folder, const QString &databaseFile, const QString &
 }
 
 /// The holds in `folder` and those beside `databaseFile`: their paths and what each says whose
-/// it is; a half-written hold is none.
-QList<std::pair<QString, QString>> holds(const QString &folder, const QString &databaseFile)
+/// it is. A half-written hold is none; `clearHalfWritten` removes it too (the step that wrote it
+/// did not go on, so nothing relies on it).
+QList<std::pair<QString, QString>> holds(const QString &folder, const QString &databaseFile,
+                                         bool clearHalfWritten = false)
 {
     QList<std::pair<QString, QString>> found;
-    const auto collect = [&found](const QDir &dir, const QString &prefix) {
+    const auto collect = [&found, clearHalfWritten](const QDir &dir, const QString &prefix) {
         for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
             if (!name.endsWith(kWriting))
                 found.append({dir.filePath(name), name.mid(prefix.size())});
+            else if (clearHalfWritten)
+                QFile::remove(dir.filePath(name));
         }
     };
     if (!folder.isEmpty())
@@ -251,27 +255,28 @@ void settle(const QString &folder, const QString &databaseFile)
 {
     if (folder.isEmpty())
         return;
-    const QFileInfo database(databaseFile);
-    // Never whole, so never in effect: the step that needed it did not go on.
-    for (const QString &leftover :
-         QDir(folder).entryList({kMark + QLatin1Char('*') + kWriting}, QDir::Files | QDir::Hidden))
-        QFile::remove(QDir(folder).filePath(leftover));
-    for (const QString &leftover :
-         database.dir().entryList({database.fileName() + kMark + QLatin1Char('*') + kWriting}, QDir::Files))
-        database.dir().remove(leftover);
-
+    const QString databaseFolder = QFileInfo(databaseFile).absolutePath();
+    // Listed only for a hold that needs what is there now: most launches have none.
     bool readable = true;
-    const QStringList present = recordingsIn(folder, &readable);
-    for (const auto &[path, tag] : holds(folder, databaseFile)) {
-        const bool waiting = QFileInfo(path).absolutePath() == database.absolutePath();
+    std::optional<QSet<QString>> listing;
+    const auto present = [&]() -> const QSet<QString> & {
+        if (!listing) {
+            const QStringList names = recordingsIn(folder, &readable);
+            listing.emplace(names.cbegin(), names.cend());
+        }
+        return *listing;
+    };
+    for (const auto &[path, tag] : holds(folder, databaseFile, true)) {
+        const bool waiting = QFileInfo(path).absolutePath() == databaseFolder;
         QSet<QString> names;
         if (!readHold(path, names)) {
             // An earlier build's hold kept every recording older than itself, as far as file times
             // tell: every recording there now is held instead, which keeps at least as much.
             QFile old(path);
+            const QSet<QString> &here = present();
             if (readable && old.open(QIODevice::ReadOnly) && old.size() == 0) {
                 old.close();
-                writeHold(path, QSet<QString>(present.cbegin(), present.cend()));
+                writeHold(path, here);
             }
             continue;
         }
@@ -280,18 +285,19 @@ void settle(const QString &folder, const QString &databaseFile)
             // Named only from the very folder that could not be listed, once it can: another put in
             // its place, or none, would name none of its recordings, and they would go.
             const QString now = folderIdentity(folder);
+            const QSet<QString> &here = present();
             if (!readable || std::any_of(everything.cbegin(), everything.cend(), [&now](const QString &was) {
                     return was != now;
                 }))
                 continue;
-            names.unite(QSet<QString>(present.cbegin(), present.cend()));
+            names.unite(here);
             if (!writeHold(path, names))
                 continue;
         }
         if (waiting && QFileInfo(folder).isDir() && readHold(inFolder(folder, tag), names)
             && writeHold(inFolder(folder, tag), names)) {
             QFile::remove(path);
-            DurableFile::syncFolder(database.absolutePath());
+            DurableFile::syncFolder(databaseFolder);
         }
     }
 }
