@@ -347,11 +347,12 @@ private:
         const DamagedDatabase::Lost lost = lostIn(kept);
         std::optional<Notice> notice;
         if (lost.any()) {
-            if (!holdRecordings(kept, m_mending)) {
+            bool held = false;
+            if (!holdRecordings(kept, m_mending, held)) {
                 leaveAsItIs(systemFailure(QStringLiteral("cannot hold the recordings in ") + m_recordings));
                 return false;
             }
-            notice = lostNotice(kept, lost);
+            notice = lostNotice(kept, lost, held);
             remember(*notice);
         }
         if (!DamagedDatabase::replace(m_file, m_mending)) {
@@ -539,11 +540,12 @@ private:
         std::optional<Notice> notice;
         if (lost.any()) {
             step(QStringLiteral("hold"));
-            if (!holdRecordings(kept, m_partial)) {
+            bool held = false;
+            if (!holdRecordings(kept, m_partial, held)) {
                 undo(QStringLiteral("cannot hold the recordings in ") + m_recordings);
                 return;
             }
-            notice = lostNotice(kept, lost);
+            notice = lostNotice(kept, lost, held);
             remember(*notice);
         }
         step(QStringLiteral("mended"));
@@ -613,11 +615,13 @@ private:
     }
 
     /// Holds the recordings that no dictation of `history`, the mended copy, names, as those of the
-    /// history kept as `kept`. False, with errno set, when no hold could be written.
-    bool holdRecordings(const QString &kept, const QString &history)
+    /// history kept as `kept`; `held` says whether there were any. False, with errno set, when no
+    /// hold could be written.
+    bool holdRecordings(const QString &kept, const QString &history, bool &held)
     {
         const QStringList names = withoutDictationIn(history);
-        if (names.isEmpty())
+        held = !names.isEmpty();
+        if (!held)
             return true;
         const RecordingsHold::Written written = RecordingsHold::holdFor(m_recordings, m_file, kept, names);
         if (written == RecordingsHold::Written::nowhere) {
@@ -641,13 +645,14 @@ private:
                    : QString();
     }
 
-    Notice lostNotice(const QString &kept, const DamagedDatabase::Lost &lost) const
+    /// `held`: recordings that the kept file's dictations may have are held for it.
+    Notice lostNotice(const QString &kept, const DamagedDatabase::Lost &lost, bool held) const
     {
         Notice notice(Notice::Kind::rowsLost, kept);
         notice.dictationsLost = lost.dictations;
         notice.dictionaryEntriesLost = lost.dictionaryEntries;
         notice.appRulesLost = lost.appRules;
-        if (!RecordingsHold::everythingIn(m_recordings).isEmpty()) {
+        if (held) {
             notice.recordings = m_recordings;
             notice.recordingsHeld = true;
         }
