@@ -53,22 +53,29 @@ bool createEmpty(const QString &path, bool exclusive)
     return synced;
 }
 
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // took nothing, and said no more
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool write(const QString &path, const QByteArray &content)
 {
     const QByteArray writing = QFile::encodeName(path + QStringLiteral(".writing"));
     const int fd = ::open(writing.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bool ok = done == content.size() && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     int error = errno;
     ::close(fd);
     if (ok && ::rename(writing.constData(), QFile::encodeName(path).constData()) != 0) {

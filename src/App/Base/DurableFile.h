@@ -21,6 +21,10 @@ void syncFolder(const QString &folder);
 /// it cannot.
 bool createEmpty(const QString &path, bool exclusive);
 
+/// Writes all of `bytes` to `fd`, however many calls that takes. False, with errno set, when it
+/// cannot.
+bool writeAll(int fd, const QByteArray &bytes);
+
 /// Puts `content` under `path` whole: written beside it under a name of its own, on disk, then
 /// renamed over it, the name on disk too. A death leaves the old file or the new one there, and at
 /// most the half-written one beside it (`path` + ".writing"). False, with errno set and `path`

@@ -20,19 +20,6 @@ const QString partialMark = QStringLiteral(".partial-");
 // A file name may take 255 bytes; the mark and the id take 46 of them.
 constexpr qsizetype longestNamePart = 160;
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 AtomicFile::AtomicFile(const QString &destination)
@@ -95,7 +82,7 @@ bool AtomicFile::write(const QString &destination, const QByteArray &bytes, int 
     if (written) {
         const int fd = ::open(QFile::encodeName(file.path()).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        written = fd >= 0 && writeAll(fd, bytes);
+        written = fd >= 0 && DurableFile::writeAll(fd, bytes);
         if (!written)
             file.m_error = errno;
         if (fd >= 0 && ::close(fd) != 0 && written) {
