@@ -150,6 +150,29 @@ class TestDamagedStoreProcess : public QObject
         return TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).mid(m_logStart);
     }
 
+    /// log() reads what the launches from now on write.
+    void logFromHere()
+    {
+        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+    }
+
+    /// How many launches in log() ran the clearing of recordings without a dictation to its end.
+    qsizetype sweeps() const
+    {
+        const QString all = log();
+        return all.count(QStringLiteral("archive: no recording to remove"))
+               + all.count(QRegularExpression(QStringLiteral("archive: removed \\d+ recordings without a dictation")));
+    }
+
+    /// Waits for the launch's clearing of recordings without a dictation to end; whether it removed
+    /// none.
+    bool sweptNone() const
+    {
+        return QTest::qWaitFor([this] { return sweeps() > 0; }, 15000)
+               && log().contains(QStringLiteral("archive: no recording to remove"))
+               && !log().contains(QStringLiteral("archive: removed"));
+    }
+
     QString recordings() const { return QDir(folder()).filePath(QStringLiteral("Recordings")); }
     QStringList recordingNames() const
     {
@@ -335,12 +358,13 @@ private Q_SLOTS:
             QCOMPARE(windowNames(told), QStringList());
             QCOMPARE(recordingNames().size(), 300);
             stopAll();
-            m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+            logFromHere();
         }
         QVERIFY(start());
         QTRY_COMPARE_WITH_TIMEOUT(windowNames(told).size(), 1, 10000);
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
                                                   "holds those of the history kept as ")));
+        QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 300);
         QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("299"));
         // The kept file, beside it its log and shared memory where the damaged file had them.
@@ -352,13 +376,12 @@ private Q_SLOTS:
         // recordings it holds. The lost dictation's recording stays all the same.
         stopAll();
         QVERIFY(redate(2 * 3600, 3600));
-        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        logFromHere();
         QVERIFY(start());
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
                                                   "holds those of the history kept as ")));
-        QTest::qWait(1000);
+        QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 300);
-        QVERIFY(!log().contains(QStringLiteral("archive: removed")));
     }
 
     // A launch that starts a new history removes none of the recordings already there, whatever
@@ -418,8 +441,10 @@ private Q_SLOTS:
 
         QVERIFY(start());
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, ")));
-        QTest::qWait(1000);
-        QVERIFY(!log().contains(QStringLiteral("archive: removed")));
+        if (recordingsFolder == QLatin1String("away")) // nothing is swept before the folder can be listed
+            QVERIFY(log().contains(QStringLiteral("which of them another history holds is not known yet")));
+        else
+            QVERIFY(sweptNone());
         const QStringList waiting =
             QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files);
         QCOMPARE(waiting.size(), recordingsFolder.isEmpty() ? 0 : 1);
@@ -430,11 +455,11 @@ private Q_SLOTS:
         if (recordingsFolder == QLatin1String("away"))
             QVERIFY(QDir().rename(disk + QStringLiteral("-unmounted"), disk));
         QCOMPARE(recordingNames().size(), 50);
-        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        logFromHere();
         QVERIFY(start());
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the folder also "
                                                   "holds those of an earlier history")));
-        QTest::qWait(1000);
+        QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 50);
         QCOMPARE(QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files),
                  QStringList());
@@ -453,7 +478,8 @@ private Q_SLOTS:
         DamagedIndexes::damage(database(), DamagedIndexes::Damage::pageNeverUsed);
         for (int launch = 0; launch < 3; ++launch) {
             QVERIFY(start());
-            QTest::qWait(1500); // the whole check and the clearing of recordings
+            // The whole check, then the clearing of recordings where it found the history whole.
+            QTRY_COMPARE_WITH_TIMEOUT(log().count(QStringLiteral("did not check whole")) + sweeps(), launch + 1, 15000);
             stopAll();
         }
         const QString all = log();
@@ -493,7 +519,7 @@ private Q_SLOTS:
         QVERIFY(start());
         QTRY_COMPARE_WITH_TIMEOUT(windowNames(told).size(), 1, 10000);
         stopAll();
-        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        logFromHere();
         QVERIFY(start());
         QTest::qWait(3000); // past the launch's message
         QCOMPARE(windowNames(told), QStringList());
@@ -631,9 +657,10 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(staged, database() + QStringLiteral(".damaged-2026-12-13T201500Z")));
 
         QVERIFY(start());
-        QTest::qWait(3000); // past the launch's message and the clearing of recordings
+        QTest::qWait(3000); // past the launch's message
         QCOMPARE(windowNames(QStringLiteral("^Dictation history not found$")).size(), keptFile && !mendedCopy ? 1 : 0);
         QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QString::number(rows));
+        QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 20);
         if (mendedCopy)
             QVERIFY(
@@ -845,7 +872,7 @@ private Q_SLOTS:
         stopAll();
 
         // The next launch over the same file says nothing more.
-        m_logStart = TestSupport::readText(QDir(folder()).filePath(QStringLiteral("debug.log"))).size();
+        logFromHere();
         QVERIFY(start());
         QVERIFY(log().contains(QStringLiteral("newer version of Quillet")));
         QTest::qWait(3000); // past the launch's message

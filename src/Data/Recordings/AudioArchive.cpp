@@ -152,6 +152,8 @@ int AudioArchive::removeOrphans(SessionStore &store, qint64 minimumAgeSeconds, c
         Log::shared().append(QStringLiteral("archive: removed %1 recordings without a dictation").arg(orphans));
     if (torn > 0)
         Log::shared().append(QStringLiteral("archive: removed %1 recordings a crash left unfinished").arg(torn));
+    if (orphans + torn == 0)
+        Log::shared().append(QStringLiteral("archive: no recording to remove"));
     return orphans + torn;
 }
 
