@@ -327,4 +327,12 @@ Held held(const QString &folder, const QString &databaseFile)
     return result;
 }
 
+QStringList holdFiles(const QString &folder, const QString &databaseFile)
+{
+    QStringList files;
+    for (const auto &[path, tag] : holds(folder, databaseFile))
+        files << path;
+    return files;
+}
+
 } // namespace RecordingsHold

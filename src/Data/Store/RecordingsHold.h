@@ -82,4 +82,8 @@ struct Held
 /// A hold whose kept file is gone (the user removed it) is removed too.
 Held held(const QString &folder, const QString &databaseFile);
 
+/// The hold files themselves: those in `folder`, then those waiting beside `databaseFile`. For
+/// whatever carries the recordings elsewhere (a backup, a restore), which carries these with them.
+QStringList holdFiles(const QString &folder, const QString &databaseFile);
+
 } // namespace RecordingsHold
