@@ -158,7 +158,7 @@ QStringList DatabaseMigrator::appliedNames(SQLite::Database &db)
     try {
         return readNames(db);
     } catch (const SQLite::Exception &e) {
-        throw SqliteErrors::toStoreError(e);
+        throw SqliteErrors::toStoreError(e, db.getHandle());
     }
 }
 
@@ -210,6 +210,6 @@ void DatabaseMigrator::migrate(SQLite::Database &db)
                 QStringLiteral("store: %1 applied in %2 ms").arg(QLatin1String(m.name)).arg(timer.elapsed()));
         }
     } catch (const SQLite::Exception &e) {
-        throw SqliteErrors::toStoreError(e);
+        throw SqliteErrors::toStoreError(e, db.getHandle());
     }
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -170,9 +171,10 @@ void SessionStore::open(int waitMs)
 
 void SessionStore::openConnections(int waitMs)
 {
+    std::unique_ptr<SQLite::Database> db;
     try {
         // The migrations wait `waitMs` for a lock; every access after them the usual time.
-        auto db = connectTo(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
+        db = connectTo(m_databaseFile, SQLite::OPEN_CREATE, waitMs);
         // A file the open refuses stays as it was: closing it must not copy a log beside it into it.
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         DatabaseMigrator::migrate(*db);
@@ -209,7 +211,12 @@ void SessionStore::openConnections(int waitMs)
             m_readersOpen = 1;
         }
     } catch (const SQLite::Exception &e) {
-        throw SqliteErrors::toStoreError(e);
+        // Where no connection came of it, the system's reason is still errno, as SQLite took it.
+        const int systemError = errno;
+        if (db)
+            throw SqliteErrors::toStoreError(e, db->getHandle());
+        const StoreError error = SqliteErrors::toStoreError(e);
+        throw StoreError(error.kind(), error.description(), error.resultCode(), systemError);
     }
 }
 
