@@ -42,6 +42,14 @@ QString whatWasLost(const Notice &notice)
     return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
+/// "The 50 recordings", or "The recordings" where how many is not known.
+QString earlierRecordings(const Notice &notice)
+{
+    if (notice.earlierRecordings > 1)
+        return QStringLiteral("The %1 recordings").arg(notice.earlierRecordings);
+    return QStringLiteral("The recordings");
+}
+
 void tellKeptDamaged(const Notice &notice, Dialogs &dialogs)
 {
     QString text =
@@ -90,7 +98,10 @@ QString whatToDo(const Notice &notice, const char *then)
     QString text;
     if (notice.diskFull) {
         const qint64 megabytes = qMax<qint64>(1, qint64(std::ceil(double(notice.roomNeeded) / (1024 * 1024))));
-        text = QStringLiteral(" Free about %1 MB on the disk that holds it, then start Quillet again%2.")
+        text = (notice.quotaFull ? QStringLiteral(" Free about %1 MB of your disk quota, or ask for a larger one, then "
+                                                  "start Quillet again%2.")
+                                 : QStringLiteral(" Free about %1 MB on the disk that holds it, then start Quillet "
+                                                  "again%2."))
                    .arg(megabytes)
                    .arg(QLatin1String(then));
     } else if (notice.lockedByAnother) {
@@ -126,9 +137,31 @@ void tellHistoryMissing(const Notice &notice, Dialogs &dialogs)
     QString text = QStringLiteral("Quillet found no dictation history, only the damaged one it kept as %1, so it "
                                   "started a new history. The kept file stays as it is.")
                        .arg(quoted(notice.file));
-    if (notice.recordingsHeld)
-        text += QStringLiteral(" The recordings already in %1 are left where they are.").arg(quoted(notice.recordings));
+    if (notice.recordingsHeld && notice.earlierRecordings == 1)
+        text += QStringLiteral(" The recording already in %1 is left where it is.").arg(quoted(notice.recordings));
+    else if (notice.recordingsHeld)
+        text += QStringLiteral(" %1 already in %2 are left where they are.")
+                    .arg(earlierRecordings(notice), quoted(notice.recordings));
     dialogs.inform(QStringLiteral("Dictation history not found"), text);
+}
+
+void tellHistoryNotFound(const Notice &notice, Dialogs &dialogs)
+{
+    QString text = notice.unreadable
+                       ? QStringLiteral("Quillet could not read a dictation history in %1, so it started a new one "
+                                        "there.")
+                       : QStringLiteral("Quillet found no dictation history at %1, so it started a new one.");
+    text = text.arg(quoted(notice.file));
+    if (notice.recordingsHeld && notice.earlierRecordings == 1)
+        text += QStringLiteral(" The recording of an earlier dictation in %1 is kept where it is, though no page "
+                               "shows it.")
+                    .arg(quoted(notice.recordings));
+    else if (notice.recordingsHeld)
+        text += QStringLiteral(" %1 of earlier dictations in %2 are kept where they are, though no page shows them.")
+                    .arg(earlierRecordings(notice), quoted(notice.recordings));
+    dialogs.inform(notice.unreadable ? QStringLiteral("Dictation history could not be read")
+                                     : QStringLiteral("Dictation history not found"),
+                   text);
 }
 
 } // namespace
@@ -143,6 +176,7 @@ void tellOnce(const std::optional<Notice> &notice, Dialogs &dialogs, Settings &s
     case Notice::Kind::notMended: tellNotMended(*notice, dialogs); break;
     case Notice::Kind::notOpened: tellNotOpened(*notice, dialogs); break;
     case Notice::Kind::historyMissing: tellHistoryMissing(*notice, dialogs); break;
+    case Notice::Kind::historyNotFound: tellHistoryNotFound(*notice, dialogs); break;
     case Notice::Kind::newerVersion:
         if (settings.stringValue(Settings::newerDatabaseTold) == notice->identity)
             return;

@@ -5,6 +5,7 @@
 // index is told, the damaged file and the recordings kept; a history whose place is empty gets its
 // mended copy back, or the user is told what was found; a newer version's file is left alone and
 // told about at the first launch only.
+#include "Data/Store/SessionStore.h"
 #include "support/DamagedIndexes.h"
 #include "support/SpokenDictation.h"
 #include "support/StatusNotifierWatcher.h"
@@ -29,9 +30,12 @@
 
 Q_DECLARE_METATYPE(DamagedIndexes::Damage)
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +121,32 @@ QByteArray fingerprint(const QString &file)
 }
 
 /// Runs `sql` on `file`; the first column of the first row, or an empty string.
+QString query(const QString &file, const char *sql);
+
+/// Adds `count` dictations to the closed history at `file` in its log alone, as a launch that
+/// stored them and died before a checkpoint leaves it.
+void addToLog(const QString &file, int count)
+{
+    auto db = SessionStore::connectTo(file, 0, 5000);
+    sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db->exec("PRAGMA wal_autocheckpoint = 0");
+    db->exec(QStringLiteral("CREATE TEMP TABLE more AS SELECT * FROM sessions ORDER BY createdAt DESC LIMIT %1;"
+                            "UPDATE more SET id = printf('%s-0000-4000-8000-%012d', upper(hex(randomblob(4))), rowid);"
+                            "INSERT INTO sessions SELECT * FROM more;")
+                 .arg(count)
+                 .toStdString());
+}
+
+/// Whether `a` and `b` are names of one file.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_ino == second.st_ino
+           && first.st_dev == second.st_dev;
+}
+
 QString query(const QString &file, const char *sql)
 {
     sqlite3 *db = nullptr;
@@ -394,17 +424,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("history");
         QTest::addColumn<QString>("recordingsFolder");
-        QTest::newRow("a file of 0 bytes") << QStringLiteral("empty") << QString();
-        QTest::newRow("a file without the tables") << QStringLiteral("no tables") << QString();
-        QTest::newRow("no file, the folder refusing the hold") << QStringLiteral("none") << QStringLiteral("refuses");
+        QTest::addColumn<QString>("told"); // the message's title
+        const QString unread = QStringLiteral("Dictation history could not be read");
+        const QString notFound = QStringLiteral("Dictation history not found");
+        QTest::newRow("a file of 0 bytes") << QStringLiteral("empty") << QString() << unread;
+        QTest::newRow("a file without the tables") << QStringLiteral("no tables") << QString() << unread;
+        QTest::newRow("no file") << QStringLiteral("none") << QString() << notFound;
+        QTest::newRow("no file, the folder refusing the hold")
+            << QStringLiteral("none") << QStringLiteral("refuses") << notFound;
         QTest::newRow("no file, the recordings on a disk not mounted")
-            << QStringLiteral("none") << QStringLiteral("away");
+            << QStringLiteral("none") << QStringLiteral("away") << notFound;
     }
 
     void aNewHistoryTakesNoRecordingForItsOwn()
     {
         QFETCH(QString, history);
         QFETCH(QString, recordingsFolder);
+        QFETCH(QString, told);
         const bool folderRefusesTheHold = recordingsFolder == QLatin1String("refuses");
         QStringList ids;
         for (int i = 0; i < 50; ++i)
@@ -440,6 +476,12 @@ private Q_SLOTS:
         }
 
         QVERIFY(start());
+        // Told once that the history was lost and a new one started, with how many recordings
+        // are kept where, which no page shows.
+        QTRY_COMPARE_WITH_TIMEOUT(windowNames(QLatin1Char('^') + told + QLatin1Char('$')).size(), 1, 10000);
+        QVERIFY(log().contains(recordingsFolder == QLatin1String("away")
+                                   ? QStringLiteral("store: the recordings in %1 are left").arg(recordings())
+                                   : QStringLiteral("store: the 50 recordings in %1 are left").arg(recordings())));
         QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, ")));
         if (recordingsFolder == QLatin1String("away")) // nothing is swept before the folder can be listed
             QVERIFY(log().contains(QStringLiteral("which of them another history holds is not known yet")));
@@ -461,12 +503,136 @@ private Q_SLOTS:
                                                   "holds those of an earlier history")));
         QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 50);
+        QTest::qWait(3000); // past the launch's message
+        QCOMPARE(windowNames(QStringLiteral("^Dictation history")), QStringList());
         QCOMPARE(QDir(folder()).entryList({QStringLiteral("quillet.sqlite.recordings-of.*")}, QDir::Files),
                  QStringList());
         QCOMPARE(QDir(recordings())
                      .entryList({QStringLiteral(".recordings-of.an-earlier-history-*")}, QDir::Files | QDir::Hidden)
                      .size(),
                  1);
+    }
+
+    // A first launch in a home with nothing in it says nothing about a history.
+    void aNewHomeStartsWithoutAWord()
+    {
+        QVERIFY(start());
+        QTest::qWait(3000); // past the launch's message
+        QCOMPARE(windowNames(QStringLiteral("^Dictation history|Damaged history")), QStringList());
+        QVERIFY(!log().contains(QStringLiteral("app: told the user")));
+    }
+
+    // A keep cut short between giving the history its kept name and a new file taking the
+    // history's place: the history is still the kept file, its log gone from beside it, the kept
+    // name's still there. The launch never writes through either name: the history gets its log
+    // back and its rows go into a copy of its own, or, where the keep had already taken the
+    // recordings with it, the keep is finished and said. The kept file and its log stay byte for
+    // byte as they were, and the next launch has nothing left to do.
+    void aKeepCutShortIsFinishedWithoutWritingTheKeptFile_data()
+    {
+        QTest::addColumn<bool>("recordingsMoved");
+        QTest::newRow("the rows go into a copy") << false;
+        QTest::newRow("the recordings gone with the kept file") << true;
+    }
+
+    void aKeepCutShortIsFinishedWithoutWritingTheKeptFile()
+    {
+        QFETCH(bool, recordingsMoved);
+        DamagedIndexes::writeHistory(database(), 300);
+        const QStringList ids = DamagedIndexes::ids(database());
+        addToLog(database(), 5);
+        const QString wal = database() + QStringLiteral("-wal");
+        QVERIFY(QFileInfo(wal).size() > 0);
+        const QString tag = QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString kept = database() + tag;
+        QCOMPARE(::link(QFile::encodeName(database()).constData(), QFile::encodeName(kept).constData()), 0);
+        QCOMPARE(
+            ::link(QFile::encodeName(wal).constData(), QFile::encodeName(kept + QStringLiteral("-wal")).constData()),
+            0);
+        QVERIFY(QFile::remove(wal));
+        QFile::remove(database() + QStringLiteral("-shm"));
+        if (recordingsMoved) {
+            DamagedIndexes::writeRecordings(recordings(), ids, 3600);
+            QVERIFY(QDir().rename(recordings(), recordings() + tag));
+        }
+        const QByteArray keptBefore = fingerprint(kept);
+        const QByteArray keptLogBefore = fingerprint(kept + QStringLiteral("-wal"));
+
+        QVERIFY(start());
+        if (recordingsMoved) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                windowNames(QLatin1String("^Damaged history kept as quillet.sqlite") + tag).size(), 1, 10000);
+            QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("0"));
+            QCOMPARE(QDir(recordings() + tag).entryList({QStringLiteral("*.caf")}, QDir::Files).size(), 300);
+        } else {
+            QTRY_VERIFY(log().contains(QStringLiteral("store: the rows that read copied into a new file")));
+            QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("305"));
+        }
+        QVERIFY(!sameFile(database(), kept));
+        QCOMPARE(fingerprint(kept), keptBefore);
+        QCOMPARE(fingerprint(kept + QStringLiteral("-wal")), keptLogBefore);
+        stopAll();
+        QCOMPARE(fingerprint(kept), keptBefore);
+        QCOMPARE(fingerprint(kept + QStringLiteral("-wal")), keptLogBefore);
+        // Read with its log, the kept file holds all it held, whole: read from a copy, which the
+        // read may change.
+        const QString copy = QDir(m_runtime).filePath(QStringLiteral("kept-copy.sqlite"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile::remove(copy + suffix);
+            QVERIFY(QFile::copy(kept + suffix, copy + suffix));
+        }
+        QCOMPARE(query(copy, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(query(copy, "SELECT count(*) FROM sessions"), QStringLiteral("305"));
+
+        logFromHere();
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("archive: ")));
+        QTest::qWait(3000); // past the launch's message
+        QCOMPARE(windowNames(QStringLiteral("^Damaged history|could not be")), QStringList());
+        for (const char *again : {"kept as", "damage", "copied into a new file", "mend"})
+            QVERIFY2(!log().contains(QLatin1String(again)), qPrintable(log()));
+        QCOMPARE(fingerprint(kept), keptBefore);
+        QCOMPARE(fingerprint(kept + QStringLiteral("-wal")), keptLogBefore);
+    }
+
+    // Where the lock against other copies cannot be taken at all (here a folder in the lock
+    // file's place; on a network home, a lock the file system refuses), the history is opened all
+    // the same, but nothing that only the one copy with it may do is done: no recording is
+    // cleared, and a damaged history is left as it is, told, rather than renamed.
+    void aHistoryThatCannotBeLockedIsNeitherRenamedNorSwept_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a whole history") << false;
+        QTest::newRow("a damaged history") << true;
+    }
+
+    void aHistoryThatCannotBeLockedIsNeitherRenamedNorSwept()
+    {
+        QFETCH(bool, damaged);
+        QVERIFY(QDir().mkpath(QDir(folder()).filePath(QStringLiteral("quillet.lock"))));
+        DamagedIndexes::writeHistory(database(), 20);
+        QStringList ids = DamagedIndexes::ids(database());
+        ids << QStringLiteral("0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60"); // no dictation has it
+        DamagedIndexes::writeRecordings(recordings(), ids, 3600);
+        if (damaged)
+            DamagedIndexes::damage(database(), DamagedIndexes::Damage::newestRowLost);
+        const QByteArray before = fingerprint(database());
+
+        QVERIFY(start());
+        QTRY_VERIFY(log().contains(QStringLiteral("store: cannot lock the history against another copy of Quillet")));
+        if (damaged) {
+            QTRY_COMPARE_WITH_TIMEOUT(windowNames(QStringLiteral("^The dictation history could not be mended$")).size(),
+                                      1, 10000);
+            QCOMPARE(fingerprint(database()), before);
+            QCOMPARE(QDir(folder()).entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.mending*")},
+                                              QDir::AllEntries),
+                     QStringList());
+        } else {
+            QTRY_VERIFY(log().contains(QStringLiteral("archive: recordings without a dictation left, the history is "
+                                                      "not locked against other copies of Quillet")));
+            QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("20"));
+        }
+        QCOMPARE(recordingNames().size(), 21);
     }
 
     // Pages that no table uses survive the indexes made again: the launch after the whole check
@@ -658,7 +824,7 @@ private Q_SLOTS:
 
         QVERIFY(start());
         QTest::qWait(3000); // past the launch's message
-        QCOMPARE(windowNames(QStringLiteral("^Dictation history not found$")).size(), keptFile && !mendedCopy ? 1 : 0);
+        QCOMPARE(windowNames(QStringLiteral("^Dictation history not found$")).size(), mendedCopy ? 0 : 1);
         QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QString::number(rows));
         QVERIFY(sweptNone());
         QCOMPARE(recordingNames().size(), 20);

@@ -87,10 +87,11 @@ private Q_SLOTS:
     void theMendsOutcomesAreSaid_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<qint64>("dictations");
+        QTest::addColumn<qint64>("dictations"); // historyMissing, historyNotFound: the earlier recordings
         QTest::addColumn<qint64>("entries");
         QTest::addColumn<bool>("held");
-        QTest::addColumn<QString>("why"); // notMended, notOpened: "full", "lock" or an error
+        // notMended, notOpened: "full", "quota", "lock" or an error; historyNotFound: "unreadable" or none
+        QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QStringList>("unsaid");
@@ -135,6 +136,13 @@ private Q_SLOTS:
                            QStringLiteral("Free about 4 MB on the disk that holds it, then start Quillet again."),
                            QStringLiteral("none is saved")}
             << QStringList{QStringLiteral("damaged"), QStringLiteral("mend")};
+        QTest::newRow("not opened, a full quota")
+            << notOpened << qint64(0) << qint64(0) << false << QStringLiteral("quota")
+            << QStringLiteral("The dictation history could not be opened")
+            << QStringList{QStringLiteral(": your disk quota is used up. The file is left as it is."),
+                           QStringLiteral("Free about 4 MB of your disk quota, or ask for a larger one, then start "
+                                          "Quillet again.")}
+            << QStringList{QStringLiteral("disk is full"), QStringLiteral("on the disk that holds it")};
         QTest::newRow("not opened, an error")
             << notOpened << qint64(0) << qint64(0) << false << QStringLiteral("SQLite error 8: attempt to write")
             << QStringLiteral("The dictation history could not be opened")
@@ -147,6 +155,31 @@ private Q_SLOTS:
                            QStringLiteral("The recordings already in ") + recordings
                                + QStringLiteral(" are left where they are.")}
             << QStringList{};
+        QTest::newRow("history missing, 50 recordings held")
+            << missing << qint64(50) << qint64(0) << true << QString() << QStringLiteral("Dictation history not found")
+            << QStringList{QStringLiteral("The 50 recordings already in ") + recordings
+                           + QStringLiteral(" are left where they are.")}
+            << QStringList{};
+        const int notFound = int(Notice::Kind::historyNotFound);
+        QTest::newRow("history not found, 50 recordings held")
+            << notFound << qint64(50) << qint64(0) << true << QString() << QStringLiteral("Dictation history not found")
+            << QStringList{QStringLiteral("Quillet found no dictation history at ") + history
+                               + QStringLiteral(", so it started a new one."),
+                           QStringLiteral("The 50 recordings of earlier dictations in ") + recordings
+                               + QStringLiteral(" are kept where they are, though no page shows them.")}
+            << QStringList{QStringLiteral("damaged")};
+        QTest::newRow("history unreadable, one recording held")
+            << notFound << qint64(1) << qint64(0) << true << QStringLiteral("unreadable")
+            << QStringLiteral("Dictation history could not be read")
+            << QStringList{QStringLiteral("Quillet could not read a dictation history in ") + history
+                               + QStringLiteral(", so it started a new one there."),
+                           QStringLiteral("The recording of an earlier dictation in ") + recordings
+                               + QStringLiteral(" is kept where it is")}
+            << QStringList{QStringLiteral("recordings")};
+        QTest::newRow("history not found, recordings not listed")
+            << notFound << qint64(-1) << qint64(0) << true << QString() << QStringLiteral("Dictation history not found")
+            << QStringList{QStringLiteral(" The recordings of earlier dictations in ") + recordings}
+            << QStringList{QStringLiteral("-1")};
         QTest::newRow("history missing, recordings not marked")
             << missing << qint64(0) << qint64(0) << false << QString() << QStringLiteral("Dictation history not found")
             << QStringList{QStringLiteral("started a new history")} << QStringList{QStringLiteral("left where")};
@@ -166,17 +199,23 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         const QString data = QStringLiteral("/home/u/.local/share/Quillet/");
         const Notice::Kind noticeKind = Notice::Kind(kind);
-        const bool ofTheHistory = noticeKind == Notice::Kind::notMended || noticeKind == Notice::Kind::notOpened;
+        const bool ofTheHistory = noticeKind == Notice::Kind::notMended || noticeKind == Notice::Kind::notOpened
+                                  || noticeKind == Notice::Kind::historyNotFound;
+        const bool earlier = noticeKind == Notice::Kind::historyMissing || noticeKind == Notice::Kind::historyNotFound;
         Notice notice(noticeKind, data
                                       + (ofTheHistory ? QStringLiteral("quillet.sqlite")
                                                       : QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z")));
-        notice.dictationsLost = dictations;
+        notice.dictationsLost = earlier ? 0 : dictations;
+        notice.earlierRecordings = earlier ? dictations : 0;
+        notice.unreadable = why == QLatin1String("unreadable");
         notice.dictionaryEntriesLost = entries;
         notice.recordings = data + QStringLiteral("Recordings");
         notice.recordingsHeld = held;
-        notice.diskFull = why == QLatin1String("full");
+        notice.quotaFull = why == QLatin1String("quota");
+        notice.diskFull = why == QLatin1String("full") || notice.quotaFull;
         notice.lockedByAnother = why == QLatin1String("lock");
-        notice.why = notice.diskFull          ? QStringLiteral("the disk is full")
+        notice.why = notice.quotaFull         ? QStringLiteral("your disk quota is used up")
+                     : notice.diskFull        ? QStringLiteral("the disk is full")
                      : notice.lockedByAnother ? QStringLiteral("another program is using it")
                                               : why;
         notice.roomNeeded = !notice.diskFull                        ? 0

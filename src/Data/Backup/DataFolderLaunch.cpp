@@ -27,6 +27,12 @@ void afterStoreOpened(SessionStore *store)
 {
     if (!store)
         return;
+    // Another copy may have the history too: what it stores meanwhile would look orphaned here.
+    if (!HistoryOpen::sharedHeldAlone()) {
+        Log::shared().append(QStringLiteral("archive: recordings without a dictation left, the history is not "
+                                            "locked against other copies of Quillet"));
+        return;
+    }
     // A row the history lost would make its recording look orphaned: none goes before every row
     // is known to be there.
     if (!store->checkWhole()) {

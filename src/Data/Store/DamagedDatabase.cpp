@@ -355,6 +355,19 @@ bool linkAside(const QString &databaseFile, const QString &kept)
     return true;
 }
 
+bool giveBackSides(const QString &databaseFile, const QString &kept)
+{
+    const QString log = databaseFile + QStringLiteral("-wal");
+    const QString memory = databaseFile + QStringLiteral("-shm");
+    if (sameFile(memory, kept + QStringLiteral("-shm")) && ::unlink(QFile::encodeName(memory).constData()) != 0)
+        return false;
+    if (DurableFile::present(kept + QStringLiteral("-wal")) && !DurableFile::present(log)
+        && !secondName(kept + QStringLiteral("-wal"), log))
+        return false;
+    DurableFile::syncFolder(QFileInfo(databaseFile).absolutePath());
+    return true;
+}
+
 void unlinkAside(const QString &databaseFile, const QString &kept)
 {
     for (const char *suffix : kNames) {

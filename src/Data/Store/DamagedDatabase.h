@@ -91,6 +91,13 @@ QString keptNameOf(const QString &databaseFile);
 /// file are left. False, with errno set and nothing new left, when it cannot.
 bool linkAside(const QString &databaseFile, const QString &kept);
 
+/// For a keep that a death cut short, where `databaseFile` is still the file kept as `kept`: gives
+/// `databaseFile` back, as second names, the log that `kept` has and it lacks, so that the history
+/// reads as it was; drops the shared memory it shares with `kept`, which a read would write to.
+/// The rollback journal is not given back: a read would play it into the file both names share.
+/// False, with errno set, when it cannot.
+bool giveBackSides(const QString &databaseFile, const QString &kept);
+
 /// Takes back the names linkAside() gave, where they are still the same files as
 /// `databaseFile`'s: for a keep that goes no further.
 void unlinkAside(const QString &databaseFile, const QString &kept);

@@ -52,6 +52,8 @@ std::function<void(const QString &)> swapStep;
 
 // Beside the database, what the user is still to be told about a kept file.
 const QString kToTell = QStringLiteral(".to-tell");
+// What a kept file's name adds to the database's, and its recordings folder's to the folder's.
+const QString kKeptMark = QStringLiteral(".damaged-");
 // Room an open of an intact history needs: its shared memory, and its log's usual growth.
 constexpr qint64 kRoomToOpen = 4 << 20;
 
@@ -90,8 +92,9 @@ QString systemError()
 /// A system call's failure as the store's errors read.
 StoreError systemFailure(const QString &what)
 {
-    const int code = errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
-    return StoreError(StoreError::Kind::database, what + QStringLiteral(": ") + systemError(), code);
+    const int error = errno;
+    const int code = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_IOERR;
+    return StoreError(StoreError::Kind::database, what + QStringLiteral(": ") + systemError(), code, error);
 }
 
 /// What `fn` threw, as the store describes it; nothing when it ran through.
@@ -180,6 +183,7 @@ const char *kindName(Notice::Kind kind)
     case Notice::Kind::notMended: return "notMended";
     case Notice::Kind::historyMissing: return "historyMissing";
     case Notice::Kind::notOpened: return "notOpened";
+    case Notice::Kind::historyNotFound: return "historyNotFound";
     }
     return "";
 }
@@ -195,14 +199,17 @@ QJsonObject toJson(const Notice &notice)
             {QStringLiteral("recordingsHeld"), notice.recordingsHeld},
             {QStringLiteral("dictationsLost"), notice.dictationsLost},
             {QStringLiteral("dictionaryEntriesLost"), notice.dictionaryEntriesLost},
-            {QStringLiteral("appRulesLost"), notice.appRulesLost}};
+            {QStringLiteral("appRulesLost"), notice.appRulesLost},
+            {QStringLiteral("earlierRecordings"), notice.earlierRecordings},
+            {QStringLiteral("unreadable"), notice.unreadable}};
 }
 
 std::optional<Notice> fromJson(const QJsonObject &o)
 {
     const QString kind = o.value(QStringLiteral("kind")).toString();
     std::optional<Notice> notice;
-    for (const Notice::Kind k : {Notice::Kind::keptDamaged, Notice::Kind::rowsLost, Notice::Kind::historyMissing}) {
+    for (const Notice::Kind k : {Notice::Kind::keptDamaged, Notice::Kind::rowsLost, Notice::Kind::historyMissing,
+                                 Notice::Kind::historyNotFound}) {
         if (kind == QLatin1String(kindName(k)))
             notice.emplace(k, o.value(QStringLiteral("file")).toString());
     }
@@ -216,6 +223,8 @@ std::optional<Notice> fromJson(const QJsonObject &o)
     notice->dictationsLost = qMax<qint64>(0, o.value(QStringLiteral("dictationsLost")).toInteger());
     notice->dictionaryEntriesLost = qMax<qint64>(0, o.value(QStringLiteral("dictionaryEntriesLost")).toInteger());
     notice->appRulesLost = qMax<qint64>(0, o.value(QStringLiteral("appRulesLost")).toInteger());
+    notice->earlierRecordings = qMax<qint64>(-1, o.value(QStringLiteral("earlierRecordings")).toInteger());
+    notice->unreadable = o.value(QStringLiteral("unreadable")).toBool();
     return notice;
 }
 
@@ -258,13 +267,14 @@ bool rememberOnly(const QString &databaseFile, const std::vector<Notice> &notice
 class Opening
 {
 public:
-    Opening(const QString &databaseFile, const QString &recordingsFolder, const QDateTime &now)
+    Opening(const QString &databaseFile, const QString &recordingsFolder, const QDateTime &now, bool alone)
         : m_file(databaseFile)
         , m_folder(QFileInfo(databaseFile).absolutePath())
         , m_recordings(recordingsFolder)
         , m_now(now)
         , m_mending(databaseFile + QStringLiteral(".mending"))
         , m_partial(databaseFile + QStringLiteral(".mending-partial"))
+        , m_alone(alone)
     {
     }
 
@@ -275,13 +285,12 @@ public:
             return outcome();
         }
         RecordingsHold::settle(m_recordings, m_file);
-        if (!finishCutSwap())
+        if (!finishCutSwap() || !finishCutKeep())
             return outcome();
         if (holdsNoHistory() && !startNewHistory())
             return outcome();
-        // Damage a read found, or a keep that a death cut short (the file has its kept name too):
-        // an open would change the file before it finds the damage.
-        if (DamagedDatabase::damageFound(m_file) || !DamagedDatabase::keptNameOf(m_file).isEmpty()) {
+        // Damage a read found: an open would change the file before it finds the damage.
+        if (DamagedDatabase::damageFound(m_file)) {
             log(QStringLiteral("damage was found in the history, mending it"));
             mend();
             return outcome();
@@ -318,6 +327,13 @@ private:
     /// for now: the launch then leaves everything as it is.
     bool finishCutSwap()
     {
+        if (!m_alone) {
+            // Another copy may be writing it, or about to put it in place.
+            if (!DurableFile::present(m_mending) && !DurableFile::present(m_partial))
+                return true;
+            mayRename(QStringLiteral("the mended copy beside the history"));
+            return false;
+        }
         DamagedDatabase::removeWithSides(m_partial); // never whole
         if (!DurableFile::present(m_mending))
             return true;
@@ -341,8 +357,9 @@ private:
             return true;
         }
         if (!DamagedDatabase::linkAside(m_file, kept)) {
-            log(QStringLiteral("could not finish a mend cut short, ") + systemError());
-            return true;
+            // Nothing may open the file meanwhile: it is the kept file too.
+            leaveAsItIs(systemFailure(QStringLiteral("cannot finish a mend cut short")));
+            return false;
         }
         const DamagedDatabase::Lost lost = lostIn(kept);
         std::optional<Notice> notice;
@@ -356,12 +373,40 @@ private:
             remember(*notice);
         }
         if (!DamagedDatabase::replace(m_file, m_mending)) {
-            log(QStringLiteral("could not finish a mend cut short, ") + systemError());
-            return true;
+            cutShort(kept, systemFailure(QStringLiteral("cannot finish a mend cut short")));
+            return false;
         }
         log(QStringLiteral("finished a mend that was cut short; the damaged file kept as ") + kept);
         m_out.notice = notice;
         return true;
+    }
+
+    /// A keep that a death cut short (or a step of it that failed) left the history still the file
+    /// kept aside, perhaps without the log the kept name has. Nothing may write through either
+    /// name: the history gets its log back, and its rows go into a copy that takes its place, or,
+    /// where they do not read (or the keep had already taken the recordings with it), the keep is
+    /// finished and a new history started. False when that was done here: the open has its outcome.
+    bool finishCutKeep()
+    {
+        const QString kept = DamagedDatabase::keptNameOf(m_file);
+        if (kept.isEmpty())
+            return true;
+        if (!mayRename(QStringLiteral("the history still kept as ") + kept))
+            return false;
+        log(QStringLiteral("the history is still the file kept as %1, a keep was cut short").arg(kept));
+        if (!DamagedDatabase::giveBackSides(m_file, kept)) {
+            leaveAsItIs(systemFailure(QStringLiteral("cannot give the history back the log kept as ") + kept));
+            return false;
+        }
+        const QString recordingsKept = QDir::cleanPath(m_recordings) + kept.mid(kept.lastIndexOf(kKeptMark));
+        const bool recordingsGone = !DurableFile::present(m_recordings) && QFileInfo(recordingsKept).isDir();
+        // A rollback journal would be played into the file both names share by any read of it.
+        if (recordingsGone || DurableFile::present(kept + QStringLiteral("-journal"))) {
+            keepAside();
+            return false;
+        }
+        mend();
+        return false;
     }
 
     /// Whether there is no history to open: no file, or one without the dictations' table (empty,
@@ -394,7 +439,9 @@ private:
         else
             log(QStringLiteral("no history found beside the damaged one kept as %1, starting a new one")
                     .arg(kept.constLast()));
-        const QStringList recordings = RecordingsHold::everythingIn(m_recordings);
+        bool listed = true;
+        const QStringList found = RecordingsHold::recordingsIn(m_recordings, &listed);
+        const QStringList recordings = listed ? found : RecordingsHold::everythingIn(m_recordings);
         if (!recordings.isEmpty()) {
             const RecordingsHold::Written written =
                 RecordingsHold::holdForEarlierHistory(m_recordings, m_file, m_now, recordings);
@@ -405,15 +452,21 @@ private:
                 notOpened(failure);
                 return false;
             }
-            log(QStringLiteral("the recordings in %1 are left as an earlier history's%2")
-                    .arg(m_recordings, waitingNote(written)));
+            log(QStringLiteral("the %1recordings in %2 are left as an earlier history's%3")
+                    .arg(listed ? QString::number(recordings.size()) + QLatin1Char(' ') : QString(), m_recordings,
+                         waitingNote(written)));
         }
-        // Remembered before the new history is there: a death then leaves it to be told.
-        if (!kept.isEmpty()) {
-            Notice notice(Notice::Kind::historyMissing, kept.constLast());
+        // Told where something was there before: a kept file, earlier recordings, a file that is
+        // no history. A home with nothing in it starts without a word. Remembered before the new
+        // history is there: a death then leaves it to be told.
+        if (!kept.isEmpty() || !recordings.isEmpty() || fileSize(m_file) > 0) {
+            Notice notice = kept.isEmpty() ? Notice(Notice::Kind::historyNotFound, m_file)
+                                           : Notice(Notice::Kind::historyMissing, kept.constLast());
+            notice.unreadable = !absent;
             if (!recordings.isEmpty()) {
                 notice.recordings = m_recordings;
                 notice.recordingsHeld = true;
+                notice.earlierRecordings = listed ? recordings.size() : -1;
             }
             m_out.notice = notice;
             remember(notice);
@@ -459,7 +512,9 @@ private:
 
         // An index holds nothing of its own: with every row read and none missing, the indexes
         // are made again from the rows, in place, and kept only when that makes the file whole.
-        if (!lost.any()) {
+        // Never in a file that is a kept file too.
+        const bool shared = !DamagedDatabase::keptNameOf(m_file).isEmpty();
+        if (!lost.any() && !shared) {
             QString mended;
             const auto inPlace = failureOf(
                 [&] { mended = DamagedDatabase::mend(*damaged, DatabaseMigrator::hasSearchIndex(*damaged)); });
@@ -479,7 +534,7 @@ private:
                 leaveAsItIs(*inPlace);
                 return;
             }
-        } else {
+        } else if (lost.any()) {
             log(QStringLiteral("rows are missing that the indexes still list: %1 dictations, %2 dictionary entries, "
                                "%3 app rules")
                     .arg(lost.dictations)
@@ -487,6 +542,10 @@ private:
                     .arg(lost.appRules));
         }
         damaged.reset();
+        if (!mayRename(QStringLiteral("the copy of the damaged history's rows"))) {
+            sides.restore();
+            return;
+        }
 
         // The rows go into a new file, whose indexes are made as they arrive. The damaged file is
         // kept as it is: it may hold more than what read.
@@ -558,7 +617,7 @@ private:
         if (!DamagedDatabase::replace(m_file, m_mending)) {
             // Its log may be gone from beside it, not from beside its kept name: the next launch
             // finishes the swap.
-            leaveAsItIs(systemFailure(QStringLiteral("cannot put the mended copy in place")));
+            cutShort(kept, systemFailure(QStringLiteral("cannot put the mended copy in place")));
             return;
         }
         log(QStringLiteral("the rows that read copied into a new file in %1 ms; the damaged file kept as %2")
@@ -665,18 +724,47 @@ private:
     void describe(const StoreError &failure, Notice &notice, qint64 room) const
     {
         const int primary = failure.resultCode() & 0xff;
-        notice.diskFull =
-            primary == SQLITE_FULL
-            || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && freeRoom(m_folder) < kRoomToOpen);
+        const bool fromTheSystem = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+        const int system = fromTheSystem ? failure.systemError() : 0;
+        // The system's own reason decides where there is one: SQLite calls only ENOSPC full, a
+        // quota's EDQUOT an I/O error, and statvfs does not see quotas.
+        if (system != 0) {
+            notice.diskFull = system == ENOSPC || system == EDQUOT;
+            notice.quotaFull = system == EDQUOT;
+        } else {
+            notice.diskFull = primary == SQLITE_FULL || (fromTheSystem && freeRoom(m_folder) < kRoomToOpen);
+        }
         notice.lockedByAnother = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         if (notice.diskFull) {
-            notice.why = QStringLiteral("the disk is full");
+            notice.why =
+                notice.quotaFull ? QStringLiteral("your disk quota is used up") : QStringLiteral("the disk is full");
             notice.roomNeeded = room;
         } else if (notice.lockedByAnother) {
             notice.why = QStringLiteral("another program is using it");
         } else {
             notice.why = failure.description();
         }
+    }
+
+    /// Without the lock against other copies, nothing takes the history's place: another copy may
+    /// be at the same step. `what` is left as it is, and the user told. False then.
+    bool mayRename(const QString &what)
+    {
+        if (m_alone)
+            return true;
+        log(what + QStringLiteral(" is left as it is, the history is not locked against other copies of Quillet"));
+        Notice notice(Notice::Kind::notMended, m_file);
+        notice.why = QStringLiteral("it could not be locked against another copy of Quillet");
+        m_out.notice = notice;
+        return false;
+    }
+
+    /// A mended copy that could not take the place of the history kept as `kept`: the next launch
+    /// puts it there, and tells then what it remembered for the user about `kept`.
+    void cutShort(const QString &kept, const StoreError &failure)
+    {
+        leaveAsItIs(failure);
+        m_unfinished = kept;
     }
 
     /// A history that cannot be opened for a reason other than damage: left as it is, and said.
@@ -704,6 +792,11 @@ private:
     /// is kept whole for whoever can still recover part of it, and a new history takes its place.
     void keepAside()
     {
+        if (!mayRename(QStringLiteral("the damaged history")))
+            return;
+        // A kept name of a keep cut short stays until the keep is done; one given here is taken
+        // back where the keep goes no further.
+        const bool namedHere = DamagedDatabase::keptNameOf(m_file).isEmpty();
         const QString kept = DamagedDatabase::keptName(m_file, m_now);
         if (!DamagedDatabase::linkAside(m_file, kept)) {
             const StoreError failure =
@@ -730,6 +823,11 @@ private:
                     .arg(error));
             notice.newHistoryStarted = false;
             notice.whyNoNewHistory = QStringLiteral("its recordings could not be held as the kept file's: ") + error;
+            if (namedHere) {
+                DamagedDatabase::unlinkAside(m_file, kept);
+                notice = Notice(Notice::Kind::notMended, m_file);
+                notice.why = QStringLiteral("its recordings could not be held: ") + error;
+            }
             m_out.notice = notice;
             return;
         }
@@ -789,14 +887,45 @@ private:
         // The recordings where they were, or gone aside with the kept file.
         const QString recordings = QDir::cleanPath(m_recordings);
         const auto untrue = [&](const Notice &notice) {
-            return !kept.contains(notice.file) || DamagedDatabase::fileIdentity(notice.file) != notice.identity
+            const bool fileAsItWas =
+                notice.kind == Notice::Kind::historyNotFound
+                    ? QDir::cleanPath(notice.file) == QDir::cleanPath(m_file)
+                    : kept.contains(notice.file) && DamagedDatabase::fileIdentity(notice.file) == notice.identity;
+            return !fileAsItWas
                    || !(notice.recordings.isEmpty() || QDir::cleanPath(notice.recordings) == recordings
-                        || QDir::cleanPath(notice.recordings).startsWith(recordings + QStringLiteral(".damaged-")));
+                        || QDir::cleanPath(notice.recordings).startsWith(recordings + kKeptMark));
         };
-        if (std::erase_if(notices, untrue) > 0)
+        bool changed = std::erase_if(notices, untrue) > 0;
+        // Recordings said to stay in the recordings folder stay there only while a hold there
+        // holds some: a restore that could not carry them kept the folder they were in aside.
+        std::optional<bool> heldThere;
+        for (Notice &notice : notices) {
+            if (!notice.recordingsHeld || QDir::cleanPath(notice.recordings) != recordings)
+                continue;
+            if (!heldThere) {
+                const RecordingsHold::Held held = RecordingsHold::held(m_recordings, m_file);
+                heldThere = held.unknown || !held.names.isEmpty();
+            }
+            if (!*heldThere) {
+                notice.recordings.clear();
+                notice.recordingsHeld = false;
+                changed = true;
+            }
+        }
+        if (changed)
             rememberOnly(m_file, notices);
+        // A new history is told of only once one is open; what a swap this launch could not finish
+        // will say is told once it is finished.
+        const auto notYet = [this](const Notice &notice) {
+            return notice.file == m_unfinished
+                   || (!m_out.store
+                       && (notice.kind == Notice::Kind::historyMissing
+                           || notice.kind == Notice::Kind::historyNotFound));
+        };
+        if (m_out.notice && notYet(*m_out.notice))
+            m_out.notice.reset();
         for (const Notice &notice : notices) {
-            if (m_out.notice && sameNotice(*m_out.notice, notice))
+            if ((m_out.notice && sameNotice(*m_out.notice, notice)) || notYet(notice))
                 continue;
             log(QStringLiteral("the user is still to be told about ") + notice.file);
             m_out.untold.push_back(notice);
@@ -809,34 +938,34 @@ private:
     const QDateTime m_now;
     const QString m_mending; ///< the whole mended copy, named so only once the damaged file is kept
     const QString m_partial; ///< the mended copy being written
+    const bool m_alone;      ///< no other copy can have the history: it may be renamed
+    QString m_unfinished;    ///< the kept file of a swap this launch could not finish
     Outcome m_out;
 };
 
 std::mutex sharedMutex;
 std::vector<Notice> sharedOutcomeNotices;
 std::atomic<bool> stopWaitingForTheHistory = false;
+std::atomic<bool> sharedAlone = false;
 
-/// Waits until no other copy of Quillet has the history in `folder` open, and keeps it this
-/// process's until it ends: a lock on the folder, which the system lets go however the process
-/// ends. False when the wait was stopped (stopWaiting()): nothing may be opened then. Where locks
-/// cannot be taken (some network file systems), the open goes on without.
-bool holdTheHistory(const QString &folder)
+// Beside the database, the file whose lock says which copy of Quillet has the history.
+const QString kLockName = QStringLiteral("quillet.lock");
+
+enum class Hold {
+    alone,   ///< the lock is this process's until it ends
+    notHeld, ///< the lock cannot be taken here at all: the history is opened without it
+    stopped, ///< a quit ended the wait for another copy: nothing is opened
+};
+
+/// Takes `fd`'s lock, waiting while another copy has it, asking again and again rather than
+/// waiting in one call, so that a quit can end the wait. `waiting` is set once it waits.
+Hold takeLock(int fd, bool &waiting)
 {
-    AppPaths::ensurePrivateFolder(folder);
-    // Never closed: the lock lasts as long as the process. Not passed on to a relaunched copy,
-    // which would otherwise wait for itself.
-    static const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
-        return true; // the open fails on its own and says so
-    bool waiting = false;
-    // Asked again and again rather than waited for in one call, so that a quit can end the wait.
-    while (::flock(held, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK) {
-            log(QStringLiteral("cannot lock the history against another copy of Quillet, ") + systemError());
-            return true;
-        }
+        if (errno != EWOULDBLOCK)
+            return Hold::notHeld;
         if (!waiting) {
             waiting = true;
             log(QStringLiteral("another copy of Quillet has the history open, waiting for it to close"));
@@ -844,20 +973,47 @@ bool holdTheHistory(const QString &folder)
         }
         if (stopWaitingForTheHistory) {
             log(QStringLiteral("stopped waiting for the other copy of Quillet; the history is not opened"));
-            return false;
+            return Hold::stopped;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (waiting)
+    return Hold::alone;
+}
+
+/// Waits until no other copy of Quillet has the history in `folder` open, and keeps it this
+/// process's until it ends: a lock on a file there, opened for writing (a network file system
+/// locks only that), which the system lets go however the process ends. The folder itself is
+/// locked too, as copies of an earlier build do. Where the file's lock cannot be taken, the open
+/// goes on without it, and says why.
+Hold holdTheHistory(const QString &folder)
+{
+    AppPaths::ensurePrivateFolder(folder);
+    // Never closed: the locks last as long as the process. Not passed on to a relaunched copy,
+    // which would otherwise wait for itself.
+    const int file = ::open(QFile::encodeName(QDir(folder).filePath(kLockName)).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString noLock = file < 0 ? systemError() : QString();
+    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool waiting = false;
+    Hold held = file < 0 ? Hold::notHeld : takeLock(file, waiting);
+    const QString why = held == Hold::notHeld && file >= 0 ? systemError() : noLock;
+    // An earlier build's lock, where the folder takes one: only ever waited for.
+    if (held != Hold::stopped && directory >= 0 && takeLock(directory, waiting) == Hold::stopped)
+        held = Hold::stopped;
+    if (held == Hold::notHeld)
+        log(QStringLiteral("cannot lock the history against another copy of Quillet, %1; it is opened, but "
+                           "nothing renames it or clears recordings this run")
+                .arg(why));
+    else if (waiting && held == Hold::alone)
         log(QStringLiteral("the other copy of Quillet has closed the history"));
-    return true;
+    return held;
 }
 
 } // namespace
 
-Outcome open(const QString &databaseFile, const QString &recordingsFolder, const QDateTime &now)
+Outcome open(const QString &databaseFile, const QString &recordingsFolder, const QDateTime &now, bool alone)
 {
-    return Opening(databaseFile, recordingsFolder, now).run();
+    return Opening(databaseFile, recordingsFolder, now, alone).run();
 }
 
 std::vector<Notice> Outcome::toTell() const
@@ -884,12 +1040,21 @@ SessionStore *openShared()
         log(QStringLiteral("the launch was asked to quit; the history is not opened"));
         return nullptr;
     }
-    if (!holdTheHistory(AppPaths::dataFolder()))
+    const Hold held = holdTheHistory(AppPaths::dataFolder());
+    if (held == Hold::stopped)
         return nullptr;
-    Outcome outcome = open(AppPaths::databaseFile(), AppPaths::recordingsFolder());
+    sharedAlone = held == Hold::alone;
+    Outcome outcome =
+        open(AppPaths::databaseFile(), AppPaths::recordingsFolder(), QDateTime::currentDateTimeUtc(), sharedAlone);
     std::lock_guard lock(sharedMutex);
     sharedOutcomeNotices = outcome.toTell();
     return outcome.store.release();
+}
+
+bool sharedHeldAlone()
+{
+    SessionStore::shared();
+    return sharedAlone;
 }
 
 std::vector<Notice> sharedNotices()

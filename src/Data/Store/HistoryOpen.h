@@ -31,12 +31,13 @@ namespace HistoryOpen {
 struct Notice
 {
     enum class Kind {
-        keptDamaged,    ///< its rows could not be read: kept aside as `file`, a new history started where it could
-        newerVersion,   ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
-        rowsLost,       ///< mended, but rows were gone: the damaged file kept, unchanged, as `file`
-        notMended,      ///< `file` is damaged and could not be mended: left as it is, and nothing is stored
-        historyMissing, ///< no history where one was kept aside from (`file`, the newest): a new one started
-        notOpened,      ///< `file` could not be opened: left as it is, and nothing is stored
+        keptDamaged,     ///< its rows could not be read: kept aside as `file`, a new history started where it could
+        newerVersion,    ///< a newer Quillet wrote `file`: left as it is, and nothing is stored
+        rowsLost,        ///< mended, but rows were gone: the damaged file kept, unchanged, as `file`
+        notMended,       ///< `file` is damaged and could not be mended: left as it is, and nothing is stored
+        historyMissing,  ///< no history where one was kept aside from (`file`, the newest): a new one started
+        notOpened,       ///< `file` could not be opened: left as it is, and nothing is stored
+        historyNotFound, ///< no history at `file`, or none that reads as one, and no kept file: a new one started
     };
     Notice(Kind kind, QString file);
     Kind kind;
@@ -54,6 +55,11 @@ struct Notice
     QString recordings;
     bool recordingsMoved = false;
     bool recordingsHeld = false;
+    /// historyMissing, historyNotFound: how many recordings of earlier dictations are held in
+    /// `recordings`; -1 where the folder could not be listed, so how many is not known.
+    qint64 earlierRecordings = 0;
+    /// historyNotFound: a file was there, but no history could be read from it.
+    bool unreadable = false;
     /// rowsLost: how many rows of each kind could not be read.
     qint64 dictationsLost = 0;
     qint64 dictionaryEntriesLost = 0;
@@ -62,6 +68,8 @@ struct Notice
     /// error), and, for a full disk, about how many bytes of free room are needed.
     QString why;
     bool diskFull = false;
+    /// diskFull: it is the user's disk quota that is used up, not the disk.
+    bool quotaFull = false;
     bool lockedByAnother = false;
     qint64 roomNeeded = 0;
 };
@@ -82,9 +90,11 @@ struct Outcome
 
 /// Opens the history at `databaseFile`, whose recordings are in `recordingsFolder`, as a launch
 /// does; `now` names what is kept aside. Runs the whole mend where one is due: seconds for a long
-/// history.
+/// history. `alone` false: this process could not lock the history against other copies, so it
+/// renames nothing (no mended copy or new history takes the file's place) and leaves a damaged
+/// history as it is.
 Outcome open(const QString &databaseFile, const QString &recordingsFolder,
-             const QDateTime &now = QDateTime::currentDateTimeUtc());
+             const QDateTime &now = QDateTime::currentDateTimeUtc(), bool alone = true);
 
 /// The user has been shown `notice`, which an open of the history at `databaseFile` gave: no later
 /// open gives it again.
@@ -94,6 +104,10 @@ void told(const QString &databaseFile, const Notice &notice);
 /// copy of Quillet that has that history open (one quitting, or still opening it) is waited for
 /// first: one process at a time has a history, for as long as it runs.
 SessionStore *openShared();
+/// Whether that open holds the history alone: the lock against other copies was taken. When not,
+/// nothing that only the one copy with the history may do is done (the clearing of recordings).
+/// It opens first.
+bool sharedHeldAlone();
 /// What that open has to tell (Outcome::toTell()); it opens first.
 std::vector<Notice> sharedNotices();
 /// told() for the shared store's history.

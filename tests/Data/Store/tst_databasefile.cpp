@@ -6,6 +6,7 @@
 #include "Data/Records/StoredDate.h"
 #include "Data/Store/HistoryOpen.h"
 #include "Data/Store/SessionStore.h"
+#include "support/DamagedIndexes.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -18,7 +19,44 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+
 namespace {
+
+/// The system's own VFS, except that a write-ahead log cannot be opened while `failure` is set:
+/// the open fails as the system would fail it, with that errno (a full quota, a full disk, a
+/// failing disk), which no file system of the test's can be made to give.
+struct FailingLogVfs
+{
+    static inline int failure = 0;
+    static inline sqlite3_vfs *system = nullptr;
+    static inline sqlite3_vfs vfs{};
+
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        if (failure != 0 && (flags & SQLITE_OPEN_WAL)) {
+            file->pMethods = nullptr;
+            errno = failure;
+            return SQLITE_CANTOPEN;
+        }
+        return system->xOpen(system, name, file, flags, outFlags);
+    }
+
+    /// Makes it the default VFS, for as long as `errorNumber` is set.
+    static void failWith(int errorNumber)
+    {
+        if (!system) {
+            system = sqlite3_vfs_find(nullptr);
+            vfs = *system;
+            vfs.zName = "failing-log";
+            vfs.xOpen = &FailingLogVfs::open;
+            sqlite3_vfs_register(&vfs, 1);
+        }
+        failure = errorNumber;
+    }
+};
 
 // The schema as builds before this one wrote it, one step per migration name.
 const char *const kOldSteps[][2] = {
@@ -354,6 +392,111 @@ private Q_SLOTS:
         }
         QCOMPARE(fingerprint(file), before);
         QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+    }
+
+    // SQLite calls only ENOSPC a full disk; a quota's EDQUOT reaches it as an I/O error, and
+    // statvfs does not see quotas. The system's own error behind the failed open says which.
+    void theSystemsErrorSaysWhyAHistoryDidNotOpen_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("quota");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a full quota") << int(EDQUOT) << true << true << QStringLiteral("your disk quota is used up");
+        QTest::newRow("a full disk") << int(ENOSPC) << true << false << QStringLiteral("the disk is full");
+        QTest::newRow("a failing disk") << int(EIO) << false << false << QStringLiteral("unable to open");
+    }
+
+    void theSystemsErrorSaysWhyAHistoryDidNotOpen()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, full);
+        QFETCH(bool, quota);
+        QFETCH(QString, why);
+        const QString folder = path(QStringLiteral("quota-%1").arg(error));
+        const QString file = QDir(folder).filePath(QStringLiteral("quillet.sqlite"));
+        QVERIFY(QDir().mkpath(folder));
+        {
+            SessionStore store(file);
+            store.save(session(QStringLiteral("F0000000-0000-0000-0000-000000000000"), QStringLiteral("kept")));
+        }
+        const QByteArray before = fingerprint(file);
+
+        FailingLogVfs::failWith(error);
+        HistoryOpen::Outcome opened = HistoryOpen::open(file, QDir(folder).filePath(QStringLiteral("Recordings")));
+        FailingLogVfs::failWith(0);
+        QVERIFY(!opened.store);
+        QVERIFY(opened.notice);
+        QCOMPARE(opened.notice->kind, HistoryOpen::Notice::Kind::notOpened);
+        QVERIFY2(opened.notice->diskFull == full, qPrintable(opened.notice->why));
+        QCOMPARE(opened.notice->quotaFull, quota);
+        QVERIFY2(opened.notice->why.contains(why), qPrintable(opened.notice->why));
+        QCOMPARE(fingerprint(file), before);
+    }
+
+    // A mended copy that cannot take the damaged file's place this launch (here a folder where
+    // the history's rollback journal would be, which the swap clears first) leaves the file as it
+    // is and says only that: what the finished swap will tell waits for the launch that finishes it.
+    void aSwapThatCannotFinishSaysOnlyThat()
+    {
+        const QString folder = path(QStringLiteral("swap"));
+        const QString file = QDir(folder).filePath(QStringLiteral("quillet.sqlite"));
+        const QString recordings = QDir(folder).filePath(QStringLiteral("Recordings"));
+        QVERIFY(QDir().mkpath(folder));
+        DamagedIndexes::writeHistory(file, 30);
+        DamagedIndexes::writeRecordings(recordings, DamagedIndexes::ids(file), 3600);
+        DamagedIndexes::damage(file, DamagedIndexes::Damage::newestRowLost);
+        const QString inTheWay = file + QStringLiteral("-journal");
+        HistoryOpen::setSwapStep([&inTheWay](const QString &step) {
+            if (step == QLatin1String("replace"))
+                QDir().mkpath(inTheWay + QStringLiteral("/x"));
+        });
+        const HistoryOpen::Outcome cut = HistoryOpen::open(file, recordings);
+        HistoryOpen::setSwapStep({});
+        QVERIFY(!cut.store);
+        QCOMPARE(cut.toTell().size(), size_t(1));
+        QCOMPARE(cut.toTell()[0].kind, HistoryOpen::Notice::Kind::notMended);
+
+        QVERIFY(QDir(inTheWay).removeRecursively());
+        const HistoryOpen::Outcome finished = HistoryOpen::open(file, recordings);
+        QVERIFY(finished.store);
+        QCOMPARE(finished.store->count(), qint64(29));
+        const std::vector<HistoryOpen::Notice> told = finished.toTell();
+        QCOMPARE(told.size(), size_t(1));
+        QCOMPARE(told[0].kind, HistoryOpen::Notice::Kind::rowsLost);
+        QCOMPARE(told[0].dictationsLost, qint64(1));
+    }
+
+    // A history whose rows cannot be read, and whose recordings can neither go aside with it (a
+    // link to where the user keeps them) nor be held (something in each place a hold could go):
+    // no new history may start, and the kept name given to it is taken back, so nothing says it
+    // was kept, and the next launch does not take it for a keep cut short.
+    void aKeepThatCannotHoldTheRecordingsTakesItsNameBack()
+    {
+        const QString folder = path(QStringLiteral("no-hold"));
+        const QString file = QDir(folder).filePath(QStringLiteral("quillet.sqlite"));
+        const QString recordings = QDir(folder).filePath(QStringLiteral("Recordings"));
+        const QString elsewhere = path(QStringLiteral("no-hold-recordings"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(elsewhere, recordings));
+        writeBytes(QDir(elsewhere).filePath(QStringLiteral("0D5E2C5B-6A8B-4C1F-9E3A-1B2C3D4E5F60.caf")), "caff");
+        const QByteArray garbage = QByteArray("These are my notes, not a database.\n").repeated(100);
+        writeBytes(file, garbage);
+        const QDateTime now(QDate(2026, 12, 14), QTime(9, 30), Qt::UTC);
+        const QString tag = QStringLiteral(".damaged-2026-12-14T093000Z");
+        QVERIFY(
+            QDir().mkpath(QDir(recordings).filePath(QStringLiteral(".recordings-of") + tag + QStringLiteral("/x"))));
+        QVERIFY(QDir().mkpath(file + QStringLiteral(".recordings-of") + tag + QStringLiteral("/x")));
+
+        const HistoryOpen::Outcome opened = HistoryOpen::open(file, recordings, now);
+        QVERIFY(!opened.store);
+        QCOMPARE(opened.toTell().size(), size_t(1));
+        QCOMPARE(opened.toTell()[0].kind, HistoryOpen::Notice::Kind::notMended);
+        QVERIFY2(opened.toTell()[0].why.contains(QStringLiteral("could not be held")),
+                 qPrintable(opened.toTell()[0].why));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("quillet.sqlite.damaged-*")}, QDir::Files), QStringList());
+        QCOMPARE(fingerprint(file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
     }
 
     void sharedStoreStartsAnewOverAnUnreadableFile()
