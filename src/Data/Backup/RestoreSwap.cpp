@@ -255,9 +255,11 @@ QString RestoreSwap::carryHeld(const QString &data, const QString &previous, con
         if (const QString failed = carry(name); !failed.isEmpty())
             return QStringLiteral("a hold could not be carried, ") + failed;
     }
+    // Also what a carry cut short linked: its names are on disk before the previous ones go.
+    if (QFileInfo(to).isDir() && !(names.isEmpty() && holds.isEmpty()))
+        DurableFile::syncFolder(to);
     if (carried.isEmpty())
         return {};
-    DurableFile::syncFolder(to);
     const QSet<QString> now = RecordingsHold::held(to, database).names;
     for (const QString &name : std::as_const(carried)) {
         if (names.contains(name) && !now.contains(name))
