@@ -10,6 +10,7 @@
 #include "Data/Backup/RestoredDatabaseCheck.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Records/RecordId.h"
+#include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 #include "Data/Store/StoreError.h"
 
@@ -141,19 +142,41 @@ void snapshotDatabase(const QString &target)
     }
 }
 
-/// The dictation ids of the snapshot, or nothing when it cannot be read (every recording then goes in).
-std::optional<QSet<QString>> sessionIds(const QString &snapshot)
+/// The recordings a backup takes.
+struct Wanted
 {
+    /// The snapshot's dictation ids; nothing when they cannot be read (every recording then goes in).
+    std::optional<QSet<QString>> ids;
+    /// Recordings a hold keeps for another history, and the hold files in the recordings folder:
+    /// a restore of the backup keeps them again.
+    QSet<QString> held;
+    QSet<QString> holds;
+};
+
+Wanted wantedRecordings(const QString &snapshot)
+{
+    Wanted wanted;
     try {
         SQLite::Database db(QFile::encodeName(snapshot).toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT id FROM sessions");
         QSet<QString> ids;
         while (q.executeStep())
             ids.insert(QString::fromUtf8(q.getColumn(0).getText()));
-        return ids;
+        wanted.ids = ids;
     } catch (const std::exception &) {
-        return std::nullopt;
     }
+    const QString recordings = AppPaths::recordingsFolder();
+    const RecordingsHold::Held held = RecordingsHold::held(recordings, AppPaths::databaseFile());
+    // Which ones are held is not known: all of them go in rather than one too few.
+    if (held.unknown)
+        wanted.ids.reset();
+    wanted.held = held.names;
+    for (const QString &file : RecordingsHold::holdFiles(recordings, AppPaths::databaseFile())) {
+        const QFileInfo info(file);
+        if (info.path() == QDir(recordings).path())
+            wanted.holds.insert(info.fileName());
+    }
+    return wanted;
 }
 
 /// Puts the file `source` into the backup's working folder as `target` without reading it: a hard
@@ -182,8 +205,8 @@ bool takeFile(const QString &source, const QString &target)
 
 /// Everything of `folder` into `work`, as archive entries under `prefix`. Symbolic links are left
 /// out, except the recordings folder itself, which some users keep on another disk.
-void collect(const QString &folder, const QString &work, const QString &prefix, bool top,
-             const std::optional<QSet<QString>> &ids, bool recordings, QList<ZipArchive::Entry> &entries)
+void collect(const QString &folder, const QString &work, const QString &prefix, bool top, const Wanted &wanted,
+             bool recordings, QList<ZipArchive::Entry> &entries)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
@@ -201,15 +224,16 @@ void collect(const QString &folder, const QString &work, const QString &prefix, 
             if (!makePrivateFolder(target))
                 failPreparing(errno);
             entries.append({prefix + name + QLatin1Char('/'), {}});
-            collect(info.filePath(), target, prefix + name + QLatin1Char('/'), false, ids,
+            collect(info.filePath(), target, prefix + name + QLatin1Char('/'), false, wanted,
                     recordings || recordingsFolder, entries);
         } else if (info.isFile()) {
-            if (recordings) {
-                // Only the recordings of the snapshot's dictations: the database is the truth, and
-                // a recording still being written has a name of its own.
+            if (recordings && !wanted.holds.contains(name)) {
+                // Only the recordings of the snapshot's dictations and those held for another
+                // history: the database is the truth, and a recording still being written has a
+                // name of its own.
                 if (!name.endsWith(QStringLiteral(".caf")))
                     continue;
-                if (ids && !ids->contains(name.chopped(4)))
+                if (wanted.ids && !wanted.ids->contains(name.chopped(4)) && !wanted.held.contains(name))
                     continue;
             }
             if (takeFile(info.filePath(), target))
@@ -278,7 +302,7 @@ void writeBackup(const QString &destination)
         if (isRegularFile(QDir(content).filePath(name)))
             entries.append({archiveFolder + QLatin1Char('/') + name, QDir(content).filePath(name)});
     }
-    collect(data, content, archiveFolder + QLatin1Char('/'), true, sessionIds(snapshot), false, entries);
+    collect(data, content, archiveFolder + QLatin1Char('/'), true, wantedRecordings(snapshot), false, entries);
 
     // A failure never costs an earlier backup, and the archive holds every dictation and
     // recording: it is the user's alone from its first byte on.

@@ -18,16 +18,18 @@ namespace BackupManager {
 /// once the new archive is complete, readable and writable by the user alone. The database goes in as a consistent
 /// snapshot taken under the session store's lock, so dictations stored meanwhile wait for it rather than tear it; the
 /// recordings that go in are those of the snapshot's dictations, so one deleted meanwhile is left out instead of
-/// failing the backup. Throws BackupError, naming any file that could not be read and the destination that could not be
-/// written, and logs why.
+/// failing the backup, and those a hold keeps for another history (RecordingsHold), with the holds in the recordings
+/// folder, so that a restore of it keeps them again. Throws BackupError, naming any file that could not be read and the
+/// destination that could not be written, and logs why.
 void backup(const QString &destination);
 
 /// Replaces the database files and the recordings with the archive's. The archive is unpacked into
 /// a folder beside the data (after checking that the disk has room for it), its database checked
 /// and brought up to date, then swapped in by renames with the database connection closed; any
 /// failure leaves the current data as it was, and a crash during the swap is finished or undone
-/// at the next launch (RestoreSwap::recover). `debug.log` and other files are kept. `onStep` hears
-/// each step of the swap. Throws BackupError.
+/// at the next launch (RestoreSwap::recover). `debug.log` and other files are kept, and so are the
+/// recordings a hold keeps, carried into the restored folder. `onStep` hears each step of the swap.
+/// Throws BackupError.
 void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {});
 
 /// Throws BackupError (notEnoughSpace) unless the disk holding `folder` has `bytes` free for this

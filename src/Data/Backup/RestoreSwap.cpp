@@ -4,7 +4,10 @@
 #include "App/Base/Log.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/HeldFolder.h"
+#include "Data/Records/RecordId.h"
+#include "Data/Store/RecordingsHold.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +32,10 @@ const QString completeMark = QStringLiteral(".complete");
 const QString undoMark = QStringLiteral(".undo");
 const QString clearedMark = QStringLiteral(".cleared");
 const QString databaseName = QStringLiteral("quillet.sqlite");
-const QStringList incomingNames{databaseName, QStringLiteral("Recordings")};
+const QString recordingsName = QStringLiteral("Recordings");
+const QStringList incomingNames{databaseName, recordingsName};
+// Where previous recordings that could not all be carried stay, beside the data; no restore's.
+const QString keptRecordingsPrefix = QStringLiteral("Recordings.before-restore-");
 
 QString in(const QString &folder, const QString &name)
 {
@@ -64,6 +70,33 @@ void tell(const RestoreSwap::StepObserver &onStep, const QString &step)
 {
     if (onStep)
         onStep(step);
+}
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) && first.readAll() == second.readAll()
+           && first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
+}
+
+/// Puts `name` of `from` into `to` as well, leaving it where it is until the previous data goes:
+/// a second link to the same file, or, on another disk (a linked recordings folder), a copy made
+/// whole in `scratch` first. A name already in `to` is never replaced. Empty, or why not.
+QString carryFile(const QString &from, const QString &to, const QString &name, const QString &scratch)
+{
+    const QByteArray target = QFile::encodeName(in(to, name));
+    if (::link(QFile::encodeName(in(from, name)).constData(), target.constData()) == 0 || errno == EEXIST)
+        return {};
+    QFile source(in(from, name));
+    const QString copy = in(scratch, QStringLiteral("carrying-") + name);
+    QFile::remove(copy);
+    if (!source.copy(copy))
+        return in(from, name) + QStringLiteral(": ") + source.errorString();
+    if (!DurableFile::sync(copy)
+        || (::link(QFile::encodeName(copy).constData(), target.constData()) != 0 && errno != EEXIST))
+        return in(to, name) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 } // namespace
@@ -139,18 +172,126 @@ void RestoreSwap::undo(const StepObserver &onStep)
 
 void RestoreSwap::discard(const StepObserver &onStep)
 {
+    const bool settled = settleHeld(m_data, m_previous, m_staged, onStep);
     tell(onStep, QStringLiteral("discard"));
-    removeWork(m_previous, m_staged);
+    if (settled)
+        removeWork(m_previous, m_staged);
+    else
+        QDir(m_staged).removeRecursively(); // the previous items stay for the next launch to settle
 }
 
-void RestoreSwap::finish(const QString &data, const QString &previous, const QString &staged)
+void RestoreSwap::finish(const QString &data, const QString &previous, const QString &staged,
+                         const StepObserver &onStep)
 {
     for (const QString &name : incomingNames) {
         if (exists(in(staged, name)) && !exists(in(data, name)))
             move(in(staged, name), in(data, name));
     }
     DurableFile::syncFolder(data);
-    removeWork(previous, staged);
+    if (settleHeld(data, previous, staged, onStep))
+        removeWork(previous, staged);
+    else
+        QDir(staged).removeRecursively();
+}
+
+bool RestoreSwap::settleHeld(const QString &data, const QString &previous, const QString &staged,
+                             const StepObserver &onStep)
+{
+    const QString why = carryHeld(data, previous, staged, onStep);
+    return why.isEmpty() || keepPreviousRecordings(data, previous, why, onStep);
+}
+
+QString RestoreSwap::carryHeld(const QString &data, const QString &previous, const QString &staged,
+                               const StepObserver &onStep)
+{
+    const QString from = in(previous, recordingsName);
+    if (!exists(from))
+        return {};
+    const QString to = in(data, recordingsName);
+    const QString database = in(data, databaseName);
+    const RecordingsHold::Held held = RecordingsHold::held(from, database);
+    if (held.unknown)
+        return QStringLiteral("which of them another history holds is not known");
+    // A carry cut short may have brought holds over already: what they name is carried too.
+    QStringList names(held.names.cbegin(), held.names.cend());
+    for (const QString &name : RecordingsHold::held(to, database).names) {
+        if (!held.names.contains(name))
+            names << name;
+    }
+    names.sort();
+    QStringList holds;
+    for (const QString &file : RecordingsHold::holdFiles(from, database)) {
+        const QFileInfo info(file);
+        if (info.path() != QDir(from).path())
+            continue; // waiting beside the history, which the restore leaves where it is
+        // One the restored folder has under the same name would stand for it and name other recordings.
+        if (exists(in(to, info.fileName())) && !sameContent(file, in(to, info.fileName())))
+            return QStringLiteral("its hold %1 differs from the restored one").arg(info.fileName());
+        holds << info.fileName();
+    }
+
+    QStringList carried;
+    const auto carry = [&](const QString &name) -> QString {
+        // A name already restored stays the restored one.
+        if (!exists(in(from, name)) || exists(in(to, name)))
+            return QString();
+        tell(onStep, QStringLiteral("carry ") + name);
+        if (!QFileInfo(to).isDir() && ::mkdir(QFile::encodeName(to).constData(), 0700) != 0 && errno != EEXIST)
+            return to + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        const QString failed = carryFile(from, to, name, staged);
+        if (failed.isEmpty())
+            carried << name;
+        return failed;
+    };
+    for (const QString &name : std::as_const(names)) {
+        // A hold names recordings, never a path: a restored one may have been made by hand.
+        if (!name.endsWith(QStringLiteral(".caf")) || !RecordId::isWellFormed(name.chopped(4)))
+            continue;
+        if (const QString failed = carry(name); !failed.isEmpty())
+            return QStringLiteral("a held recording could not be carried, ") + failed;
+    }
+    // The holds last: one in the restored folder names recordings already there.
+    for (const QString &name : std::as_const(holds)) {
+        if (const QString failed = carry(name); !failed.isEmpty())
+            return QStringLiteral("a hold could not be carried, ") + failed;
+    }
+    // Also what a carry cut short linked: its names are on disk before the previous ones go.
+    if (QFileInfo(to).isDir() && !(names.isEmpty() && holds.isEmpty()))
+        DurableFile::syncFolder(to);
+    if (carried.isEmpty())
+        return {};
+    const QSet<QString> now = RecordingsHold::held(to, database).names;
+    for (const QString &name : std::as_const(carried)) {
+        if (names.contains(name) && !now.contains(name))
+            return QStringLiteral("%1 is not held in the restored folder").arg(name);
+    }
+    Log::shared().append(QStringLiteral("app: restore carried the held recordings into the restored folder")
+                         + (held.whose.isEmpty()
+                                ? QString()
+                                : QStringLiteral(", those of ") + held.whose.join(QStringLiteral(" and "))));
+    return {};
+}
+
+bool RestoreSwap::keepPreviousRecordings(const QString &data, const QString &previous, const QString &why,
+                                         const StepObserver &onStep)
+{
+    const QString from = in(previous, recordingsName);
+    QString kept =
+        in(data, keptRecordingsPrefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHHmmss"))
+                     + QLatin1Char('Z'));
+    if (exists(kept))
+        kept += QLatin1Char('-') + QFileInfo(previous).fileName().mid(previousPrefix.size());
+    tell(onStep, QStringLiteral("keep Recordings"));
+    QString error;
+    if (!exists(kept) && move(from, kept, &error)) {
+        DurableFile::syncFolder(data);
+        Log::shared().append(QStringLiteral("app: restore kept the previous recordings as %1, %2").arg(kept, why));
+        return true;
+    }
+    Log::shared().append(QStringLiteral("app: restore left the previous data in %1, %2, and the recordings could "
+                                        "not be kept as %3: %4")
+                             .arg(previous, why, kept, error.isEmpty() ? QStringLiteral("it is taken") : error));
+    return false;
 }
 
 void RestoreSwap::rollBack(const QString &data, const QString &previous, const QString &staged,

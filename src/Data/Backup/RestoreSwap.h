@@ -16,11 +16,18 @@
 ///   that it is undone. An undo renames the mark to `.undo` first, clears the archive's items out,
 ///   then renames it to `.cleared` before it puts the user's items back;
 /// - `.quillet-restore-discard-<id>`: the previous data of a finished restore, being removed.
+///
+/// Recordings a hold keeps (RecordingsHold) belong to no dictation of either database, but to a
+/// history kept aside or an earlier one: before the previous recordings go, they and their hold
+/// files are carried into the restored folder. Where which recordings are held is not known, or
+/// they cannot all be carried, the previous folder is kept beside the data as
+/// `Recordings.before-restore-<UTC time>` instead of being removed.
 class RestoreSwap
 {
 public:
     /// Told the name of each step just before it is taken ("aside quillet.sqlite", "mark",
-    /// "in Recordings", "discard", ...), for progress and for tests that stop a process there.
+    /// "in Recordings", "carry <file name>", "keep Recordings", "discard", ...), for progress and
+    /// for tests that stop a process there.
     using StepObserver = std::function<void(const QString &step)>;
 
     RestoreSwap(const QString &dataFolder, const QString &id);
@@ -35,7 +42,8 @@ public:
     /// Puts the previous items back, for a swap whose new data would not open. Tells each removal
     /// of an archive's item ("clear Recordings") and each item put back ("back quillet.sqlite").
     void undo(const StepObserver &onStep = {});
-    /// Drops the previous items and the staging, once the restored data is in place.
+    /// Drops the previous items and the staging, once the restored data is in place, after carrying
+    /// the held recordings into the restored folder (or keeping the previous one aside).
     void discard(const StepObserver &onStep = {});
 
     /// At launch, before the store opens: finishes or undoes every restore that was cut short and
@@ -52,7 +60,17 @@ public:
     static const QStringList &replacedNames();
 
 private:
-    static void finish(const QString &data, const QString &previous, const QString &staged);
+    static void finish(const QString &data, const QString &previous, const QString &staged,
+                       const StepObserver &onStep = {});
+    /// Carries what the holds keep into the restored recordings, else keeps the previous folder
+    /// aside. False when neither could be done: the previous items must then stay.
+    static bool settleHeld(const QString &data, const QString &previous, const QString &staged,
+                           const StepObserver &onStep);
+    /// Empty once nothing held is left only in the previous recordings, else why it could not be.
+    static QString carryHeld(const QString &data, const QString &previous, const QString &staged,
+                             const StepObserver &onStep);
+    static bool keepPreviousRecordings(const QString &data, const QString &previous, const QString &why,
+                                       const StepObserver &onStep);
     static void rollBack(const QString &data, const QString &previous, const QString &staged,
                          const StepObserver &onStep = {});
     static void removeWork(const QString &previous, const QString &staged);

@@ -6,6 +6,7 @@
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
 #include "Data/Store/DatabaseMigrator.h"
+#include "Data/Store/RecordingsHold.h"
 #include "Data/Store/SessionStore.h"
 #include "support/TestSupport.h"
 
@@ -739,6 +740,88 @@ private Q_SLOTS:
         QVERIFY(TestSupport::readText(AppPaths::logFile())
                     .mid(logBefore)
                     .contains(QStringLiteral("app: backup failed, The backup could not be saved as ") + path));
+    }
+
+    void heldRecordingsGoWithTheBackup_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("held for a kept file") << QStringLiteral("kept");
+        QTest::newRow("held for an earlier history") << QStringLiteral("earlier");
+        // Every recording goes in then, rather than one too few.
+        QTest::newRow("which are held not known") << QStringLiteral("unknown");
+    }
+
+    // Recordings of no dictation of the history, kept by a hold for a damaged history kept aside or
+    // an earlier one: the backup that carries the kept file carries them and their hold, and its
+    // restore has them again, held, where no recordings folder was left to carry them from.
+    void heldRecordingsGoWithTheBackup()
+    {
+        QFETCH(QString, hold);
+        store().deleteAllSessions();
+        AudioArchive::deleteAll();
+        const QString recordings = AppPaths::recordingsFolder();
+        const QString database = AppPaths::databaseFile();
+        const QString kept = database + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString &file : RecordingsHold::holdFiles(recordings, database))
+                QFile::remove(file);
+            QFile::remove(kept);
+            if (QFileInfo(recordings).isSymLink())
+                QFile::remove(recordings);
+            QDir(recordings).removeRecursively();
+        });
+        writeFile(kept, "a damaged history");
+        using RecordingsHold::Written;
+        if (hold == QLatin1String("unknown")) {
+            // Held whole while the folder could not be listed; another folder stands there now.
+            QDir(recordings).removeRecursively();
+            QVERIFY(QFile::link(m_work.filePath(QStringLiteral("not mounted")), recordings));
+            QCOMPARE(RecordingsHold::holdFor(recordings, database, kept, RecordingsHold::everythingIn(recordings)),
+                     Written::besideHistory);
+            QVERIFY(QFile::remove(recordings));
+        }
+        const DictationSession s = session(QStringLiteral("in the history"), 0);
+        store().save(s);
+        const QString own = s.id + QStringLiteral(".caf");
+        const QString held = RecordId::make() + QStringLiteral(".caf");
+        const QString orphan = RecordId::make() + QStringLiteral(".caf");
+        for (const QString &name : {own, held, orphan})
+            writeFile(QDir(recordings).filePath(name), name.toUtf8());
+        if (hold == QLatin1String("kept"))
+            QCOMPARE(RecordingsHold::holdFor(recordings, database, kept, {held}), Written::inFolder);
+        if (hold == QLatin1String("earlier"))
+            QCOMPARE(
+                RecordingsHold::holdForEarlierHistory(recordings, database, QDateTime::currentDateTimeUtc(), {held}),
+                Written::inFolder);
+        QStringList holds;
+        for (const QString &file : RecordingsHold::holdFiles(recordings, database)) {
+            if (QFileInfo(file).path() == QDir(recordings).path())
+                holds << QFileInfo(file).fileName();
+        }
+        QStringList expected = QStringList{own, held} + holds;
+        if (hold == QLatin1String("unknown"))
+            expected << orphan;
+        expected.sort();
+
+        const QString archive = m_work.filePath(QStringLiteral("held.zip"));
+        BackupManager::backup(archive);
+        const QString unpacked = m_work.filePath(QStringLiteral("held"));
+        QDir(unpacked).removeRecursively();
+        QDir().mkpath(unpacked);
+        QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
+        QVERIFY(QFile::exists(unpacked + QStringLiteral("/Quillet/") + QFileInfo(kept).fileName()));
+        QCOMPARE(
+            QDir(unpacked + QStringLiteral("/Quillet/Recordings")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            expected);
+
+        QDir(recordings).removeRecursively();
+        BackupManager::restore(archive);
+        QCOMPARE(QDir(recordings).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(TestSupport::readText(QDir(recordings).filePath(held)), held);
+        const RecordingsHold::Held now = RecordingsHold::held(recordings, database);
+        QCOMPARE(now.unknown, hold == QLatin1String("unknown"));
+        if (!now.unknown)
+            QCOMPARE(now.names, QSet<QString>{held});
     }
 };
 

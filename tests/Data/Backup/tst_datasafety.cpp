@@ -155,10 +155,14 @@ private Q_SLOTS:
         QTest::newRow("all aside, not marked") << "mark" << false << undone;
         QTest::newRow("marked, nothing in") << "in quillet.sqlite" << true << finished;
         QTest::newRow("database in") << "in Recordings" << true << finished;
+        QTest::newRow("held recording not carried yet") << "carry held" << true << finished;
+        QTest::newRow("hold not carried yet") << "carry hold" << true << finished;
         QTest::newRow("all in") << "discard" << true << finished;
         QTest::newRow("not cut short") << QString() << true << QString();
     }
 
+    // Each case also has a recording of no dictation, held for a history kept aside: it is there
+    // after the next launch's clearing of recordings, whichever data that launch found.
     void swapCutShort()
     {
         QFETCH(QString, step);
@@ -166,22 +170,50 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         const QString data = freshDataFolder(QStringLiteral("swap-") + QString::fromUtf8(QTest::currentDataTag()));
         const QStringList previousIds = seed(data, 2, "previous ");
+        const QString kept = AppPaths::databaseFile() + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString held = RecordId::make() + QStringLiteral(".caf");
+        QMap<QString, QByteArray> heldFiles{{held, "held"}};
+        {
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QFile recording(QDir(AppPaths::recordingsFolder()).filePath(held));
+            QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write(heldFiles[held]) > 0);
+            // Old enough for the clearing to take it, were it not held.
+            QVERIFY(recording.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                          QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(RecordingsHold::holdFor(AppPaths::recordingsFolder(), AppPaths::databaseFile(), kept, {held}),
+                 RecordingsHold::Written::inFolder);
+        for (const QString &path : RecordingsHold::holdFiles(AppPaths::recordingsFolder(), AppPaths::databaseFile())) {
+            QFile hold(path);
+            QVERIFY(hold.open(QIODevice::ReadOnly));
+            heldFiles.insert(QFileInfo(path).fileName(), hold.readAll());
+        }
+        QCOMPARE(heldFiles.size(), 2);
+        if (step == QLatin1String("carry held"))
+            step = QStringLiteral("carry ") + held;
+        if (step == QLatin1String("carry hold"))
+            step = QStringLiteral("carry ") + heldFiles.firstKey(); // the hold's name starts with a dot
+        QVERIFY(heldFiles.firstKey() != held);
 
         runChild({QStringLiteral("restore"), m_archive, step},
                  step.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit);
         const QString count = runChild({QStringLiteral("launch")});
 
         QCOMPARE(count, QString::number(restored ? 3 : 2));
-        QCOMPARE(recordings(), restored ? expectedRecordings(m_archiveIds, "restored ")
-                                        : expectedRecordings(previousIds, "previous "));
+        QMap<QString, QByteArray> expected =
+            restored ? expectedRecordings(m_archiveIds, "restored ") : expectedRecordings(previousIds, "previous ");
+        expected.insert(heldFiles);
+        QCOMPARE(recordings(), expected);
         QCOMPARE(QDir(data).entryList({QStringLiteral(".quillet-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
         const QString log = TestSupport::readText(AppPaths::logFile());
         if (!logLine.isEmpty())
             QVERIFY2(log.contains(logLine), qPrintable(log));
         // A second launch has nothing left to mend.
         QCOMPARE(runChild({QStringLiteral("launch")}), count);
-        QCOMPARE(TestSupport::readText(AppPaths::logFile()).count(QStringLiteral("cut short")),
-                 log.count(QStringLiteral("cut short")));
+        // Counted by what the recovery says: the paths in other lines name the case.
+        const QString recovered = QStringLiteral("a restore that was cut short");
+        QCOMPARE(TestSupport::readText(AppPaths::logFile()).count(recovered), log.count(recovered));
     }
 
     // A file past what the file system (or the user's limit) lets one file grow to: said in terms
@@ -361,6 +393,45 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(kept));
         QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A launch kept a damaged history aside and held its recordings in the recordings folder (a
+    // link, which stays), then died before its message showed; a restore follows. The message
+    // still says the recordings stay in the recordings folder: the restored folder under that path
+    // has them, and the clearing of recordings leaves them there.
+    void anUntoldKeptHistoryStaysTrueThroughARestore()
+    {
+        freshDataFolder(QStringLiteral("untold-then-restored"));
+        QVERIFY(AppPaths::ensureDataFolder());
+        const QString linked = QDir(TestSupport::testHome()).filePath(QStringLiteral("untold-linked"));
+        QDir(linked).removeRecursively();
+        QVERIFY(QDir().mkpath(linked));
+        const QString held = RecordId::make() + QStringLiteral(".caf");
+        {
+            QFile recording(QDir(linked).filePath(held));
+            QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write("kept history's") > 0);
+            QVERIFY(recording.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                          QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFile::link(linked, AppPaths::recordingsFolder()));
+        QFile file(AppPaths::databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("These are my notes, not a database.\n").repeated(200));
+        file.close();
+        runChild({QStringLiteral("launch-killed"), QStringLiteral("open")}, QProcess::CrashExit);
+        QCOMPARE(DamagedDatabase::keptFiles(AppPaths::databaseFile()).size(), 1);
+
+        runChild({QStringLiteral("restore"), m_archive, QString()});
+        QVERIFY(!QFileInfo(AppPaths::recordingsFolder()).isSymLink());
+        const QString notice = QStringLiteral("notice %1").arg(int(HistoryOpen::Notice::Kind::keptDamaged));
+        QCOMPARE(runChild({QStringLiteral("launch")}).split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("3"), notice}));
+        QCOMPARE(TestSupport::readText(QDir(AppPaths::recordingsFolder()).filePath(held)),
+                 QStringLiteral("kept history's"));
+        QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("3"));
+        QVERIFY(QFile::exists(QDir(AppPaths::recordingsFolder()).filePath(held)));
+        // The user's own folder keeps what it had.
+        QVERIFY(QFile::exists(QDir(linked).filePath(held)));
     }
 
     // A history whose file was moved away: the launch starts a new one, which claims none of the
