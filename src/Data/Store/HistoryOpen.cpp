@@ -457,9 +457,14 @@ private:
                          waitingNote(written)));
         }
         // Told where something was there before: a kept file, earlier recordings, a file that is
-        // no history. A home with nothing in it starts without a word. Remembered before the new
-        // history is there: a death then leaves it to be told.
-        if (!kept.isEmpty() || !recordings.isEmpty() || fileSize(m_file) > 0) {
+        // no history. A home with nothing in it starts without a word, and so does the empty
+        // file a keep put in the damaged one's place before a death, whose own message tells.
+        // Remembered before the new history is there: a death then leaves it to be told.
+        const std::vector<Notice> toTell = absent ? std::vector<Notice>() : remembered(m_file);
+        const bool keepsOwn = fileSize(m_file) == 0 && std::any_of(toTell.cbegin(), toTell.cend(), [](const Notice &n) {
+                                  return n.kind == Notice::Kind::keptDamaged;
+                              });
+        if (!keepsOwn && (!kept.isEmpty() || !recordings.isEmpty() || fileSize(m_file) > 0)) {
             Notice notice = kept.isEmpty() ? Notice(Notice::Kind::historyNotFound, m_file)
                                            : Notice(Notice::Kind::historyMissing, kept.constLast());
             notice.unreadable = !absent;

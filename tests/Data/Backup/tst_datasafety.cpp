@@ -424,8 +424,8 @@ private Q_SLOTS:
         runChild({QStringLiteral("restore"), m_archive, QString()});
         QVERIFY(!QFileInfo(AppPaths::recordingsFolder()).isSymLink());
         const QString notice = QStringLiteral("notice %1").arg(int(HistoryOpen::Notice::Kind::keptDamaged));
-        QCOMPARE(runChild({QStringLiteral("launch")}).split(QLatin1Char('\n')),
-                 QStringList({QStringLiteral("3"), notice}));
+        const QString launched = runChild({QStringLiteral("launch")});
+        QVERIFY2(launched.split(QLatin1Char('\n')) == QStringList({QStringLiteral("3"), notice}), qPrintable(launched));
         QCOMPARE(TestSupport::readText(QDir(AppPaths::recordingsFolder()).filePath(held)),
                  QStringLiteral("kept history's"));
         QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("3"));
@@ -445,8 +445,10 @@ private Q_SLOTS:
         QFile::remove(away);
         QVERIFY(QFile::rename(AppPaths::databaseFile(), away));
 
+        // Told once that no history was found and a new one started.
+        const QString told = QStringLiteral("0\nnotice %1").arg(int(HistoryOpen::Notice::Kind::historyNotFound));
         for (int launch = 0; launch < 2; ++launch) {
-            QCOMPARE(runChild({QStringLiteral("launch")}), QStringLiteral("0"));
+            QCOMPARE(runChild({QStringLiteral("launch")}), launch == 0 ? told : QStringLiteral("0"));
             QCOMPARE(recordingNames(), expectedRecordings(ids, {}).keys());
         }
         QVERIFY(
