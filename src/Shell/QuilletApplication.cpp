@@ -96,6 +96,12 @@ void QuilletApplication::waitForWorkTheUserStarted()
 
 void QuilletApplication::leave(int status)
 {
+    // A quit asked again ends the process by its signal, on QuitSignals' thread, once what is being
+    // stored is kept; this thread would race it to an end of its own.
+    if (!QuitSignals::mayEndNormally()) {
+        for (;;)
+            ::pause();
+    }
     Log::shared().waitForIdle();
     std::fflush(nullptr);
     ::_exit(status);

@@ -823,14 +823,8 @@ private Q_SLOTS:
         QCOMPARE(first->state(), QProcess::Running); // still storing
         sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
         QVERIFY(first->waitForFinished(10000));
-        if (thenSighup) {
-            QCOMPARE(first->exitStatus(), QProcess::CrashExit); // ended by the signal itself
-        } else {
-            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(first->exitCode(), 0);
-        }
-        QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
 
+        // Kept, however the process ended.
         sqlite3_stmt *count = nullptr;
         const QString id = recordings.entryList(QDir::Files, QDir::Time).constFirst().section(QLatin1Char('.'), 0, 0);
         QCOMPARE(sqlite3_prepare_v2(lock, "SELECT count(*) FROM sessions WHERE id = ?", -1, &count, nullptr),
@@ -842,6 +836,16 @@ private Q_SLOTS:
         sqlite3_close(lock);
         QCOMPARE(rows, 1);
         QVERIFY(log().contains(QStringLiteral("store: session saved")));
+
+        if (thenSighup) {
+            // Ended by the signal asked again, not by the quit that finished beside it.
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(first->exitCode(), SIGHUP);
+        } else {
+            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(first->exitCode(), 0);
+        }
+        QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
     }
 
     // A logout's SIGTERM, Ctrl+C in the terminal Quillet was started from, and that terminal
