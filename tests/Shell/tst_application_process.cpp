@@ -568,7 +568,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(onScreen().notice, 10000);
         qInfo("the wait showed after %lld ms", clock.elapsed());
         QCOMPARE(second->state(), QProcess::Running);
-        QVERIFY(log().contains(QStringLiteral("app: another Quillet is starting, waiting for it to answer")));
+        QTRY_VERIFY(log().contains(QStringLiteral("app: another Quillet is starting, waiting for it to answer")));
 
         if (answered) {
             resume.dismiss();
