@@ -96,6 +96,12 @@ void QuilletApplication::waitForWorkTheUserStarted()
 
 void QuilletApplication::leave(int status)
 {
+    // A quit asked again ends the process by its signal, on QuitSignals' thread, once what is being
+    // stored is kept; this thread would race it to an end of its own.
+    if (!QuitSignals::mayEndNormally()) {
+        for (;;)
+            ::pause();
+    }
     Log::shared().waitForIdle();
     std::fflush(nullptr);
     ::_exit(status);
@@ -108,7 +114,39 @@ bool QuilletApplication::launch()
     const QString executable = QFileInfo(applicationFilePath()).canonicalFilePath();
     m_instance = new SingleInstance(SingleInstance::defaultSocketPath(), executable, applicationVersion(), this);
     const bool relaunched = arguments().contains(SingleInstance::relaunchArgument());
-    if (m_instance->claim(relaunched) == SingleInstance::Outcome::HandedOff)
+    // A logout or a kill ends this copy as its own Quit does, keeping what is being stored. Heard
+    // from the start: a running copy that does not answer must not keep this one waiting past a quit.
+    connect(new QuitSignals(this), &QuitSignals::received, this, [this](const QString &name) {
+        Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
+        m_quitAsked = true; // the event loop may not run yet: quit() would then do nothing
+        m_instance->stopWaiting();
+        HistoryOpen::stopWaiting();
+        QCoreApplication::quit();
+    });
+
+    // The notices below show before the services that draw everything in the user's appearance:
+    // until those take over, one of the launch's own does. The desktop's preference is not asked
+    // yet; under "system", they are light.
+    std::unique_ptr<ApplicationAppearance> appearance;
+    const auto launchAppearance = [&appearance] {
+        if (!appearance)
+            appearance = std::make_unique<ApplicationAppearance>(Settings::shared(), nullptr);
+    };
+
+    // A running copy that is stopped, or whose window thread is stuck, keeps this start waiting
+    // for its answer: that shows, and a quit ends it.
+    std::unique_ptr<ProgressNotice> unanswered;
+    const QMetaObject::Connection late = connect(m_instance, &SingleInstance::answerLate, this, [&] {
+        launchAppearance();
+        unanswered =
+            std::make_unique<ProgressNotice>(QStringLiteral("Waiting for another copy of Quillet to answer\u2026"));
+        unanswered->setObjectName(QStringLiteral("answerProgress"));
+        unanswered->showDrawn();
+    });
+    const SingleInstance::Outcome outcome = m_instance->claim(relaunched);
+    disconnect(late);
+    unanswered.reset();
+    if (outcome != SingleInstance::Outcome::Primary)
         return false;
     // Both may come while the history opens, before there is a window to show or an event loop
     // to leave: each is then done once the launch has run.
@@ -126,18 +164,7 @@ bool QuilletApplication::launch()
         else
             m_reopenAsked = true;
     });
-    // A logout or a kill ends this copy as its own Quit does, keeping what is being stored.
-    connect(new QuitSignals(this), &QuitSignals::received, this, [this](const QString &name) {
-        Log::shared().append(QStringLiteral("app: ") + name + QStringLiteral(" received, quitting"));
-        m_quitAsked = true; // the event loop may not run yet: quit() would then do nothing
-        HistoryOpen::stopWaiting();
-        QCoreApplication::quit();
-    });
-
-    // The notices below show before the services that draw everything in the user's appearance:
-    // until those take over, one of the launch's own does. The desktop's preference is not asked
-    // yet; under "system", they are light.
-    auto appearance = std::make_unique<ApplicationAppearance>(Settings::shared(), nullptr);
+    launchAppearance();
 
     // The copy that ran the restore is going now; until this one is up, say what is happening.
     // Drawn before the slower steps below, which keep the event loop from running.

@@ -24,7 +24,7 @@ public:
     ~QuilletApplication() override;
 
     /// Runs the launch steps; returns false when this process should exit at once (it handed
-    /// "reopen" to the copy already running).
+    /// "reopen" to the copy already running, or a quit came while it waited for that copy).
     bool launch();
 
     /// Ends everything this process owns, in order, once the event loop has returned: the

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -32,6 +33,19 @@ void onSignal(int number)
     const char byte = char(number);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
+}
+
+// How the process ends, settled once: the quit's own end (normalEnd) or a quit asked again (its
+// signal's number). Both wait for the same dictation being stored; once it is, they must not race
+// to end the process two ways.
+constexpr int undecided = 0;
+constexpr int normalEnd = -1;
+std::atomic<int> g_ending = undecided;
+
+bool decideEnding(int how)
+{
+    int expected = undecided;
+    return g_ending.compare_exchange_strong(expected, how) || expected == how;
 }
 
 // What each signal did before the first QuitSignals took it over, put back when it goes.
@@ -98,6 +112,11 @@ QString QuitSignals::nameOf(int number)
     }
 }
 
+bool QuitSignals::mayEndNormally()
+{
+    return decideEnding(normalEnd);
+}
+
 void QuitSignals::watch()
 {
     bool quitting = false;
@@ -115,6 +134,8 @@ void QuitSignals::watch()
                 this, [this, number] { Q_EMIT received(nameOf(number)); }, Qt::QueuedConnection);
             continue;
         }
+        if (!decideEnding(number))
+            return; // the quit has ended its work already, and the process with it
         Log::shared().append(QStringLiteral("app: ") + nameOf(number)
                              + QStringLiteral(" received again, quitting at once"));
         DurableWork::abandon();

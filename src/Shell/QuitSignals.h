@@ -25,6 +25,12 @@ public:
     /// The name the log gives `number`: "SIGTERM", "SIGINT" or "SIGHUP".
     static QString nameOf(int number);
 
+    /// For the end of a quit that has done its work: true when the process may now end as that
+    /// quit says; false when a quit asked again came first and ends it by its signal (on the
+    /// watcher's thread, once what is being stored is kept), which the caller leaves to it.
+    /// Decided once per process, whichever asks first: a signal after true ends nothing. Any thread.
+    static bool mayEndNormally();
+
 Q_SIGNALS:
     /// The first signal came; `name` is "SIGTERM", "SIGINT" or "SIGHUP".
     void received(const QString &name);

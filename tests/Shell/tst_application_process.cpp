@@ -1,9 +1,10 @@
-// The real quillet executable under the X server: single running copy, reopen, take-over, the
-// tray item's menu reached over D-Bus the way a desktop's tray host reaches it, the main window
-// opened at launch where no tray host runs, closing and quitting from the window, the window's
-// frame across runs, the copy a restore starts, a dictation being stored when the user quits, the
-// quit signals, and a backup under way when the user quits (started from the settings page over
-// the accessibility bus, as a screen reader would press its buttons).
+// The real quillet executable under the X server: single running copy, reopen, take-over, a
+// second start kept waiting by a running copy that does not answer, the tray item's menu reached
+// over D-Bus the way a desktop's tray host reaches it, the main window opened at launch where no
+// tray host runs, closing and quitting from the window, the window's frame across runs, the copy a
+// restore starts, a dictation being stored when the user quits, the quit signals, and a backup
+// under way when the user quits (started from the settings page over the accessibility bus, as a
+// screen reader would press its buttons).
 #include "AccessibleControls.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Store/SessionStore.h"
@@ -539,6 +540,58 @@ private Q_SLOTS:
         QVERIFY(!log().contains(QStringLiteral("app: no system tray")));
     }
 
+    // A running copy that does not answer (stopped here; one whose window thread is stuck looks
+    // the same from outside) keeps a second start waiting: within seconds that start says so, it
+    // opens nothing meanwhile, and a quit ends it. Once the running copy goes on, the second start
+    // hands it "reopen" as usual.
+    void aSecondStartWaitingForAnAnswerShowsIt_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("quit while waiting") << false;
+        QTest::newRow("the running copy goes on") << true;
+    }
+
+    void aSecondStartWaitingForAnAnswerShowsIt()
+    {
+        QFETCH(bool, answered);
+        QProcess *first = startFirst();
+        QVERIFY(first);
+        QVERIFY(!onScreen().notice);
+        const pid_t firstPid = pid_t(first->processId());
+        QCOMPARE(::kill(firstPid, SIGSTOP), 0);
+        auto resume = qScopeGuard([firstPid] { ::kill(firstPid, SIGCONT); });
+
+        const qsizetype secondStart = log().size(); // the stopped copy writes nothing from here
+        QElapsedTimer clock;
+        clock.start();
+        QProcess *second = start(executable());
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen().notice, 10000);
+        qInfo("the wait showed after %lld ms", clock.elapsed());
+        QCOMPARE(second->state(), QProcess::Running);
+        QTRY_VERIFY(log().contains(QStringLiteral("app: another Quillet is starting, waiting for it to answer")));
+
+        if (answered) {
+            resume.dismiss();
+            QCOMPARE(::kill(firstPid, SIGCONT), 0);
+            QVERIFY(second->waitForFinished(10000));
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second->exitCode(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(windowVisible(), 5000);
+            QCOMPARE(first->state(), QProcess::Running);
+        } else {
+            second->terminate();
+            QVERIFY(second->waitForFinished(5000));
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second->exitCode(), 0);
+            QVERIFY(log().contains(QStringLiteral("app: SIGTERM received, quitting")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!onScreen().notice, 5000);
+        // Neither the data folder nor the history was touched by the second start.
+        const QString secondLog = log().mid(secondStart);
+        QVERIFY2(!secondLog.contains(QStringLiteral("store: ")) && !secondLog.contains(QStringLiteral("archive: ")),
+                 qPrintable(secondLog));
+    }
+
     void withoutATrayTheLaunchOpensTheWindow()
     {
         const qsizetype logStart = log().size();
@@ -823,14 +876,8 @@ private Q_SLOTS:
         QCOMPARE(first->state(), QProcess::Running); // still storing
         sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
         QVERIFY(first->waitForFinished(10000));
-        if (thenSighup) {
-            QCOMPARE(first->exitStatus(), QProcess::CrashExit); // ended by the signal itself
-        } else {
-            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(first->exitCode(), 0);
-        }
-        QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
 
+        // Kept, however the process ended.
         sqlite3_stmt *count = nullptr;
         const QString id = recordings.entryList(QDir::Files, QDir::Time).constFirst().section(QLatin1Char('.'), 0, 0);
         QCOMPARE(sqlite3_prepare_v2(lock, "SELECT count(*) FROM sessions WHERE id = ?", -1, &count, nullptr),
@@ -842,6 +889,16 @@ private Q_SLOTS:
         sqlite3_close(lock);
         QCOMPARE(rows, 1);
         QVERIFY(log().contains(QStringLiteral("store: session saved")));
+
+        if (thenSighup) {
+            // Ended by the signal asked again, not by the quit that finished beside it.
+            QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(first->exitCode(), SIGHUP);
+        } else {
+            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(first->exitCode(), 0);
+        }
+        QCOMPARE(log().contains(QStringLiteral("app: SIGTERM received, quitting")), bySignal);
     }
 
     // A logout's SIGTERM, Ctrl+C in the terminal Quillet was started from, and that terminal

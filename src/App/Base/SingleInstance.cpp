@@ -5,16 +5,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <functional>
+#include <utility>
 
 namespace {
 
@@ -25,29 +25,6 @@ constexpr int answerWaitMs = 3000;
 QByteArray line(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
-}
-
-/// Reads one line, however long the running copy takes to send it: it may be busy opening its
-/// history (a mend takes seconds, more on a slow disk or a loaded machine), and a copy that took it
-/// for gone would open that history beside it. Only a copy that went away ends the wait. `slow` is
-/// called once, when the line is later than usual. An empty object when none came or it was not
-/// JSON.
-QJsonObject readLine(QLocalSocket &socket, const std::function<void()> &slow)
-{
-    QDeadlineTimer usual(answerWaitMs);
-    bool late = false;
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > maxLine || socket.state() != QLocalSocket::ConnectedState)
-            break;
-        socket.waitForReadyRead(250);
-        if (!late && usual.hasExpired()) {
-            late = true;
-            slow();
-        }
-    }
-    if (!socket.canReadLine())
-        return {};
-    return QJsonDocument::fromJson(socket.readLine(maxLine)).object();
 }
 
 } // namespace
@@ -76,10 +53,29 @@ QString SingleInstance::defaultSocketPath()
 
 SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
 {
-    // Two copies started at the same moment must not both decide that nobody runs.
+    // Told once, however the wait so far was spent: on the lock, the greeting or the answer.
+    m_lateTold = false;
+    QTimer late;
+    late.setSingleShot(true);
+    connect(&late, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_lateTold, true))
+            Q_EMIT answerLate();
+    });
+    late.start(answerWaitMs);
+    const auto stopped = [] {
+        Log::shared().append(QStringLiteral("app: stopped waiting for the running Quillet"));
+        return Outcome::Stopped;
+    };
+
+    // Two copies started at the same moment must not both decide that nobody runs. A lock we
+    // cannot take still lets us go on rather than hang the start.
     QLockFile lock(m_socketPath + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    lock.tryLock(5000); // a lock we cannot take still lets us go on rather than hang the start
+    const QDeadlineTimer lockLimit(5000);
+    while (!m_stopped && !lock.tryLock(50) && !lockLimit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_stopped)
+        return stopped();
 
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -87,6 +83,8 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
         const QJsonObject hello = readLine(socket, [] {
             Log::shared().append(QStringLiteral("app: another Quillet is starting, waiting for it to answer"));
         });
+        if (m_stopped)
+            return stopped();
         const qint64 otherPid = hello.value(QStringLiteral("pid")).toInteger();
         const auto waiting = [otherPid] {
             Log::shared().append(QStringLiteral("app: waiting for the running Quillet (pid ")
@@ -100,7 +98,10 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
                 request.insert(QStringLiteral("command"), QStringLiteral("reopen"));
                 socket.write(line(request));
                 socket.flush();
-                if (readLine(socket, waiting).value(QStringLiteral("ok")).toBool())
+                const bool handedOff = readLine(socket, waiting).value(QStringLiteral("ok")).toBool();
+                if (m_stopped)
+                    return stopped();
+                if (handedOff)
                     return Outcome::HandedOff;
                 Log::shared().append(QStringLiteral("app: the running Quillet (pid ") + QString::number(otherPid)
                                      + QStringLiteral(") went away without an answer; starting"));
@@ -112,6 +113,8 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
                 socket.flush();
                 // The other copy lets go of the socket before it answers, so the name is free after this.
                 readLine(socket, waiting);
+                if (m_stopped)
+                    return stopped();
             }
         }
     }
@@ -121,6 +124,45 @@ SingleInstance::Outcome SingleInstance::claim(bool forceTakeOver)
     if (!listen())
         Log::shared().append(QStringLiteral("app: cannot listen for other starts, ") + m_server->errorString());
     return Outcome::Primary;
+}
+
+void SingleInstance::stopWaiting()
+{
+    m_stopped = true;
+    if (m_waiting)
+        m_waiting->quit();
+}
+
+QJsonObject SingleInstance::readLine(QLocalSocket &socket, const std::function<void()> &slow)
+{
+    // However long the running copy takes: it may be busy opening its history (a mend takes
+    // seconds, more on a slow disk or a loaded machine), and a copy that took it for gone would
+    // open that history beside it. Only a copy that went away, or a quit, ends the wait.
+    const auto settled = [this, &socket] {
+        return m_stopped || socket.canReadLine() || socket.bytesAvailable() > maxLine
+               || socket.state() != QLocalSocket::ConnectedState;
+    };
+    if (!settled()) {
+        QEventLoop loop;
+        const auto check = [&loop, &settled] {
+            if (settled())
+                loop.quit();
+        };
+        connect(&socket, &QLocalSocket::readyRead, &loop, check);
+        connect(&socket, &QLocalSocket::disconnected, &loop, check);
+        connect(&socket, &QLocalSocket::errorOccurred, &loop, check);
+        QTimer usual;
+        usual.setSingleShot(true);
+        connect(&usual, &QTimer::timeout, &loop, slow);
+        usual.start(answerWaitMs);
+        m_waiting = &loop;
+        while (!settled())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_waiting = nullptr;
+    }
+    if (m_stopped || !socket.canReadLine())
+        return {};
+    return QJsonDocument::fromJson(socket.readLine(maxLine)).object();
 }
 
 bool SingleInstance::listen()
