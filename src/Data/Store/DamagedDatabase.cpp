@@ -301,7 +301,7 @@ QStringList keptFiles(const QString &databaseFile)
     const QFileInfo database(databaseFile);
     QStringList kept;
     for (const QString &name : database.dir().entryList({database.fileName() + kKeptMark + QLatin1Char('*')},
-                                                        QDir::Files | QDir::Hidden, QDir::Name)) {
+                                                        QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
         if (!isSideFile(name))
             kept << database.dir().filePath(name);
     }

@@ -75,7 +75,8 @@ bool isDuplicate(const StoreError &error);
 // Keeping a damaged file. At every instant a file is under the database's name: the kept name is
 // a second name of the same file, and another file takes the database's name in one rename.
 
-/// The files kept beside `databaseFile` ("<name>.damaged-<UTC time>"), oldest first.
+/// The files kept beside `databaseFile` ("<name>.damaged-<UTC time>"), oldest first. A link under
+/// such a name is none: it leads to the history itself, or to whatever else was put there.
 QStringList keptFiles(const QString &databaseFile);
 
 /// The name to keep `databaseFile` under: the kept name it already has (a keep cut short), else

@@ -287,6 +287,14 @@ public:
         RecordingsHold::settle(m_recordings, m_file);
         if (!finishCutSwap() || !finishCutKeep())
             return outcome();
+        // SQLite drops the log of a file of no pages at the first read: whatever it holds is kept
+        // with the file, untouched.
+        if (fileSize(m_file) == 0 && fileSize(m_file + QStringLiteral("-wal")) > 0) {
+            log(QStringLiteral("the history file is empty beside a log of %1 bytes, keeping both aside")
+                    .arg(fileSize(m_file + QStringLiteral("-wal"))));
+            keepAside();
+            return outcome();
+        }
         if (holdsNoHistory() && !startNewHistory())
             return outcome();
         // Damage a read found: an open would change the file before it finds the damage.
@@ -400,8 +408,10 @@ private:
         }
         const QString recordingsKept = QDir::cleanPath(m_recordings) + kept.mid(kept.lastIndexOf(kKeptMark));
         const bool recordingsGone = !DurableFile::present(m_recordings) && QFileInfo(recordingsKept).isDir();
-        // A rollback journal would be played into the file both names share by any read of it.
-        if (recordingsGone || DurableFile::present(kept + QStringLiteral("-journal"))) {
+        // A rollback journal would be played into the file both names share by any read of it, and
+        // a copy's write would begin the file of no pages it is attached from.
+        if (recordingsGone || fileSize(m_file) == 0 || DurableFile::present(m_file + QStringLiteral("-journal"))
+            || DurableFile::present(kept + QStringLiteral("-journal"))) {
             keepAside();
             return false;
         }

@@ -23,6 +23,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace {
 
 /// The system's own VFS, except that a write-ahead log cannot be opened while `failure` is set:
@@ -497,6 +499,86 @@ private Q_SLOTS:
                  qPrintable(opened.toTell()[0].why));
         QCOMPARE(QDir(folder).entryList({QStringLiteral("quillet.sqlite.damaged-*")}, QDir::Files), QStringList());
         QCOMPARE(fingerprint(file), QCryptographicHash::hash(garbage, QCryptographicHash::Sha256));
+    }
+
+    // Files that a read would change before the damage in them is found: a file of no pages
+    // beside its log (SQLite drops such a log at the first read), a history still the kept file
+    // of a keep cut short that is empty or has a rollback journal (played into both names by a
+    // read). Each is kept aside exactly as found, and a new history starts. A link under a kept
+    // name is no kept file: the history it leads to opens as it is.
+    void whatAReadWouldChangeIsKeptAsItIs_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("an empty file beside its log") << QStringLiteral("empty beside a log") << true;
+        QTest::newRow("a keep cut short, the file empty") << QStringLiteral("kept, empty") << true;
+        QTest::newRow("a keep cut short, a journal beside") << QStringLiteral("kept, journal") << true;
+        QTest::newRow("a link under a kept name") << QStringLiteral("link") << false;
+    }
+
+    void whatAReadWouldChangeIsKeptAsItIs()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, kept);
+        const QString folder = path(QStringLiteral("unread ") + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("quillet.sqlite"));
+        const QString keptName = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString recordings = QDir(folder).filePath(QStringLiteral("Recordings"));
+        {
+            SessionStore store(file);
+            store.save(session(QStringLiteral("A0000000-0000-0000-0000-000000000000"), QStringLiteral("kept")));
+        }
+        QByteArray log;
+        {
+            // A dictation in the log alone, as a launch that died before a checkpoint leaves it.
+            auto db = SessionStore::connectTo(file, 0, 1000);
+            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            db->exec("INSERT INTO dictionary (id, term, createdAt, source) VALUES ('T1', 'Quillet', "
+                     "'2026-12-13 10:00:00.000', 'manual')");
+            QFile wal(file + QStringLiteral("-wal"));
+            QVERIFY(wal.open(QIODevice::ReadOnly));
+            log = wal.readAll();
+            QVERIFY(log.size() > 0);
+        }
+        const auto link = [](const QString &from, const QString &to) {
+            return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
+        QFile::remove(file + QStringLiteral("-shm"));
+        if (state.startsWith(QLatin1String("empty")) || state == QLatin1String("kept, empty"))
+            QVERIFY(QFile(file).resize(0));
+        if (state.startsWith(QLatin1String("kept, "))) {
+            QVERIFY(link(file, keptName));
+            QVERIFY(link(file + QStringLiteral("-wal"), keptName + QStringLiteral("-wal")));
+            QVERIFY(QFile::remove(file + QStringLiteral("-wal")));
+        }
+        if (state == QLatin1String("kept, journal"))
+            writeBytes(file + QStringLiteral("-journal"), QByteArray("a journal a read would play").repeated(20));
+        if (state == QLatin1String("link"))
+            QVERIFY(QFile::link(file, keptName));
+        const QString found = state.startsWith(QLatin1String("kept, ")) ? keptName : file;
+        const QByteArray before = fingerprint(found);
+        const QByteArray journal = fingerprint(file + QStringLiteral("-journal"));
+
+        const HistoryOpen::Outcome opened =
+            HistoryOpen::open(file, recordings, QDateTime(QDate(2026, 12, 13), QTime(20, 15), Qt::UTC));
+        QVERIFY(opened.store);
+        const std::vector<HistoryOpen::Notice> told = opened.toTell();
+        if (!kept) {
+            QCOMPARE(told.size(), size_t(0));
+            QCOMPARE(opened.store->count(), qint64(1));
+            QVERIFY(QFileInfo(keptName).isSymLink());
+            return;
+        }
+        QCOMPARE(told.size(), size_t(1));
+        QCOMPARE(told[0].kind, HistoryOpen::Notice::Kind::keptDamaged);
+        QCOMPARE(told[0].file, keptName);
+        QCOMPARE(fingerprint(keptName), before);
+        QCOMPARE(fingerprint(keptName + QStringLiteral("-wal")),
+                 QCryptographicHash::hash(log, QCryptographicHash::Sha256));
+        QCOMPARE(fingerprint(keptName + QStringLiteral("-journal")), journal);
+        QCOMPARE(opened.store->count(), qint64(0));
     }
 
     void sharedStoreStartsAnewOverAnUnreadableFile()
