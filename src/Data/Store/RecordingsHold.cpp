@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <optional>
 
 #include <dirent.h>
@@ -24,13 +25,67 @@ namespace {
 const QString kMark = QStringLiteral(".recordings-of");
 const QString kKept = QStringLiteral(".damaged-");
 const QString kEarlier = QStringLiteral(".an-earlier-history-");
-// The first line of a hold; an earlier build's holds were empty.
-const QByteArray kHeading = QByteArrayLiteral("quillet recordings hold");
+// The first line of a hold; its last ("end <count>") counts the names between, so that a hold a
+// disk cut short, though told to keep it, reads as such. An earlier build's holds began with the
+// heading before, which no cut of this one reads as, and had no end line; those of one earlier
+// still were empty.
+const QByteArray kHeading = QByteArrayLiteral("quillet hold of recordings");
+const QByteArray kUncountedHeading = QByteArrayLiteral("quillet recordings hold");
+const QByteArray kEnd = QByteArrayLiteral("end ");
 const QString kWriting = QStringLiteral(".writing");
 const QString kRecording = QStringLiteral(".caf");
 // What a hold names for every recording of a folder that could not be listed, followed by what
 // that folder was (folderIdentity()); no recording's name starts so.
 const QString kEverything = QStringLiteral("*");
+
+std::mutex lookMutex;
+std::function<int(const QString &)> lookFails;
+
+/// The errno a test has a look at `path` fail with; 0 for none.
+int injectedFailure(const QString &path)
+{
+    std::function<int(const QString &)> fails;
+    {
+        std::lock_guard lock(lookMutex);
+        fails = lookFails;
+    }
+    return fails ? fails(path) : 0;
+}
+
+/// Adds the names in `folder` to `names`; none where there is no folder. Listed by hand: false
+/// when something is there that cannot be listed whole (a link to a disk not mounted, a folder
+/// that cannot be read, a read that fails on the way), which must not read as a folder without it.
+bool listFolder(const QString &folder, QStringList &names)
+{
+    const int injected = injectedFailure(folder);
+    DIR *dir = injected != 0 ? nullptr : ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return (injected != 0 ? injected : errno) == ENOENT && !DurableFile::present(folder);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    return error == 0;
+}
+
+/// Whether nothing is under `kept`, surely: only then does its hold end. A look that fails
+/// otherwise (a disk error, a home it may not search) tells nothing, nor does something else in
+/// its place.
+bool keptGone(const QString &kept)
+{
+    const int injected = injectedFailure(kept);
+    if (injected != 0)
+        return injected == ENOENT;
+    struct stat info;
+    return ::lstat(QFile::encodeName(kept).constData(), &info) != 0 && errno == ENOENT;
+}
 
 /// What `kept`'s name adds to the database's.
 QString keptTag(const QString &kept)
@@ -87,16 +142,35 @@ QString besideHistory(const QString &databaseFile, const QString &tag)
     return databaseFile + kMark + tag;
 }
 
-/// The names a hold at `path` holds; nothing when there is none. False when it is there but
-/// cannot be read as a hold (an earlier build's, or unreadable).
+/// Adds the names a hold at `path` holds to `names`; nothing when there is none (something not a
+/// file in its place is none either, as holds() sees it). False, adding none, when it is there but
+/// does not read whole: unreadable, cut short, or an earlier build's.
 bool readHold(const QString &path, QSet<QString> &names)
 {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(info.st_mode))
+        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return !DurableFile::present(path);
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (file.error() != QFileDevice::NoError || lines.value(0) != kHeading)
         return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (lines.value(0) == kHeading) {
+        // Whole only to an end line that counts every name before it and ends the file.
+        if (lines.size() < 3 || !lines.constLast().isEmpty())
+            return false;
+        lines.removeLast();
+        const QByteArray end = lines.takeLast();
+        bool counted = false;
+        const qint64 count = end.mid(kEnd.size()).toLongLong(&counted);
+        if (!end.startsWith(kEnd) || !counted || count != lines.size() - 1)
+            return false;
+    } else if (lines.value(0) != kUncountedHeading) {
+        return false;
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (!lines[i].isEmpty())
             names.insert(QString::fromUtf8(lines[i]));
@@ -106,11 +180,16 @@ bool readHold(const QString &path, QSet<QString> &names)
 
 bool writeHold(const QString &path, const QSet<QString> &names)
 {
-    QStringList sorted(names.cbegin(), names.cend());
+    QStringList sorted;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            sorted << name;
+    }
     sorted.sort();
     QByteArray content = kHeading + '\n';
     for (const QString &name : std::as_const(sorted))
         content += name.toUtf8() + '\n';
+    content += kEnd + QByteArray::number(sorted.size()) + '\n';
     return DurableFile::write(path, content);
 }
 
@@ -120,9 +199,10 @@ Written hold(const QString &folder, const QString &databaseFile, const QString &
 {
     QSet<QString> held(names.cbegin(), names.cend());
     for (const QString &path : {inFolder(folder, tag), besideHistory(databaseFile, tag)}) {
-        QSet<QString> before;
-        if (readHold(path, before))
-            held.unite(before);
+        // What a hold there that does not read whole named is not known: the new one holds every
+        // recording in the folder instead, named once a launch can list it (settle()).
+        if (!readHold(path, held))
+            held.insert(kEverything + folderIdentity(folder));
     }
     if (writeHold(inFolder(folder, tag), held)) {
         QFile::remove(besideHistory(databaseFile, tag));
@@ -135,26 +215,50 @@ Written hold(const QString &folder, const QString &databaseFile, const QString &
     return Written::nowhere;
 }
 
-/// The holds in `folder` and those beside `databaseFile`: their paths and what each says whose
-/// it is. A half-written hold is none; `clearHalfWritten` removes it too (the step that wrote it
-/// did not go on, so nothing relies on it).
-QList<std::pair<QString, QString>> holds(const QString &folder, const QString &databaseFile,
-                                         bool clearHalfWritten = false)
+/// The holds in `folder` and those beside `databaseFile`.
+struct Holds
 {
+    /// Each hold's path, and what says whose it is.
     QList<std::pair<QString, QString>> found;
-    const auto collect = [&found, clearHalfWritten](const QDir &dir, const QString &prefix) {
-        for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-            if (!name.endsWith(kWriting))
-                found.append({dir.filePath(name), name.mid(prefix.size())});
-            else if (clearHalfWritten)
-                QFile::remove(dir.filePath(name));
+    /// What a death left of a hold being written: none, as the step that wrote it did not go on.
+    QStringList halfWritten;
+    /// False when a folder could not be listed whole: there may be more.
+    bool whole = true;
+};
+
+Holds holds(const QString &folder, const QString &databaseFile)
+{
+    Holds listed;
+    const auto collect = [&listed](const QString &path, const QString &prefix) {
+        QStringList names;
+        if (!listFolder(path, names))
+            listed.whole = false;
+        names.sort();
+        const QDir dir(path);
+        for (const QString &name : std::as_const(names)) {
+            if (!name.startsWith(prefix))
+                continue;
+            const QString file = dir.filePath(name);
+            struct stat info;
+            if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+                // A link that leads nowhere is no hold, as a folder is not; a look that fails
+                // otherwise may hide one.
+                if (errno != ENOENT)
+                    listed.whole = false;
+            } else if (!S_ISREG(info.st_mode)) {
+                continue;
+            } else if (name.endsWith(kWriting)) {
+                listed.halfWritten << file;
+            } else {
+                listed.found.append({file, name.mid(prefix.size())});
+            }
         }
     };
     if (!folder.isEmpty())
-        collect(QDir(folder), kMark);
+        collect(folder, kMark);
     const QFileInfo database(databaseFile);
-    collect(database.dir(), database.fileName() + kMark);
-    return found;
+    collect(database.path(), database.fileName() + kMark);
+    return listed;
 }
 
 } // namespace
@@ -166,26 +270,13 @@ QStringList recordingsIn(const QString &folder, bool *readable)
     QStringList names;
     if (folder.isEmpty())
         return names;
-    // Listed by hand: a listing that fails must not read as an empty folder.
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) {
-        if (readable)
-            *readable = errno == ENOENT && !DurableFile::present(folder);
-        return names;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0 && readable)
-                *readable = false;
-            break;
-        }
-        const QString name = QFile::decodeName(entry->d_name);
+    QStringList entries;
+    if (!listFolder(folder, entries) && readable)
+        *readable = false;
+    for (const QString &name : std::as_const(entries)) {
         if (name.endsWith(kRecording) && RecordId::isWellFormed(name.chopped(kRecording.size())))
             names << name;
     }
-    ::closedir(dir);
     names.sort();
     return names;
 }
@@ -209,7 +300,7 @@ Written holdForEarlierHistory(const QString &folder, const QString &databaseFile
     // earlier hold already keeps needs no other.
     QSet<QString> held;
     std::optional<Written> where;
-    for (const auto &[path, tag] : holds(folder, databaseFile)) {
+    for (const auto &[path, tag] : holds(folder, databaseFile).found) {
         if (tag.startsWith(kEarlier) && readHold(path, held))
             where = QFileInfo(path).absolutePath() == QFileInfo(databaseFile).absolutePath() ? Written::besideHistory
                                                                                              : Written::inFolder;
@@ -266,12 +357,20 @@ void settle(const QString &folder, const QString &databaseFile)
         }
         return *listing;
     };
-    for (const auto &[path, tag] : holds(folder, databaseFile, true)) {
+    // Nothing is settled from a listing that failed: which holds it missed is not known, and a
+    // launch that lists them all settles them.
+    const Holds listed = holds(folder, databaseFile);
+    if (!listed.whole)
+        return;
+    for (const QString &path : listed.halfWritten)
+        QFile::remove(path);
+    for (const auto &[path, tag] : listed.found) {
         const bool waiting = QFileInfo(path).absolutePath() == databaseFolder;
         QSet<QString> names;
         if (!readHold(path, names)) {
             // An earlier build's hold kept every recording older than itself, as far as file times
-            // tell: every recording there now is held instead, which keeps at least as much.
+            // tell: every recording there now is held instead, which keeps at least as much. One
+            // that is cut short stays as it is, holding every recording.
             QFile old(path);
             const QSet<QString> &here = present();
             if (readable && old.open(QIODevice::ReadOnly) && old.size() == 0) {
@@ -305,11 +404,13 @@ void settle(const QString &folder, const QString &databaseFile)
 Held held(const QString &folder, const QString &databaseFile)
 {
     Held result;
-    for (const auto &[path, tag] : holds(folder, databaseFile)) {
+    const Holds listed = holds(folder, databaseFile);
+    result.unknown = !listed.whole; // a hold the listing missed may name any of them
+    for (const auto &[path, tag] : listed.found) {
         QString history;
         if (tag.startsWith(kKept)) {
             const QString kept = databaseFile + tag;
-            if (!QFileInfo(kept).isFile()) {
+            if (keptGone(kept)) {
                 QFile::remove(path);
                 continue;
             }
@@ -330,9 +431,15 @@ Held held(const QString &folder, const QString &databaseFile)
 QStringList holdFiles(const QString &folder, const QString &databaseFile)
 {
     QStringList files;
-    for (const auto &[path, tag] : holds(folder, databaseFile))
+    for (const auto &[path, tag] : holds(folder, databaseFile).found)
         files << path;
     return files;
+}
+
+void setLookFails(std::function<int(const QString &path)> fails)
+{
+    std::lock_guard lock(lookMutex);
+    lookFails = std::move(fails);
 }
 
 } // namespace RecordingsHold

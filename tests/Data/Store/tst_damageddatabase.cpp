@@ -25,10 +25,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Notice = HistoryOpen::Notice;
 Q_DECLARE_METATYPE(DamagedIndexes::Damage)
@@ -682,6 +684,181 @@ private Q_SLOTS:
         QVERIFY(!held.unknown);
         QCOMPARE(held.names, QSet<QString>({onDisk}));
         QCOMPARE(held.whose, QStringList{QStringLiteral("an earlier history")});
+    }
+
+    // A hold ends only when its kept file is surely gone: a look at it that fails (a disk error, a
+    // home it may not search) or something else in its place leaves the recordings held.
+    void aHoldEndsOnlyWhenItsKeptFileIsSurelyGone_data()
+    {
+        QTest::addColumn<QString>("keptFile");
+        QTest::addColumn<int>("lookFails");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("there") << "there" << 0 << false;
+        QTest::newRow("removed") << "removed" << 0 << true;
+        QTest::newRow("a folder in its place") << "folder" << 0 << false;
+        QTest::newRow("its look fails with EIO") << "there" << EIO << false;
+        QTest::newRow("its look fails with EACCES") << "there" << EACCES << false;
+        QTest::newRow("its folder cannot be searched") << "unsearchable" << 0 << false;
+    }
+
+    void aHoldEndsOnlyWhenItsKeptFileIsSurelyGone()
+    {
+        QFETCH(QString, keptFile);
+        QFETCH(int, lookFails);
+        QFETCH(bool, ends);
+        if (keptFile == QLatin1String("unsearchable") && ::geteuid() == 0)
+            QSKIP("permissions do not bite as root");
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString file = data + QStringLiteral("/quillet.sqlite");
+        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString folder = dir.filePath(QStringLiteral("Recordings"));
+        const QString hold = folder + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z");
+        const QString recording = RecordId::make() + QStringLiteral(".caf");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(folder + QLatin1Char('/') + recording).open(QIODevice::WriteOnly));
+        QCOMPARE(RecordingsHold::holdFor(folder, file, kept, {recording}), RecordingsHold::Written::inFolder);
+
+        if (keptFile == QLatin1String("removed") || keptFile == QLatin1String("folder"))
+            QVERIFY(QFile::remove(kept));
+        if (keptFile == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(kept));
+        const auto restore = qScopeGuard([&data] {
+            RecordingsHold::setLookFails({});
+            QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (keptFile == QLatin1String("unsearchable"))
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner));
+        RecordingsHold::setLookFails([&kept, lookFails](const QString &path) { return path == kept ? lookFails : 0; });
+        const RecordingsHold::Held held = RecordingsHold::held(folder, file);
+        QCOMPARE(held.names, ends ? QSet<QString>() : QSet<QString>{recording});
+        QVERIFY(!held.unknown);
+        QCOMPARE(QFileInfo(hold).isFile(), !ends);
+    }
+
+    // What cannot be read whole holds every recording there: a folder of holds that cannot be
+    // listed (a sweep after it would take what a hold it missed names), a hold a disk cut short
+    // though told to keep it. Nothing is rewritten from it as if it were whole, and the next hold
+    // of the same history holds all the folder has. A hold an earlier build wrote, which counted
+    // nothing, holds what it names.
+    void whatDoesNotReadWholeHoldsEveryRecording_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<bool>("whole");
+        for (const bool waiting : {false, true}) {
+            const char *where = waiting ? "waiting beside the history" : "in the folder";
+            QTest::addRow("as written, %s", where) << "none" << waiting << true;
+            QTest::addRow("written uncounted by an earlier build, %s", where) << "uncounted" << waiting << true;
+            QTest::addRow("the recordings folder cannot be listed, %s", where)
+                << "recordings folder" << waiting << false;
+            QTest::addRow("the history's folder cannot be listed, %s", where) << "history folder" << waiting << false;
+            QTest::addRow("cut short in a name, %s", where) << "cut in a name" << waiting << false;
+            QTest::addRow("its end line lost, %s", where) << "end lost" << waiting << false;
+            QTest::addRow("a name lost, %s", where) << "name lost" << waiting << false;
+            QTest::addRow("zeros in place of its end, %s", where) << "zeros" << waiting << false;
+        }
+        QTest::newRow("the recordings folder cannot be read") << "unreadable" << false << false;
+    }
+
+    void whatDoesNotReadWholeHoldsEveryRecording()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, waiting);
+        QFETCH(bool, whole);
+        if (damage == QLatin1String("unreadable") && ::geteuid() == 0)
+            QSKIP("permissions do not bite as root");
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString file = data + QStringLiteral("/quillet.sqlite");
+        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+        const QString folder = dir.filePath(QStringLiteral("Recordings"));
+        const QString inFolder = folder + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z");
+        const QString beside = file + QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z");
+        const QString hold = waiting ? beside : inFolder;
+        const auto recording = [&folder] {
+            const QString name = RecordId::make() + QStringLiteral(".caf");
+            return QFile(folder + QLatin1Char('/') + name).open(QIODevice::WriteOnly) ? name : QString();
+        };
+        const auto content = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+        };
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        QStringList names{recording(), recording(), recording()};
+        names.sort();
+        const QSet<QString> all(names.cbegin(), names.cend());
+
+        // Something in its place in the folder: the hold waits beside the history.
+        if (waiting)
+            QVERIFY(QDir().mkpath(inFolder));
+        QCOMPARE(RecordingsHold::holdFor(folder, file, kept, names),
+                 waiting ? RecordingsHold::Written::besideHistory : RecordingsHold::Written::inFolder);
+        if (waiting)
+            QVERIFY(QDir().rmdir(inFolder));
+
+        QByteArray written = content(hold);
+        const qsizetype lastLine = written.lastIndexOf('\n', written.size() - 2) + 1;
+        if (damage == QLatin1String("uncounted"))
+            written = "quillet recordings hold\n" + names.join(QLatin1Char('\n')).toUtf8() + '\n';
+        else if (damage == QLatin1String("cut in a name"))
+            written.truncate(written.indexOf(names[2].toUtf8()) + 5);
+        else if (damage == QLatin1String("end lost"))
+            written.truncate(lastLine);
+        else if (damage == QLatin1String("name lost"))
+            written.replace(QByteArray(names[1].toUtf8() + '\n'), QByteArray());
+        else if (damage == QLatin1String("zeros"))
+            written = written.left(lastLine) + QByteArray(written.size() - lastLine, '\0');
+        QFile rewrite(hold);
+        QVERIFY(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewrite.write(written), written.size());
+        rewrite.close();
+
+        const QString unlisted = damage == QLatin1String("recordings folder") ? folder
+                                 : damage == QLatin1String("history folder")  ? data
+                                                                              : QString();
+        const auto restore = qScopeGuard([&folder] {
+            RecordingsHold::setLookFails({});
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        RecordingsHold::setLookFails([&unlisted](const QString &path) {
+            return !unlisted.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(unlisted) ? EIO : 0;
+        });
+        if (damage == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions()));
+
+        RecordingsHold::Held held = RecordingsHold::held(folder, file);
+        QCOMPARE(held.unknown, !whole);
+        if (whole)
+            QCOMPARE(held.names, all);
+        RecordingsHold::settle(folder, file);
+        held = RecordingsHold::held(folder, file);
+        QCOMPARE(held.unknown, !whole);
+        RecordingsHold::setLookFails({});
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (whole) {
+            // Whole, a waiting hold goes into the folder.
+            QCOMPARE(held.names, all);
+            QVERIFY(QFileInfo(inFolder).isFile());
+            QVERIFY(!QFile::exists(beside));
+            return;
+        }
+        QCOMPARE(content(hold), written);
+        QCOMPARE(QFile::exists(inFolder), !waiting);
+
+        // Once the folders list again, the next hold of the history holds all the folder has: what
+        // a hold cut short named is not known.
+        const QString later = recording();
+        QCOMPARE(RecordingsHold::holdFor(folder, file, kept, {later}), RecordingsHold::Written::inFolder);
+        RecordingsHold::settle(folder, file);
+        held = RecordingsHold::held(folder, file);
+        QVERIFY(!held.unknown);
+        QCOMPARE(held.names, all + QSet<QString>{later});
+        QVERIFY(!QFile::exists(beside));
     }
 
     void aNewerVersionsFileIsLeftAsItIsAndNoticed()
