@@ -2,6 +2,7 @@
 
 #include "App/Async/DurableWork.h"
 #include "App/Base/AppPaths.h"
+#include "App/Base/DurableFile.h"
 #include "App/Base/Log.h"
 #include "App/Base/SingleInstance.h"
 #include "Data/Backup/AtomicFile.h"
@@ -23,10 +24,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -42,6 +46,8 @@ const QString databaseName = QStringLiteral("quillet.sqlite");
 const QStringList databaseFiles{databaseName, QStringLiteral("quillet.sqlite-wal"),
                                 QStringLiteral("quillet.sqlite-shm")};
 const QString journalName = QStringLiteral("quillet.sqlite-journal");
+// What SQLite adds to a database's name for the files beside it.
+const QStringList sideSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 const QString recordingsName = QStringLiteral("Recordings");
 // A backup's own working folder in the data folder: same file system, so its recordings are links.
 const QString backupPrefix = QStringLiteral(".quillet-backup-");
@@ -113,6 +119,22 @@ bool isRegularFile(const QString &path)
 int move(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+/// 0 when `from` is now at `to`, else the system's error number; never replaces a file there.
+int moveNew(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name fails on a taken one too.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
 }
 
 bool makePrivateFolder(const QString &path)
@@ -279,6 +301,89 @@ void noteArchive(const QString &work, const QString &folder)
         note.write(QFile::encodeName(folder));
 }
 
+/// Whether `name`, an archive's, is that of a damaged history kept aside or of one of its side
+/// files. Nothing else of an archive is put beside the data.
+bool isKeptName(const QString &name)
+{
+    static const QRegularExpression kept(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(databaseName)
+        + QStringLiteral("\\.damaged-[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{6}Z(-[0-9]+)?(-wal|-shm|-journal)?")));
+    return kept.match(name).hasMatch();
+}
+
+bool isSideName(const QString &name)
+{
+    return std::any_of(sideSuffixes.begin(), sideSuffixes.end(),
+                       [&name](const QString &suffix) { return name.endsWith(suffix); });
+}
+
+/// Brings the kept files at the archive's top level (`root`) into `data`: a hold among the
+/// restored recordings lasts only while its kept file is there. A kept file one of whose names
+/// `data` has already stays out: the user's own wins, and a log of ours beside it would be played
+/// into it. Side files go in first, on disk before their file does, so that a death never leaves
+/// a kept file without its log.
+void bringInKeptFiles(const QString &root, const QString &data)
+{
+    const QDir from(root);
+    const QDir to(data);
+    QList<QStringList> kept; // side files first, the kept file last
+    for (const QString &name : from.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isKeptName(name) || isSideName(name) || !isRegularFile(from.filePath(name)))
+            continue;
+        QStringList names;
+        bool taken = DurableFile::present(to.filePath(name));
+        for (const QString &suffix : sideSuffixes) {
+            taken = taken || DurableFile::present(to.filePath(name + suffix));
+            if (isRegularFile(from.filePath(name + suffix)))
+                names << name + suffix;
+        }
+        if (taken) {
+            Log::shared().append(QStringLiteral("app: restore kept the data folder's own %1 rather than the archive's")
+                                     .arg(to.filePath(name)));
+            continue;
+        }
+        kept << names + QStringList{name};
+    }
+    if (kept.isEmpty())
+        return;
+    const auto put = [&](const QString &name) {
+        const int error = moveNew(from.filePath(name), to.filePath(name));
+        if (error)
+            Log::shared().append(QStringLiteral("app: restore could not bring in the kept file %1: %2")
+                                     .arg(to.filePath(name), systemError(error)));
+        return error == 0;
+    };
+    // A log alone is no kept file: those of a kept file that stays out go again.
+    const auto takeBack = [&to](const QStringList &sides) {
+        for (const QString &name : sides)
+            QFile::remove(to.filePath(name));
+    };
+    QList<QStringList> ready;
+    for (const QStringList &names : std::as_const(kept)) {
+        const QStringList sides = names.first(names.size() - 1);
+        QStringList in;
+        for (const QString &name : sides) {
+            if (!put(name))
+                break;
+            in << name;
+        }
+        if (in == sides)
+            ready << names;
+        else
+            takeBack(in);
+    }
+    DurableFile::syncFolder(data);
+    for (const QStringList &names : std::as_const(ready)) {
+        if (put(names.last()))
+            Log::shared().append(QStringLiteral("app: restore brought in the kept file %1, which stays whatever "
+                                                "becomes of the restore")
+                                     .arg(to.filePath(names.last())));
+        else
+            takeBack(names.first(names.size() - 1));
+    }
+    DurableFile::syncFolder(data);
+}
+
 void writeBackup(const QString &destination)
 {
     if (!AppPaths::ensureDataFolder())
@@ -408,7 +513,6 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
         if (const int moved = move(recordings.filePath(), QDir(staged).filePath(recordingsName)))
             failUnpacking(moved);
     }
-    QDir(unpacked).removeRecursively();
 
     const RestoredDatabaseCheck::Outcome check = RestoredDatabaseCheck::prepare(QDir(staged).filePath(databaseName));
     if (check.verdict != RestoredDatabaseCheck::Verdict::ok)
@@ -417,6 +521,9 @@ void restore(const QString &archive, const RestoreSwap::StepObserver &onStep)
         throw BackupError(BackupError::Kind::newerVersion);
     if (check.verdict == RestoredDatabaseCheck::Verdict::notUsable)
         throw BackupError(BackupError::Kind::notABackup);
+    // Before the swap: the restored holds then find the kept files they last with.
+    bringInKeptFiles(root, data);
+    QDir(unpacked).removeRecursively();
     syncStaging(staged);
 
     SessionStore *store = SessionStore::shared();

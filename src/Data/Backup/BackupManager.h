@@ -28,8 +28,10 @@ void backup(const QString &destination);
 /// and brought up to date, then swapped in by renames with the database connection closed; any
 /// failure leaves the current data as it was, and a crash during the swap is finished or undone
 /// at the next launch (RestoreSwap::recover). `debug.log` and other files are kept, and so are the
-/// recordings a hold keeps, carried into the restored folder. `onStep` hears each step of the swap.
-/// Throws BackupError.
+/// recordings a hold keeps, carried into the restored folder. The archive's kept files of damaged
+/// histories come in before the swap where no file of their names is there, so that the restored
+/// holds keep their recordings; they stay whatever becomes of the restore. `onStep` hears each step
+/// of the swap. Throws BackupError.
 void restore(const QString &archive, const RestoreSwap::StepObserver &onStep = {});
 
 /// Throws BackupError (notEnoughSpace) unless the disk holding `folder` has `bytes` free for this

@@ -2,6 +2,7 @@
 #include "App/Base/Log.h"
 #include "Data/Backup/BackupError.h"
 #include "Data/Backup/BackupManager.h"
+#include "Data/Backup/DataFolderLaunch.h"
 #include "Data/Backup/ZipArchive.h"
 #include "Data/Recordings/AudioArchive.h"
 #include "Data/Records/RecordId.h"
@@ -745,18 +746,27 @@ private Q_SLOTS:
     void heldRecordingsGoWithTheBackup_data()
     {
         QTest::addColumn<QString>("hold");
-        QTest::newRow("held for a kept file") << QStringLiteral("kept");
-        QTest::newRow("held for an earlier history") << QStringLiteral("earlier");
+        QTest::addColumn<QString>("there"); // under the kept file's name at the restore
+        QTest::newRow("held for a kept file") << QStringLiteral("kept") << QStringLiteral("kept");
+        // A new machine, a wiped folder: the archive's kept file comes in, and its hold lasts.
+        QTest::newRow("held for a kept file gone before the restore")
+            << QStringLiteral("kept") << QStringLiteral("gone");
+        // The user's own file under that name wins, and no log of the archive's meets it.
+        QTest::newRow("held for a kept file, another under its name")
+            << QStringLiteral("kept") << QStringLiteral("other");
+        QTest::newRow("held for an earlier history") << QStringLiteral("earlier") << QStringLiteral("kept");
         // Every recording goes in then, rather than one too few.
-        QTest::newRow("which are held not known") << QStringLiteral("unknown");
+        QTest::newRow("which are held not known") << QStringLiteral("unknown") << QStringLiteral("kept");
     }
 
     // Recordings of no dictation of the history, kept by a hold for a damaged history kept aside or
     // an earlier one: the backup that carries the kept file carries them and their hold, and its
-    // restore has them again, held, where no recordings folder was left to carry them from.
+    // restore has them again, held, where no recordings folder was left to carry them from, and
+    // the next launch's sweep leaves them.
     void heldRecordingsGoWithTheBackup()
     {
         QFETCH(QString, hold);
+        QFETCH(QString, there);
         store().deleteAllSessions();
         AudioArchive::deleteAll();
         const QString recordings = AppPaths::recordingsFolder();
@@ -766,11 +776,13 @@ private Q_SLOTS:
             for (const QString &file : RecordingsHold::holdFiles(recordings, database))
                 QFile::remove(file);
             QFile::remove(kept);
+            QFile::remove(kept + QStringLiteral("-wal"));
             if (QFileInfo(recordings).isSymLink())
                 QFile::remove(recordings);
             QDir(recordings).removeRecursively();
         });
         writeFile(kept, "a damaged history");
+        writeFile(kept + QStringLiteral("-wal"), "its log");
         using RecordingsHold::Written;
         if (hold == QLatin1String("unknown")) {
             // Held whole while the folder could not be listed; another folder stands there now.
@@ -810,18 +822,88 @@ private Q_SLOTS:
         QDir().mkpath(unpacked);
         QCOMPARE(ZipArchive::extract(archive, unpacked), ZipArchive::ExtractResult::ok);
         QVERIFY(QFile::exists(unpacked + QStringLiteral("/Quillet/") + QFileInfo(kept).fileName()));
+        QVERIFY(QFile::exists(unpacked + QStringLiteral("/Quillet/") + QFileInfo(kept).fileName() + "-wal"));
         QCOMPARE(
             QDir(unpacked + QStringLiteral("/Quillet/Recordings")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             expected);
 
         QDir(recordings).removeRecursively();
+        if (there != QLatin1String("kept")) {
+            QVERIFY(QFile::remove(kept));
+            QVERIFY(QFile::remove(kept + QStringLiteral("-wal")));
+        }
+        if (there == QLatin1String("other"))
+            writeFile(kept, "the user's own");
+        Log::shared().waitForIdle();
+        const qsizetype logBefore = TestSupport::readText(AppPaths::logFile()).size();
         BackupManager::restore(archive);
         QCOMPARE(QDir(recordings).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         QCOMPARE(TestSupport::readText(QDir(recordings).filePath(held)), held);
+        if (there == QLatin1String("other")) {
+            QCOMPARE(TestSupport::readText(kept), QStringLiteral("the user's own"));
+            QVERIFY(!QFile::exists(kept + QStringLiteral("-wal")));
+        } else {
+            QCOMPARE(TestSupport::readText(kept), QStringLiteral("a damaged history"));
+            QCOMPARE(TestSupport::readText(kept + QStringLiteral("-wal")), QStringLiteral("its log"));
+        }
+        Log::shared().waitForIdle();
+        QCOMPARE(TestSupport::readText(AppPaths::logFile())
+                     .mid(logBefore)
+                     .contains(QStringLiteral("app: restore brought in the kept file ") + kept),
+                 there == QLatin1String("gone"));
         const RecordingsHold::Held now = RecordingsHold::held(recordings, database);
         QCOMPARE(now.unknown, hold == QLatin1String("unknown"));
         if (!now.unknown)
             QCOMPARE(now.names, QSet<QString>{held});
+
+        // The next launch, long enough after for the sweep to take recordings of no dictation.
+        const QString stray = RecordId::make() + QStringLiteral(".caf");
+        writeFile(QDir(recordings).filePath(stray), "of no history");
+        for (const QString &name : QDir(recordings).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(QDir(recordings).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        DataFolderLaunch::afterStoreOpened(&store());
+        if (hold == QLatin1String("unknown"))
+            expected << stray;
+        expected.sort();
+        QCOMPARE(QDir(recordings).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    // Archive names are outside input: only a kept file's own names come in beside the data, and a
+    // log without its file stays out.
+    void onlyKeptFilesComeInFromTheArchive()
+    {
+        QVERIFY(!m_databaseBytes.isEmpty());
+        const QString keptName = QStringLiteral("quillet.sqlite.damaged-2026-12-13T201500Z-2");
+        const QString archive = m_work.filePath(QStringLiteral("kept names.zip"));
+        craftArchive(archive, {{QStringLiteral("Quillet/quillet.sqlite"), m_databaseBytes},
+                               {QStringLiteral("Quillet/") + keptName, "kept"},
+                               {QStringLiteral("Quillet/") + keptName + QStringLiteral("-journal"), "journal"},
+                               {QStringLiteral("Quillet/quillet.sqlite.damaged-2026-12-14T093000Z-wal"), "log alone"},
+                               {QStringLiteral("Quillet/quillet.sqlite.damaged-notes"), "x"},
+                               {QStringLiteral("Quillet/quillet.sqlite.damaged-2026-12-13T201500Z.txt"), "x"},
+                               {QStringLiteral("Quillet/quillet.sqlite.damaged-2026-12-13T201500Z-wal-shm"), "x"},
+                               {QStringLiteral("Quillet/other.sqlite.damaged-2026-12-13T201500Z"), "x"},
+                               {QStringLiteral("Quillet/quillet.sqlite.damaged-2026-12-15T000000Z/inside"), "x"}});
+        const auto cleanUp = qScopeGuard([] {
+            for (const QFileInfo &info :
+                 QDir(data()).entryInfoList({QStringLiteral("*.damaged-*")}, QDir::AllEntries | QDir::Hidden)) {
+                if (info.isDir())
+                    QDir(info.filePath()).removeRecursively();
+                else
+                    QFile::remove(info.filePath());
+            }
+        });
+        BackupManager::restore(archive);
+        QCOMPARE(QDir(data()).entryList({QStringLiteral("*.damaged-*")}, QDir::AllEntries | QDir::Hidden, QDir::Name),
+                 QStringList({keptName, keptName + QStringLiteral("-journal")}));
+        QCOMPARE(TestSupport::readText(QDir(data()).filePath(keptName)), QStringLiteral("kept"));
+        QCOMPARE(TestSupport::readText(QDir(data()).filePath(keptName + QStringLiteral("-journal"))),
+                 QStringLiteral("journal"));
+        QVERIFY(leftovers(data(), QStringLiteral(".quillet-restore-")).isEmpty());
     }
 };
 
