@@ -150,6 +150,20 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+/// A history's folder with a file kept aside from it, and a recordings folder beside, in a
+/// temporary folder of their own: what the holds' tests start from.
+struct KeptHistory
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString file = data + QStringLiteral("/quillet.sqlite");
+    const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
+    const QString folder = dir.filePath(QStringLiteral("Recordings"));
+    const QString inFolder = folder + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z");
+
+    bool make() const { return QDir().mkpath(data) && QDir().mkpath(folder) && QFile(kept).open(QIODevice::WriteOnly); }
+};
+
 } // namespace
 
 class TestDamagedDatabase : public QObject
@@ -708,16 +722,14 @@ private Q_SLOTS:
         QFETCH(bool, ends);
         if (keptFile == QLatin1String("unsearchable") && ::geteuid() == 0)
             QSKIP("permissions do not bite as root");
-        QTemporaryDir dir;
-        const QString data = dir.filePath(QStringLiteral("data"));
-        const QString file = data + QStringLiteral("/quillet.sqlite");
-        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
-        const QString folder = dir.filePath(QStringLiteral("Recordings"));
-        const QString hold = folder + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z");
+        const KeptHistory history;
+        QVERIFY(history.make());
+        const QString &data = history.data;
+        const QString &file = history.file;
+        const QString &kept = history.kept;
+        const QString &folder = history.folder;
+        const QString &hold = history.inFolder;
         const QString recording = RecordId::make() + QStringLiteral(".caf");
-        QVERIFY(QDir().mkpath(data));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
         QVERIFY(QFile(folder + QLatin1Char('/') + recording).open(QIODevice::WriteOnly));
         QCOMPARE(RecordingsHold::holdFor(folder, file, kept, {recording}), RecordingsHold::Written::inFolder);
 
@@ -770,12 +782,13 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         if (damage == QLatin1String("unreadable") && ::geteuid() == 0)
             QSKIP("permissions do not bite as root");
-        QTemporaryDir dir;
-        const QString data = dir.filePath(QStringLiteral("data"));
-        const QString file = data + QStringLiteral("/quillet.sqlite");
-        const QString kept = file + QStringLiteral(".damaged-2026-12-13T201500Z");
-        const QString folder = dir.filePath(QStringLiteral("Recordings"));
-        const QString inFolder = folder + QStringLiteral("/.recordings-of.damaged-2026-12-13T201500Z");
+        const KeptHistory history;
+        QVERIFY(history.make());
+        const QString &data = history.data;
+        const QString &file = history.file;
+        const QString &kept = history.kept;
+        const QString &folder = history.folder;
+        const QString &inFolder = history.inFolder;
         const QString beside = file + QStringLiteral(".recordings-of.damaged-2026-12-13T201500Z");
         const QString hold = waiting ? beside : inFolder;
         const auto recording = [&folder] {
@@ -786,9 +799,6 @@ private Q_SLOTS:
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
         };
-        QVERIFY(QDir().mkpath(data));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
         QStringList names{recording(), recording(), recording()};
         names.sort();
         const QSet<QString> all(names.cbegin(), names.cend());
