@@ -5,6 +5,7 @@
 // index is told, the damaged file and the recordings kept; a history whose place is empty gets its
 // mended copy back, or the user is told what was found; a newer version's file is left alone and
 // told about at the first launch only.
+#include "Data/Store/DamagedDatabase.h"
 #include "Data/Store/SessionStore.h"
 #include "support/DamagedIndexes.h"
 #include "support/SpokenDictation.h"
@@ -35,7 +36,6 @@ Q_DECLARE_METATYPE(DamagedIndexes::Damage)
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -135,16 +135,6 @@ void addToLog(const QString &file, int count)
                             "INSERT INTO sessions SELECT * FROM more;")
                  .arg(count)
                  .toStdString());
-}
-
-/// Whether `a` and `b` are names of one file.
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat first;
-    struct stat second;
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_ino == second.st_ino
-           && first.st_dev == second.st_dev;
 }
 
 QString query(const QString &file, const char *sql)
@@ -568,7 +558,7 @@ private Q_SLOTS:
             QTRY_VERIFY(log().contains(QStringLiteral("store: the rows that read copied into a new file")));
             QCOMPARE(query(database(), "SELECT count(*) FROM sessions"), QStringLiteral("305"));
         }
-        QVERIFY(!sameFile(database(), kept));
+        QCOMPARE(DamagedDatabase::keptNameOf(database()), QString()); // a file of its own
         QCOMPARE(fingerprint(kept), keptBefore);
         QCOMPARE(fingerprint(kept + QStringLiteral("-wal")), keptLogBefore);
         stopAll();
